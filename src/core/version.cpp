@@ -1,0 +1,7 @@
+#include "core/version.h"
+
+namespace vorn {
+
+const char* VersionText() { return VORN_VERSION_TEXT; }
+
+}  // namespace vorn
