@@ -1,13 +1,26 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "cli/commands.h"
+
 namespace vorn::cli {
 
-const char* Usage() {
-  return "usage: vorn-cli [--home DIR] [--backend none|sim|linux] [--dut DUT] COMMAND "
-         "[options]\n"
-         "commands:\n"
-         "  demo          a short demonstration in the virtual lab\n"
-         "  version       print the program version\n";
+std::vector<Command>& CommandTable() {
+  static std::vector<Command> table;
+  return table;
+}
+
+std::string Usage() {
+  std::string u =
+      "usage: vorn-cli [--home DIR] [--backend none|sim|linux] [--dut DUT] COMMAND "
+      "[options]\ncommands:\n";
+  auto table = CommandTable();
+  std::sort(table.begin(), table.end(),
+            [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
+  for (const auto& c : table) u += std::string("  ") + c.synopsis + "\n";
+  return u;
 }
 
 bool ParseGlobalOptions(int argc, char** argv, GlobalOptions& out, std::vector<std::string>& rest,
@@ -33,6 +46,70 @@ bool ParseGlobalOptions(int argc, char** argv, GlobalOptions& out, std::vector<s
   }
   for (; i < argc; ++i) rest.emplace_back(argv[i]);
   return true;
+}
+
+CommandArgs::CommandArgs(const std::vector<std::string>& args,
+                         const std::vector<std::string>& known,
+                         const std::vector<std::string>& flags) {
+  auto contains = [](const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) != 0) {
+      positional_.push_back(a);
+      continue;
+    }
+    const std::string key = a.substr(2);
+    if (contains(flags, key)) {
+      flags_set_.push_back(key);
+      continue;
+    }
+    if (!contains(known, key)) throw UsageError{"unknown option " + a};
+    if (i + 1 >= args.size()) throw UsageError{"option " + a + " needs a value"};
+    values_[key] = args[++i];
+  }
+}
+
+std::optional<std::string> CommandArgs::Get(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string CommandArgs::Get(const std::string& key, const std::string& fallback) const {
+  return Get(key).value_or(fallback);
+}
+
+std::string CommandArgs::Require(const std::string& key) const {
+  auto v = Get(key);
+  if (!v) throw UsageError{"option --" + key + " is required"};
+  return *v;
+}
+
+double CommandArgs::Number(const std::string& key, double fallback) const {
+  auto v = Get(key);
+  if (!v) return fallback;
+  char* end = nullptr;
+  const double d = std::strtod(v->c_str(), &end);
+  if (v->empty() || *end != '\0')
+    throw UsageError{"--" + key + " wants a number, not '" + *v + "'"};
+  return d;
+}
+
+long CommandArgs::Integer(const std::string& key, long fallback) const {
+  auto v = Get(key);
+  if (!v) return fallback;
+  char* end = nullptr;
+  const long n = std::strtol(v->c_str(), &end, 10);
+  if (v->empty() || *end != '\0') {
+    throw UsageError{"--" + key + " wants a whole number, not '" + *v + "'"};
+  }
+  return n;
+}
+
+bool CommandArgs::Flag(const std::string& key) const {
+  return std::find(flags_set_.begin(), flags_set_.end(), key) != flags_set_.end();
 }
 
 }  // namespace vorn::cli

@@ -2,6 +2,8 @@
 
 namespace vorn {
 
-const char* VersionText() { return VORN_VERSION_TEXT; }
+const char* VersionText() {
+  return VORN_VERSION_TEXT;
+}
 
 }  // namespace vorn

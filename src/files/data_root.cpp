@@ -17,8 +17,8 @@ std::filesystem::path FromEnvironment() {
     return std::filesystem::path(xdg) / "vorn";
   }
   const char* user_home = std::getenv("HOME");
-  return std::filesystem::path(user_home && *user_home ? user_home : "/tmp") / ".local" /
-         "share" / "vorn";
+  return std::filesystem::path(user_home && *user_home ? user_home : "/tmp") / ".local" / "share" /
+         "vorn";
 }
 
 }  // namespace
@@ -28,9 +28,13 @@ const std::filesystem::path& InstallDir() {
   return *g_root;
 }
 
-void SetInstallDir(const std::filesystem::path& dir) { g_root = dir; }
+void SetInstallDir(const std::filesystem::path& dir) {
+  g_root = dir;
+}
 
-std::filesystem::path DataPath(const std::string& tail) { return InstallDir() / tail; }
+std::filesystem::path DataPath(const std::string& tail) {
+  return InstallDir() / tail;
+}
 
 void EnsureDataRoot() {
   std::error_code ec;

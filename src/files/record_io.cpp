@@ -31,19 +31,35 @@ std::string Describe(const std::filesystem::path& path, const char* what) {
 
 }  // namespace
 
-void RecordWriter::U8(std::uint8_t v) { bytes_.push_back(v); }
-void RecordWriter::U16(std::uint16_t v) { Put(bytes_, v); }
-void RecordWriter::I16(std::int16_t v) { Put(bytes_, v); }
-void RecordWriter::I32(std::int32_t v) { Put(bytes_, v); }
-void RecordWriter::U32(std::uint32_t v) { Put(bytes_, v); }
-void RecordWriter::F32(float v) { Put(bytes_, v); }
-void RecordWriter::F64(double v) { Put(bytes_, v); }
+void RecordWriter::U8(std::uint8_t v) {
+  bytes_.push_back(v);
+}
+void RecordWriter::U16(std::uint16_t v) {
+  Put(bytes_, v);
+}
+void RecordWriter::I16(std::int16_t v) {
+  Put(bytes_, v);
+}
+void RecordWriter::I32(std::int32_t v) {
+  Put(bytes_, v);
+}
+void RecordWriter::U32(std::uint32_t v) {
+  Put(bytes_, v);
+}
+void RecordWriter::F32(float v) {
+  Put(bytes_, v);
+}
+void RecordWriter::F64(double v) {
+  Put(bytes_, v);
+}
 
 void RecordWriter::Bytes(std::span<const std::uint8_t> data) {
   bytes_.insert(bytes_.end(), data.begin(), data.end());
 }
 
-void RecordWriter::Zeros(std::size_t n) { bytes_.insert(bytes_.end(), n, 0); }
+void RecordWriter::Zeros(std::size_t n) {
+  bytes_.insert(bytes_.end(), n, 0);
+}
 
 void RecordWriter::ShortString(std::string_view text, std::size_t capacity) {
   const std::size_t len = std::min({text.size(), capacity, std::size_t{255}});
@@ -64,8 +80,8 @@ void RecordWriter::I16Array(std::span<const std::int16_t> values) {
 
 void RecordWriter::PadTo(std::size_t offset) {
   if (bytes_.size() > offset) {
-    throw std::logic_error("record field overruns offset " + std::to_string(offset) +
-                           " (at " + std::to_string(bytes_.size()) + ")");
+    throw std::logic_error("record field overruns offset " + std::to_string(offset) + " (at " +
+                           std::to_string(bytes_.size()) + ")");
   }
   bytes_.resize(offset, 0);
 }
@@ -73,8 +89,7 @@ void RecordWriter::PadTo(std::size_t offset) {
 const std::uint8_t* RecordReader::Take(std::size_t n) {
   if (!Has(n)) {
     throw FileError("record ends at byte " + std::to_string(data_.size()) + ", field of " +
-                    std::to_string(n) + " bytes at " + std::to_string(pos_) +
-                    " does not fit");
+                    std::to_string(n) + " bytes at " + std::to_string(pos_) + " does not fit");
   }
   const std::uint8_t* p = data_.data() + pos_;
   pos_ += n;
@@ -90,13 +105,27 @@ T Get(const std::uint8_t* p) {
 }
 }  // namespace
 
-std::uint8_t RecordReader::U8() { return *Take(1); }
-std::uint16_t RecordReader::U16() { return Get<std::uint16_t>(Take(2)); }
-std::int16_t RecordReader::I16() { return Get<std::int16_t>(Take(2)); }
-std::int32_t RecordReader::I32() { return Get<std::int32_t>(Take(4)); }
-std::uint32_t RecordReader::U32() { return Get<std::uint32_t>(Take(4)); }
-float RecordReader::F32() { return Get<float>(Take(4)); }
-double RecordReader::F64() { return Get<double>(Take(8)); }
+std::uint8_t RecordReader::U8() {
+  return *Take(1);
+}
+std::uint16_t RecordReader::U16() {
+  return Get<std::uint16_t>(Take(2));
+}
+std::int16_t RecordReader::I16() {
+  return Get<std::int16_t>(Take(2));
+}
+std::int32_t RecordReader::I32() {
+  return Get<std::int32_t>(Take(4));
+}
+std::uint32_t RecordReader::U32() {
+  return Get<std::uint32_t>(Take(4));
+}
+float RecordReader::F32() {
+  return Get<float>(Take(4));
+}
+double RecordReader::F64() {
+  return Get<double>(Take(8));
+}
 
 void RecordReader::Bytes(std::span<std::uint8_t> out) {
   const std::uint8_t* p = Take(out.size());
@@ -119,7 +148,9 @@ void RecordReader::I16Array(std::span<std::int16_t> out) {
   std::memcpy(out.data(), p, out.size_bytes());
 }
 
-void RecordReader::Skip(std::size_t n) { Take(n); }
+void RecordReader::Skip(std::size_t n) {
+  Take(n);
+}
 
 void RecordReader::Seek(std::size_t offset) {
   if (offset > data_.size()) {
@@ -129,8 +160,7 @@ void RecordReader::Seek(std::size_t offset) {
   pos_ = offset;
 }
 
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path,
-                                        std::size_t max_bytes) {
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path, std::size_t max_bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw FileError(Describe(path, "cannot open"));
   in.seekg(0, std::ios::end);
@@ -149,7 +179,9 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path,
   return bytes;
 }
 
-void SetWriteFailureAfterForTesting(long long bytes) { g_fail_after = bytes; }
+void SetWriteFailureAfterForTesting(long long bytes) {
+  g_fail_after = bytes;
+}
 
 void WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
   std::filesystem::path tmp = path;
@@ -164,7 +196,8 @@ void WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uin
     throw FileError(Describe(path, what));
   };
   // With the test hook set, only that many bytes reach the disk before the write fails.
-  const bool inject = g_fail_after >= 0 && static_cast<unsigned long long>(g_fail_after) < data.size();
+  const bool inject =
+      g_fail_after >= 0 && static_cast<unsigned long long>(g_fail_after) < data.size();
   const std::size_t limit = inject ? static_cast<std::size_t>(g_fail_after) : data.size();
   std::size_t done = 0;
   while (done < limit) {

@@ -35,8 +35,12 @@ MsgAnswer FirstButton(MsgButtons b) {
   return MsgAnswer::Ok;
 }
 
-UserDialogs& Dialogs() { return *g_current; }
-void SetDialogs(UserDialogs* dialogs) { g_current = dialogs ? dialogs : &g_default; }
+UserDialogs& Dialogs() {
+  return *g_current;
+}
+void SetDialogs(UserDialogs* dialogs) {
+  g_current = dialogs ? dialogs : &g_default;
+}
 
 MsgAnswer ShowMessage(const std::string& text, const std::string& caption, MsgButtons buttons) {
   return Dialogs().Message(text, caption, buttons);
@@ -59,7 +63,11 @@ std::optional<std::string> RecordingDialogs::FileName(const FileDialogRequest& r
   return name;
 }
 
-ScopedDialogs::ScopedDialogs(UserDialogs& d) : previous_(&Dialogs()) { SetDialogs(&d); }
-ScopedDialogs::~ScopedDialogs() { SetDialogs(previous_); }
+ScopedDialogs::ScopedDialogs(UserDialogs& d) : previous_(&Dialogs()) {
+  SetDialogs(&d);
+}
+ScopedDialogs::~ScopedDialogs() {
+  SetDialogs(previous_);
+}
 
 }  // namespace vorn
