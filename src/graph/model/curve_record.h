@@ -1,0 +1,87 @@
+#pragma once
+// One curve of a frequency graph: 2048 single-precision points with the x range they span,
+// the scale they belong to, their unit and display flags. The same 8212-byte block is the
+// unit of graph data, graph state files, the curve clipboard and measurement files.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "files/record_io.h"
+
+namespace vorn {
+
+inline constexpr int kCurvePoints = 2048;
+inline constexpr std::size_t kCurveRecordSize = 8212;
+
+// Values of TCurveRecord::UnitCode.
+enum : std::uint8_t {
+  kUnitVrms = 0,
+  kUnitDbv = 1,
+  kUnitDbu = 2,
+  kUnitDbspl = 3,
+  kUnitDbrel = 4,
+  kUnitOhm = 5,
+  kUnitDegrees = 6,
+  kUnitMs = 7,
+  kUnitDb = 8,
+};
+
+// Values of TCurveRecord::XKind (and of a graph's XMode).
+enum : std::uint8_t { kXLog = 0, kXLin = 1 };
+
+struct TCurveRecord {
+  std::array<float, kCurvePoints> Points{};  // point i lies at LogPointX/LinPointX of i
+  std::uint8_t Axis = 0;                     // 0 left scale, 1 right scale
+  std::uint8_t UnitCode = 0;
+  std::uint8_t XKind = kXLog;
+  float FirstX = 0.0f;  // x of point 0 (Hz)
+  float LastX = 0.0f;   // where point 2048 would lie
+  std::uint8_t Drawn = 0;
+  std::uint8_t Shown = 0;
+  float Offset = 0.0f;  // added to every point when plotted
+
+  // An x range that does not ascend marks an empty record (NaN counts as empty too).
+  bool IsEmpty() const { return !(FirstX < LastX); }
+
+  friend bool operator==(const TCurveRecord&, const TCurveRecord&) = default;
+};
+
+// Byte layout: Points at 0, Axis 8192, UnitCode 8193, XKind 8194, reserved 8195,
+// FirstX 8196, LastX 8200, Drawn 8204, Shown 8205, reserved 8206..8207, Offset 8208.
+inline void WriteCurveRecord(RecordWriter& w, const TCurveRecord& r) {
+  const std::size_t start = w.Size();
+  w.F32Array(r.Points);
+  w.U8(r.Axis);
+  w.U8(r.UnitCode);
+  w.U8(r.XKind);
+  w.U8(0);
+  w.F32(r.FirstX);
+  w.F32(r.LastX);
+  w.U8(r.Drawn);
+  w.U8(r.Shown);
+  w.U16(0);
+  w.F32(r.Offset);
+  w.PadTo(start + kCurveRecordSize);
+}
+
+// Reads one record at the reader's position; throws FileError when fewer than 8212 bytes
+// remain.
+inline TCurveRecord ReadCurveRecord(RecordReader& rd) {
+  if (!rd.Has(kCurveRecordSize)) throw FileError("curve record truncated: 8212 bytes needed");
+  TCurveRecord r;
+  rd.F32Array(r.Points);
+  r.Axis = rd.U8();
+  r.UnitCode = rd.U8();
+  r.XKind = rd.U8();
+  rd.Skip(1);
+  r.FirstX = rd.F32();
+  r.LastX = rd.F32();
+  r.Drawn = rd.U8();
+  r.Shown = rd.U8();
+  rd.Skip(2);
+  r.Offset = rd.F32();
+  return r;
+}
+
+}  // namespace vorn
