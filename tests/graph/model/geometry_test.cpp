@@ -42,7 +42,9 @@ TEST(Geometry, LogGridTwentyHertzToTwentyKilohertz) {
   EXPECT_EQ(Values(lines, false), want);
   EXPECT_EQ(Values(lines, true), (std::vector<float>{100, 1000, 10000}));
   EXPECT_EQ(lines.front().X, p.Left);
-  EXPECT_EQ(lines[8].X, RoundToInt(p.Left + p.Width / 3.0f));  // 100 Hz: one third
+  // 100 Hz lies log(5) / log(1000) of the way across.
+  EXPECT_EQ(lines[8].X,
+            static_cast<int>(std::lround(p.Left + p.Width * std::log(5.0) / std::log(1000.0))));
   // Up to 22 kHz the line at 20 kHz is drawn and labelled.
   const auto wide = LogGridLines(20, 22000, p);
   EXPECT_FLOAT_EQ(wide.back().Value, 20000);
