@@ -1,0 +1,179 @@
+#pragma once
+// The narrow device interfaces that the board, acquisition and box operations are written
+// over, and the choice of the backend that provides them:
+//   none  - no hardware: every device is absent, play-and-capture loops the signal back;
+//   sim   - the virtual lab: a software board with a device under test between output and
+//           input, a box firmware on a pseudo-terminal and one simulated sample clock;
+//   linux - ALSA streams, termios serial port, /dev/port registers.
+// Everything above this file is identical for the three.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// A device that stopped delivering (a bounded wait ran out), or a stream that could not
+// be started. Acquisition operations throw it instead of hanging.
+class AudioError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Single-byte access to the board's I/O ports (codec index/data registers, parallel port).
+class PortIo {
+ public:
+  virtual ~PortIo() = default;
+  virtual bool Present() const = 0;
+  virtual std::uint8_t PortRead(std::uint16_t port) = 0;
+  virtual void PortWrite(std::uint16_t port, std::uint8_t value) = 0;
+};
+
+// The board mixer's lines. Volumes are 0 ... 65535 per channel.
+enum class MixerLine {
+  PlaybackMaster,  // playback destination: the output attenuator (65535 - 1024*step)
+  PlaybackWave,    // playback source line of the wave stream
+  RecordMaster,    // recording destination
+  RecordSource,    // the selected recording source: the input gain stage
+};
+
+class Mixer {
+ public:
+  virtual ~Mixer() = default;
+  // Finds the board's own mixer; false when the board has none (nothing is ever written).
+  virtual bool Open() = 0;
+  virtual bool Present() const = 0;
+  virtual void SetVolume(MixerLine line, std::uint16_t left, std::uint16_t right) = 0;
+  // The line's boolean switch (mute) control.
+  virtual void SetMute(MixerLine line, bool mute) = 0;
+  // Recording selector: only source `index` selected.
+  virtual void SelectRecordSource(int index) = 0;
+};
+
+// Playback (mono) and capture (mono or stereo, channel A first) streams on one sample
+// clock. Positions are frames since the stream was started; the playback position counts
+// frames that reached the converter, so capture - playback is the lag between the two.
+class AudioStreams {
+ public:
+  virtual ~AudioStreams() = default;
+  virtual std::vector<std::string> CaptureDeviceNames() = 0;
+  virtual std::vector<std::string> PlaybackDeviceNames() = 0;
+  // Selects the devices by index in the lists above (-1: none).
+  virtual void SelectDevices(int capture, int playback) = 0;
+
+  virtual bool OpenOutput(int rate) = 0;
+  virtual void CloseOutput() = 0;
+  virtual bool OpenInput(int rate, int channels) = 0;
+  virtual void CloseInput() = 0;
+  virtual int InputChannels() const = 0;
+  virtual int StreamRate() const = 0;  // the rate the streams run at (0 when closed)
+
+  // Plays `n` samples of `samples` `loops` times (0 = endlessly). The samples are read
+  // while they play: changing them in place changes what is heard on the next pass.
+  // The memory must stay valid until StopPlayback.
+  virtual void StartPlayback(const std::int16_t* samples, std::size_t n, std::uint32_t loops) = 0;
+  virtual void StopPlayback() = 0;
+  // Captures into a ring of `ring_frames` frames (each lap overwrites the previous) until
+  // `total_frames` frames were recorded (0 = endlessly).
+  virtual void StartCapture(std::int16_t* buffer, std::size_t ring_frames,
+                            std::uint64_t total_frames) = 0;
+  virtual void StopCapture() = 0;
+  virtual std::int64_t PlaybackPosition() = 0;
+  virtual std::int64_t CapturePosition() = 0;
+};
+
+// Waits. In the virtual lab waiting advances the simulated clock instantly.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual void SleepMs(double ms) = 0;
+  // Milliseconds since an arbitrary origin, on the same time base as SleepMs.
+  virtual double NowMs() = 0;
+};
+
+// Serial port settings of the box (24 bytes in the process settings).
+struct SerialSettings {
+  std::string port = "COM1";  // only the first four characters are used
+  std::int32_t baud = 9600;
+  std::int32_t byte_size = 8;
+  std::int32_t parity = 0;     // 0 none, 1 odd, 2 even
+  std::int32_t stop_bits = 0;  // 0 one, 2 two
+};
+
+// A byte link to the box.
+class SerialLink {
+ public:
+  virtual ~SerialLink() = default;
+  // 0 on success; 2 the port cannot be opened; 4 its settings cannot be applied; 8 its
+  // time-outs cannot be set.
+  virtual int Open(const std::string& device_path, const SerialSettings& settings) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  virtual void SendByte(std::uint8_t b) = 0;
+  // One byte, or -1 when nothing arrived within the read time-out (100 ms).
+  virtual int ReceiveByte() = 0;
+};
+
+// The device set of one backend.
+struct Backend {
+  std::string name;  // "none", "sim" or "linux"
+  std::unique_ptr<PortIo> ports;
+  std::unique_ptr<Mixer> mixer;
+  std::unique_ptr<AudioStreams> streams;
+  std::unique_ptr<SerialLink> serial;
+  std::unique_ptr<Clock> clock;
+  // The device path of a serial port name ("COM1" ...).
+  std::function<std::string(const std::string& port_name)> serial_path;
+};
+
+struct HardwareOptions {
+  // "none", "sim", "linux", or empty: $VORN_BACKEND, else linux when the board answers
+  // the presence test, else none. The virtual lab runs only when named.
+  std::string backend;
+  // Virtual lab: the device under test, e.g. "wire", "lowpass1:fc=1000".
+  std::string dut = "wire";
+  // Virtual lab: white noise at the inputs, volts rms (0 for exact results).
+  double noise = 20e-6;
+  // Virtual lab: frames between the playback start and its first sample at the converter.
+  int latency = 300;
+  // linux: the ALSA device that acts as the board ("" = the board's own name).
+  std::string alsa_device;
+  // Serial port of the box.
+  SerialSettings serial;
+};
+
+// Installs the backend, runs UnitStartup and the presence test, then the hardware part of
+// the start-up (mixer, box reset, streams at 48000, input range and output level applied).
+// Returns the presence test's error code (0 = hardware present). Replaces a running one.
+// Throws std::invalid_argument for an unknown backend name or DUT description.
+int StartHardware(const HardwareOptions& options);
+// Closes the devices and returns to the no-hardware backend.
+void StopHardware();
+
+// RAII form of StartHardware/StopHardware.
+class HardwareSession {
+ public:
+  explicit HardwareSession(const HardwareOptions& options) : code_(StartHardware(options)) {}
+  ~HardwareSession() { StopHardware(); }
+  HardwareSession(const HardwareSession&) = delete;
+  HardwareSession& operator=(const HardwareSession&) = delete;
+  int ErrorCode() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// The name of the backend in force ("none" before StartHardware).
+const std::string& BackendName();
+// True while the virtual lab stands in for the board: shown plainly by the GUI and CLI.
+bool VirtualLabActive();
+// The devices of the backend in force (never null; "none" before StartHardware).
+Backend& ActiveBackend();
+// Installs a backend as is, without start-up (for tests of single operations).
+void InstallBackend(Backend backend);
+
+}  // namespace vorn

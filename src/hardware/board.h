@@ -1,0 +1,101 @@
+#pragma once
+// The board's control layer: codec registers through the port interface, the sampling
+// clock, the input range (front-end relays plus the mixer's recording gain), the generator
+// output level (attenuator, pad and a fine digital scale), automatic ranging, the phantom
+// supply and the gain tables that turn steps into exact factors. Process-wide state, used
+// from the GUI thread only.
+
+#include <cstdint>
+
+namespace vorn {
+
+// ---- Platform family and unit start-up -------------------------------------------------
+
+// On Linux the board is reached through a kernel device (/dev/port) and the audio streams
+// report sample-accurate positions, which is the newer platform family's way of working:
+// IsNT() is true. It selects the play-and-capture latency rules (delay 0 ... 2047) and the
+// default gain tables of that family, which describe the board's mixer as the virtual lab
+// models it (so levels read right before any calibration).
+bool IsNT();
+// Sets the platform family and selects its default gain tables.
+void UnitStartup();
+// Frees the signal buffers.
+void UnitShutdown();
+
+// ---- Codec registers --------------------------------------------------------------------
+
+inline constexpr std::uint16_t kCodecIndexPort = 0x300;
+inline constexpr std::uint16_t kCodecDataPort = 0x301;
+
+// One register access through the active backend (nothing happens, and reads give 0, when
+// the backend has no board ports).
+std::uint8_t PortRead(std::uint16_t port);
+void PortWrite(std::uint16_t port, std::uint8_t value);
+
+void CodecDisable();
+void CodecEnable();
+// Starts the codec's auto-calibration and waits (at most 101 status reads, 10 ms apart)
+// until its status bit clears.
+void CodecAutoCalibrate();
+// Programs the clock for `rate` and re-calibrates, unless it is already current.
+void SetCodecRate(int rate);
+// The rate the audio devices were last opened with (48000 in no-hardware mode).
+int CurrentRate();
+// Records the rate the streams were opened with (the acquisition layer calls it).
+void SetCurrentRate(int rate);
+
+// ---- Gain tables (linear factors) --------------------------------------------------------
+
+extern float OutAtten[64];  // output factor at attenuation step j (volume 65535 - 1024*j)
+extern float InGain[16];    // input factor at recording gain 4096*i
+// Conversion factor of each input range, index range + 4: a sine of peak s (samples) on
+// range r is s / (32767 * RangeGain[r + 4]) volts rms.
+extern float RangeGain[9];
+extern std::int32_t MixerMid;  // recording gain value of the +10 dB mixer stage
+extern float MaxOut;           // rms volts of a full-scale sine, no attenuation, pad off
+extern float PadFactor;        // the output pad's factor
+extern float LevelScale;       // kept with the level calibration
+
+// Loads the default tables for the running platform family.
+void SelectGainTables();
+
+// ---- Input range, output level ----------------------------------------------------------
+
+extern int InputRange;      // -4 ... +4, 10 dB steps, larger = less sensitive
+extern float OutputLevel;   // generator level in dBu
+extern float SignalScale;   // fine digital amplitude factor s (<= 1) of the generator
+extern float AppliedScale;  // the factor already applied to the loaded play signal
+
+// Sets the front-end stages and the recording gain for range -4 ... +4 (others: nothing).
+// Does not change InputRange.
+void SetInputRange(int range);
+// One step of automatic ranging; true when InputRange changed and the capture must be
+// repeated. `frequency` in Hz, 0 for broadband signals.
+bool AutoRange(int peak, float frequency);
+// Sets attenuation, pad and SignalScale for `level` dBu and rescales the loaded signal.
+// Does not change OutputLevel.
+void SetOutputLevel(float level);
+
+// True when hardware is present and the phantom supply is on.
+bool PhantomOn();
+void SetPhantom(bool on);
+
+// ---- Mixer -------------------------------------------------------------------------------
+
+// Finds the board's mixer and zeroes its volumes; 1 when there is none, else 0.
+int MixerInit();
+void SelectRecordSource(int index);
+void SetPlaybackAttenuation(int step);
+void SetPlaybackLine(std::uint16_t value);
+void SetRecordGain(std::uint16_t value);
+
+// ---- Presence test ----------------------------------------------------------------------
+
+// Start-up probe: +1 when the board's capture device is missing, + the serial port's open
+// result (2, 4 or 8), +16 when the box does not answer. A non-zero code enters the
+// no-hardware mode and marks the board audio and the box absent.
+int PresenceTest();
+// The options window's variant: +1 audio device missing, +2 box not answering.
+int PresenceTestOptions();
+
+}  // namespace vorn

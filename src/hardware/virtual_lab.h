@@ -1,0 +1,123 @@
+#pragma once
+// The virtual lab: a software model of the board for demonstration, training and tests.
+// Codec registers, mixer gains, the front end driven by the box registers, the box
+// firmware answering on a pseudo-terminal, sample-accurate streams on one simulated clock
+// and a device under test (DUT) between output and input.
+//
+// Physical scale: a full-scale sine at the output is MaxOut = +12 dBu rms with the pad off
+// and no attenuation; a full-scale sine at the input on range r is 10^(r/2) V rms.
+// Channel A reads the DUT's output, channel B the DUT's input (the generator's output).
+// With a loop switch on, its channel reads the generator's output directly.
+
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hardware/backend.h"
+
+namespace vorn {
+
+// The source resistance of the board's internal divider for impedance DUTs.
+inline constexpr double kDividerOhms = 149.65;
+// The board's physical gains as modelled.
+inline constexpr double kSimMaxOutVolts = 0.775 * 3.9810717055349722;  // +12 dBu
+double SimPadFactor();
+
+// One stage of a DUT chain. Processes whole blocks of volts.
+class DutStage {
+ public:
+  virtual ~DutStage() = default;
+  virtual void Process(double* samples, std::size_t n) = 0;
+  virtual void Reset() = 0;
+  // The small-signal response at `hz` (linear stages; the static nonlinearity gives 1).
+  virtual std::complex<double> Response(double hz, double rate) const = 0;
+};
+
+// A parsed DUT: stages applied in order. Names: wire, lowpass1:fc, highpass1:fc,
+// lowpass2:fc,q, highpass2:fc,q, delay:ms, resistor:r, capacitor:c, inductor:l,r,
+// speaker:re,le,fs,qms,qes,vas,sd[,mass,box], distort:h2,h3; joined with '+'.
+class Dut {
+ public:
+  // Throws std::invalid_argument with a message naming the fault.
+  static Dut Parse(const std::string& text, double rate);
+  void Process(double* samples, std::size_t n);
+  void Reset();
+  std::complex<double> Response(double hz) const;
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+  double rate_ = 48000;
+  std::vector<std::shared_ptr<DutStage>> stages_;
+};
+
+// Electrical impedance of a moving-coil driver from its small-signal parameters
+// (ohms; re, le in H, fs Hz, vas litres, sd m^2, mass grams added, box litres or 0).
+struct SpeakerParams {
+  double re = 6, le = 0.5e-3, fs = 50, qms = 5, qes = 0.5, vas = 20, sd = 0.0133;
+  double mass = 0, box = 0;
+};
+std::complex<double> SpeakerImpedance(const SpeakerParams& p, double hz);
+
+// The box firmware: answers the byte protocol. Fed byte by byte.
+class BoxFirmware {
+ public:
+  BoxFirmware();
+  // Replies to one received byte (0, 1 or 2 bytes go back).
+  std::vector<std::uint8_t> Receive(std::uint8_t b);
+  std::uint8_t RegA() const { return reg_a_; }
+  std::uint8_t RegB() const { return reg_b_; }
+  // Comparator input: the rms volts at the output (set by the lab before a status read).
+  void SetOutputRms(double v) { output_rms_ = v; }
+  void SetMemory(const std::uint8_t (&bytes)[12]);
+  void SetTemperatureReading(std::uint8_t a) { temperature_ = a; }
+  float Vref() const;
+
+ private:
+  enum class State { Command, Arg, Address };
+  State state_ = State::Command;
+  std::uint8_t command_ = 0;
+  std::uint8_t reg_a_ = 0, reg_b_ = 0;
+  std::uint8_t memory_[12] = {};
+  std::uint8_t temperature_ = 219;
+  double output_rms_ = 0;
+};
+
+class VirtualLab;
+struct VirtualLabOptions {
+  std::string dut = "wire";
+  double noise = 0;  // volts rms at each input
+  int latency = 300;
+  std::uint64_t seed = 1;
+  // Frames the simulated clock moves per position read (the time a poll costs).
+  int poll_frames = 4;
+};
+
+// Builds the sim backend. The lab itself stays reachable through CurrentVirtualLab()
+// while that backend is installed.
+Backend MakeSimBackend(const VirtualLabOptions& options);
+// The lab behind the installed sim backend, or null.
+VirtualLab* CurrentVirtualLab();
+
+// Inspection and configuration of the lab (tests, demonstrations).
+class VirtualLab {
+ public:
+  virtual ~VirtualLab() = default;
+  virtual BoxFirmware& Firmware() = 0;
+  virtual void SetDut(const std::string& text) = 0;
+  virtual void SetNoise(double volts_rms) = 0;
+  // The codec register file (index 0 ... 31).
+  virtual std::uint8_t CodecRegister(int index) const = 0;
+  // Number of auto-calibrations the codec ran.
+  virtual int AutoCalibrations() const = 0;
+  // Simulated time in frames at the base rate.
+  virtual std::int64_t Now() const = 0;
+  // Rms volts of a full-scale sine at the output in the current state.
+  virtual double OutputGain() const = 0;
+  // Sample value of a 1 V peak at channel A's input in the current state.
+  virtual double InputGain() const = 0;
+};
+
+}  // namespace vorn
