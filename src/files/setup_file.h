@@ -1,0 +1,89 @@
+#pragma once
+// The general setup file "vornpci.stp" in the data root: the board's input range and output
+// level, the generator's fine amplitude, the box output state, the general settings and the
+// colour-scheme table, kept between runs. Exactly 1640 bytes, with no file header:
+//
+//   0   int32    input range index (-4 ... 4, steps of 10 dB)
+//   4   float32  output level, dBu
+//   8   float32  SignalScale, the generator's fine amplitude factor
+//   12  uint32   box output state (non-zero: the box reported its output active)
+//   16  896      general settings, GeneralSettings below
+//   912 728      colour sets, 7 x 26 uint32 colours
+//
+// A file of any other size is ignored and the defaults apply.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "files/colour_sets.h"
+
+namespace vorn {
+
+inline constexpr std::size_t kSetupFileSize = 1640;
+inline constexpr std::size_t kGeneralSettingsOffset = 16;
+inline constexpr std::size_t kGeneralSettingsSize = 896;
+inline constexpr std::size_t kColourSetsOffset = 912;
+// The fine amplitude in force after loading; the main window re-applies the output level
+// at start-up, which recomputes it.
+inline constexpr float kStartSignalScale = 0.775f;
+
+// The 896-byte block at offset 16. Offsets below are from the start of the block.
+struct GeneralSettings {
+  std::string data_folder;             // 0: last data folder, up to 255 characters
+  std::string company_name;            // 256: printed on graphs, up to 255 characters
+  std::string serial_port = "COM1";    // 512: "COM1" ... "COM4"
+  std::int32_t active_scheme = 0;      // 528: 0 ... 5
+  std::int32_t screen_line_width = 1;  // 532: 1 ... 3
+  std::int32_t print_line_width = 1;   // 536: 1 ... 3
+  std::int32_t window_state = 0;       // 540: 0 normal, 1 minimized, 2 maximized
+  std::int32_t window_top = 0;         // 544: geometry when not maximized; a width or
+  std::int32_t window_left = 0;        // 548: height of 0 lets the window system choose
+  std::int32_t window_width = 0;       // 552
+  std::int32_t window_height = 0;      // 556
+  bool prompt_on_play = false;         // 560
+  // 561: measure title, date and time, file name, company name, settings text, notes text.
+  std::array<bool, 6> print_switches{true, true, true, true, true, true};
+  // 568: device paths for COM1 ... COM4, up to 47 characters each; empty: /dev/ttyS0 ...
+  std::array<std::string, 4> serial_devices;
+  std::string backend;       // 760: "none", "sim", "linux"; empty: chosen at start
+  std::string audio_device;  // 776: the ALSA device standing in for the board, up to 63
+  // 840: not used by this version; kept as read so that a newer file survives a save.
+  std::array<std::uint8_t, 56> reserved{};
+};
+
+struct SetupRecord {
+  std::int32_t input_range = 0;
+  float output_level = 0.0f;
+  float signal_scale = kStartSignalScale;
+  bool box_output_active = false;
+  GeneralSettings general;
+  ColourSets colour_sets = InitialColourSets();
+};
+
+// The 1640 bytes of the file.
+std::vector<std::uint8_t> EncodeSetup(const SetupRecord& setup);
+// Reads a 1640-byte image (FileError for any other size). Values outside their ranges (a
+// damaged file) are replaced by their defaults so that nothing downstream indexes out of
+// bounds; SignalScale is read as stored.
+SetupRecord DecodeSetup(std::span<const std::uint8_t> bytes);
+
+// Loads `file` into `setup` and returns true when it was used (it opened and is exactly
+// 1640 bytes). In any case SignalScale becomes 0.775. When the file is not used, the
+// colour sets take their initial values and the data folder becomes <data root>/data; the
+// other fields keep what they hold. No message is shown.
+bool LoadSetup(SetupRecord& setup, const std::filesystem::path& file);
+// Writes the file atomically; throws FileError (the previous file stays intact).
+void SaveSetup(const SetupRecord& setup, const std::filesystem::path& file);
+
+// The process-wide setup and its file <data root>/vornpci.stp.
+SetupRecord& GeneralSetup();
+std::filesystem::path SetupPath();
+bool LoadSetup();
+void SaveSetup();
+
+}  // namespace vorn

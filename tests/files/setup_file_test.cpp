@@ -1,0 +1,188 @@
+#include "files/setup_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "files/data_root.h"
+#include "files/record_io.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+SetupRecord Edited() {
+  SetupRecord s;
+  s.input_range = -3;
+  s.output_level = -12.5f;
+  s.signal_scale = 0.5f;
+  s.box_output_active = true;
+  s.general.data_folder = "/home/me/measurements";
+  s.general.company_name = "Acme Audio";
+  s.general.serial_port = "COM3";
+  s.general.active_scheme = 4;
+  s.general.screen_line_width = 2;
+  s.general.print_line_width = 3;
+  s.general.window_state = 2;
+  s.general.window_top = -5;
+  s.general.window_left = 40;
+  s.general.window_width = 1024;
+  s.general.window_height = 700;
+  s.general.prompt_on_play = true;
+  s.general.print_switches = {true, false, true, false, false, true};
+  s.general.serial_devices = {"", "/dev/ttyUSB0", "", "/dev/pts/7"};
+  s.general.backend = "sim";
+  s.general.audio_device = "hw:CARD=PCH,DEV=0";
+  s.general.reserved[0] = 0xAB;
+  s.general.reserved[55] = 0xCD;
+  s.colour_sets[kSchemeUser2][kSlotGrid] = 0x123456;
+  return s;
+}
+
+void ExpectSame(const SetupRecord& a, const SetupRecord& b) {
+  EXPECT_EQ(EncodeSetup(a), EncodeSetup(b));
+}
+
+TEST(SetupFile, LayoutOfTheFile) {
+  const std::vector<std::uint8_t> b = EncodeSetup(Edited());
+  ASSERT_EQ(b.size(), 1640u);
+  std::int32_t range;
+  float level, scale;
+  std::uint32_t box, grid;
+  std::memcpy(&range, &b[0], 4);
+  std::memcpy(&level, &b[4], 4);
+  std::memcpy(&scale, &b[8], 4);
+  std::memcpy(&box, &b[12], 4);
+  EXPECT_EQ(range, -3);
+  EXPECT_EQ(level, -12.5f);
+  EXPECT_EQ(scale, 0.5f);
+  EXPECT_EQ(box, 1u);
+  EXPECT_EQ(b[16], 21);  // length of the data folder
+  EXPECT_EQ(std::memcmp(&b[17], "/home/me/measurements", 21), 0);
+  std::memcpy(&grid, &b[912 + (3 * 26 + 1) * 4], 4);
+  EXPECT_EQ(grid, 0x123456u);
+  EXPECT_EQ(b[16 + 840], 0xAB);  // reserved tail of the general block
+}
+
+TEST(SetupFile, RoundTripKeepsEverythingButTheFineAmplitude) {
+  test::TempDataRoot root;
+  const SetupRecord saved = Edited();
+  SaveSetup(saved, SetupPath());
+  SetupRecord loaded;
+  EXPECT_TRUE(LoadSetup(loaded, SetupPath()));
+  EXPECT_EQ(loaded.signal_scale, 0.775f);
+  SetupRecord expected = saved;
+  expected.signal_scale = 0.775f;
+  ExpectSame(loaded, expected);
+}
+
+TEST(SetupFile, MissingOrWrongSizedFileGivesDefaults) {
+  test::TempDataRoot root;
+  const std::vector<std::uint8_t> good = EncodeSetup(Edited());
+  for (std::size_t size : {std::size_t{0}, std::size_t{1639}, std::size_t{1641}, std::size_t{1}}) {
+    std::vector<std::uint8_t> bytes = good;
+    bytes.resize(size, 0);
+    if (size > 0) WriteFileAtomic(SetupPath(), bytes);
+    if (size == 0) std::filesystem::remove(SetupPath());
+
+    SetupRecord s = Edited();
+    s.input_range = 2;
+    EXPECT_FALSE(LoadSetup(s, SetupPath())) << size;
+    EXPECT_EQ(s.colour_sets, InitialColourSets()) << size;
+    EXPECT_EQ(s.general.data_folder, (InstallDir() / "data").string()) << size;
+    EXPECT_EQ(s.signal_scale, 0.775f) << size;
+    EXPECT_EQ(s.input_range, 2) << "other values stay as they were";
+  }
+}
+
+TEST(SetupFile, DefaultColourSetsAfterAFreshStart) {
+  test::TempDataRoot root;
+  SetupRecord s;
+  LoadSetup(s, SetupPath());
+  const ColourSets& c = s.colour_sets;
+  EXPECT_EQ(RgbFromColour(c[kSchemeDefault][kSlotBackground]), 0x000080u);  // navy
+  EXPECT_EQ(c[kSchemeDefault][kSlotBackground], 0x800000u);                 // stored with red low
+  EXPECT_EQ(RgbFromColour(c[kSchemeDefault][kSlotGrid]), 0x808080u);
+  EXPECT_EQ(RgbFromColour(c[kSchemeDefault][kSlotMainCurve]), 0x00FFFFu);
+  EXPECT_EQ(c[kSchemeDefault][kSlotOverlay1], 0x0000FFu);  // red
+  EXPECT_EQ(RgbFromColour(c[kSchemePrinting][kSlotBackground]), 0xFFFFFFu);
+  EXPECT_EQ(c[kSchemePrinting][kSlotGrid], 0u);
+  EXPECT_EQ(c[kSchemePrinting][kSlotText], 0u);
+  EXPECT_EQ(c[kSchemePrinting][kSlotMainCurve], 0u);
+  EXPECT_EQ(RgbFromColour(c[kSchemePrinting][kSlotOverlay2]), 0x0000FFu);  // blue
+  EXPECT_EQ(RgbFromColour(c[kSchemePrinting][kSlotMarker]), 0x808080u);
+  EXPECT_EQ(c[kSchemeFactoryPrinting], c[kSchemePrinting]);
+  for (std::size_t u = kSchemeUser1; u <= kSchemeUser4; ++u) EXPECT_EQ(c[u], ColourSet{}) << u;
+  for (std::size_t slot = kUsedColourSlots; slot < kColourSlotCount; ++slot) {
+    EXPECT_EQ(c[kSchemeDefault][slot], 0u);
+  }
+  EXPECT_STREQ(ColourSlotName(kSlotQcGoodText), "QC good text");
+  EXPECT_STREQ(ColourSchemeName(kSchemeUser4), "User4");
+}
+
+TEST(SetupFile, DamagedValuesFallBackToDefaults) {
+  std::vector<std::uint8_t> b = EncodeSetup(Edited());
+  const std::int32_t range = 100, scheme = 9, width = 0;
+  const float level = std::nanf("");
+  std::memcpy(&b[0], &range, 4);
+  std::memcpy(&b[4], &level, 4);
+  std::memcpy(&b[16 + 528], &scheme, 4);
+  std::memcpy(&b[16 + 532], &width, 4);
+  std::memcpy(&b[16 + 513], "LPT1", 4);
+  const SetupRecord s = DecodeSetup(b);
+  EXPECT_EQ(s.input_range, 0);
+  EXPECT_EQ(s.output_level, 0.0f);
+  EXPECT_EQ(s.general.active_scheme, 0);
+  EXPECT_EQ(s.general.screen_line_width, 1);
+  EXPECT_EQ(s.general.serial_port, "COM1");
+  EXPECT_EQ(s.general.print_line_width, 3) << "sound fields stay";
+}
+
+TEST(SetupFile, RandomImagesDecodeIntoValidRanges) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::vector<std::uint8_t> b(kSetupFileSize);
+  for (int trial = 0; trial < 200; ++trial) {
+    for (auto& x : b) x = static_cast<std::uint8_t>(byte(rng));
+    const SetupRecord s = DecodeSetup(b);
+    ASSERT_GE(s.input_range, -4);
+    ASSERT_LE(s.input_range, 4);
+    ASSERT_TRUE(std::isfinite(s.output_level));
+    ASSERT_LE(s.general.active_scheme, 5);
+    ASSERT_GE(s.general.screen_line_width, 1);
+    ASSERT_LE(s.general.print_line_width, 3);
+    ASSERT_LE(s.general.data_folder.size(), 255u);
+  }
+  EXPECT_THROW(DecodeSetup(std::span(b).first(100)), FileError);
+}
+
+TEST(SetupFile, FailedSaveLeavesThePreviousFileAndReports) {
+  test::TempDataRoot root;
+  SaveSetup(Edited(), SetupPath());
+  const std::vector<std::uint8_t> before = ReadFileBytes(SetupPath());
+  SetupRecord other;
+  other.input_range = 4;
+  SetWriteFailureAfterForTesting(800);
+  EXPECT_THROW(SaveSetup(other, SetupPath()), FileError);
+  SetWriteFailureAfterForTesting(-1);
+  EXPECT_EQ(ReadFileBytes(SetupPath()), before);
+  for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+        << "temporary file left behind: " << entry.path();
+  }
+}
+
+TEST(SetupFile, ProcessWideSetupUsesTheDataRoot) {
+  test::TempDataRoot root;
+  EXPECT_EQ(SetupPath(), root.path() / "vornpci.stp");
+  GeneralSetup() = Edited();
+  SaveSetup();
+  GeneralSetup() = SetupRecord{};
+  EXPECT_TRUE(LoadSetup());
+  EXPECT_EQ(GeneralSetup().general.company_name, "Acme Audio");
+}
+
+}  // namespace
+}  // namespace vorn
