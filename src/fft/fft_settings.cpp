@@ -1,0 +1,297 @@
+#include "fft/fft_settings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/levels.h"
+#include "core/window.h"
+
+namespace vorn {
+
+void WriteFftSettings(RecordWriter& w, const TFFTSettings& s) {
+  const std::size_t start = w.Size();
+  w.F32(s.Graph1Top);
+  w.F32(s.Graph1Bottom);
+  w.F32(s.StartFreq);
+  w.F32(s.StopFreq);
+  w.U32(s.Size);
+  w.U16(s.Rate);
+  w.U8(s.IntTrigger);
+  w.U8(s.FreeRun);
+  w.U8(s.Axis);
+  w.U8(s.Window);
+  w.U8(s.AvgMode);
+  w.U8(0);
+  w.I32(s.TargetAverages);
+  w.I32(s.AverageCount);
+  w.U8(s.Unit);
+  w.U8(s.Channel);
+  w.U8(s.MaxHold);
+  w.U8(s.MinHold);
+  w.U8(s.TimeData);
+  w.U8(s.Overload);
+  w.Zeros(2);
+  w.I32(s.TriggerDelay);
+  w.Zeros(4);
+  w.F32(s.MicSensA);
+  w.F32(s.MicSensB);
+  w.Zeros(4);
+  w.F64(s.Date);
+  w.F32(s.RelRef);
+  w.F32(s.Graph1XStart);
+  w.F32(s.Graph1XStop);
+  w.F32(s.Graph2Top);
+  w.F32(s.Graph2Bottom);
+  w.F32(s.Graph2XStart);
+  w.F32(s.Graph2XStop);
+  w.PadTo(start + kFftSettingsSize);
+}
+
+TFFTSettings ReadFftSettings(RecordReader& r, std::size_t bytes) {
+  if (bytes > kFftSettingsSize) bytes = kFftSettingsSize;
+  if (!r.Has(bytes)) throw FileError("FFT settings record truncated");
+  // Parse a full-size copy whose tail beyond `bytes` is zero: the record is cleared
+  // before a partial read.
+  std::uint8_t raw[kFftSettingsSize] = {};
+  r.Bytes(std::span<std::uint8_t>(raw, bytes));
+  RecordReader f(std::span<const std::uint8_t>(raw, kFftSettingsSize));
+  TFFTSettings s;
+  s.Graph1Top = f.F32();
+  s.Graph1Bottom = f.F32();
+  s.StartFreq = f.F32();
+  s.StopFreq = f.F32();
+  s.Size = f.U32();
+  s.Rate = f.U16();
+  s.IntTrigger = f.U8();
+  s.FreeRun = f.U8();
+  s.Axis = f.U8();
+  s.Window = f.U8() & 0x7F;
+  s.AvgMode = f.U8();
+  f.Skip(1);
+  s.TargetAverages = f.I32();
+  s.AverageCount = f.I32();
+  s.Unit = f.U8();
+  s.Channel = f.U8();
+  s.MaxHold = f.U8();
+  s.MinHold = f.U8();
+  s.TimeData = f.U8();
+  s.Overload = f.U8();
+  f.Skip(2);
+  s.TriggerDelay = f.I32();
+  f.Skip(4);
+  s.MicSensA = f.F32();
+  s.MicSensB = f.F32();
+  f.Skip(4);
+  s.Date = f.F64();
+  s.RelRef = f.F32();
+  s.Graph1XStart = f.F32();
+  s.Graph1XStop = f.F32();
+  s.Graph2Top = f.F32();
+  s.Graph2Bottom = f.F32();
+  s.Graph2XStart = f.F32();
+  s.Graph2XStop = f.F32();
+  return s;
+}
+
+namespace {
+
+bool ValidSize(std::uint32_t n) {
+  return n >= 256 && n <= 65536 && (n & (n - 1)) == 0;
+}
+bool ValidRate(std::uint16_t r) {
+  return r == 48000 || r == 24000 || r == 12000 || r == 8000;
+}
+bool ValidUnit(std::uint8_t u) {
+  return u >= kFftDbv && u <= kFftDbrel;
+}
+bool ValidChannel(std::uint8_t c) {
+  return c == kFftChA || c == kFftChB || c == kFftChAminusB || c == kFftChAB;
+}
+bool Finite(float x) {
+  return std::isfinite(x);
+}
+
+}  // namespace
+
+bool FftSettingsValid(const TFFTSettings& s) {
+  return ValidSize(s.Size) && ValidRate(s.Rate) && s.Axis <= kFftAxisLinear &&
+         s.Window <= kFftFlatTop && s.AvgMode <= kFftAvgExp && ValidUnit(s.Unit) &&
+         ValidChannel(s.Channel) && s.TargetAverages >= 1 && s.AverageCount >= 0;
+}
+
+void SanitiseFftSettings(TFFTSettings& s) {
+  const TFFTSettings d;
+  if (!ValidSize(s.Size)) s.Size = d.Size;
+  if (!ValidRate(s.Rate)) s.Rate = d.Rate;
+  if (s.Axis > kFftAxisLinear) s.Axis = d.Axis;
+  if (s.Window > kFftFlatTop) s.Window = d.Window;
+  if (s.AvgMode > kFftAvgExp) s.AvgMode = d.AvgMode;
+  if (!ValidUnit(s.Unit)) s.Unit = d.Unit;
+  if (!ValidChannel(s.Channel)) s.Channel = d.Channel;
+  if (s.TargetAverages < 1) s.TargetAverages = 1;
+  if (s.AverageCount < 0) s.AverageCount = 0;
+  if (s.TriggerDelay < 0 || s.TriggerDelay > 65536) s.TriggerDelay = 0;
+  for (float* f : {&s.Graph1Top, &s.Graph1Bottom, &s.StartFreq, &s.StopFreq, &s.MicSensA,
+                   &s.MicSensB, &s.RelRef, &s.Graph1XStart, &s.Graph1XStop, &s.Graph2Top,
+                   &s.Graph2Bottom, &s.Graph2XStart, &s.Graph2XStop}) {
+    if (!Finite(*f)) *f = 0.0f;
+  }
+  if (!std::isfinite(s.Date)) s.Date = 0.0;
+  if (!(s.StartFreq > 0.0f && s.StopFreq > s.StartFreq) &&
+      !(s.Axis == kFftAxisLinear && s.StopFreq > s.StartFreq && s.StartFreq >= 0.0f)) {
+    ApplyFrequencyRange(s);
+  }
+}
+
+void ApplyFrequencyRange(TFFTSettings& s) {
+  const float fs = s.Rate;
+  if (s.Axis == kFftAxisLinear) {
+    s.StartFreq = 0.0f;
+    s.StopFreq = fs / 48000.0f * 20000.0f;
+  } else {
+    s.StartFreq = std::max(fs / static_cast<float>(s.Size), fs / 2400.0f);
+    s.StopFreq = fs * 0.4654f;
+  }
+  s.Graph1XStart = s.Graph2XStart = s.StartFreq;
+  s.Graph1XStop = s.Graph2XStop = s.StopFreq;
+}
+
+bool HoldKindFromRecord(const TFFTSettings& s, bool current) {
+  if (s.MaxHold) return true;
+  if (s.MinHold) return false;
+  return current;
+}
+
+VerticalRange UnitVerticalRange(std::uint8_t unit) {
+  switch (unit) {
+    case kFftDbspl:
+      return {120.0f, 20.0f};
+    case kFftDbrel:
+      return {20.0f, -80.0f};
+    default:
+      return {0.0f, -100.0f};
+  }
+}
+
+float UnitOffset(std::uint8_t unit, float sens, float rel_ref) {
+  switch (unit) {
+    case kFftDbu:
+      return DbuCurveOffset;
+    case kFftDbspl:
+      return sens > 0.0f ? SplCurveOffset(sens) : SplOffset;
+    case kFftDbrel:
+      return -rel_ref;
+    default:
+      return 0.0f;
+  }
+}
+
+const char* ChannelName(std::uint8_t c) {
+  switch (c) {
+    case kFftChB:
+      return "B";
+    case kFftChAminusB:
+      return "A-B";
+    case kFftChAB:
+      return "A & B";
+    default:
+      return "A";
+  }
+}
+
+const char* UnitName(std::uint8_t u) {
+  switch (u) {
+    case kFftDbu:
+      return "dBu";
+    case kFftDbspl:
+      return "dBSPL";
+    case kFftDbrel:
+      return "dBRel";
+    default:
+      return "dBV";
+  }
+}
+
+std::uint8_t ChannelCodeOfItem(int item) {
+  static const std::uint8_t codes[] = {kFftChA, kFftChB, kFftChAminusB, kFftChAB};
+  return item >= 0 && item < 4 ? codes[item] : codes[0];
+}
+int ChannelItemOfCode(std::uint8_t code) {
+  for (int i = 0; i < 4; ++i)
+    if (ChannelCodeOfItem(i) == code) return i;
+  return 0;
+}
+std::uint8_t UnitCodeOfItem(int item) {
+  static const std::uint8_t codes[] = {kFftDbv, kFftDbu, kFftDbrel, kFftDbspl};
+  return item >= 0 && item < 4 ? codes[item] : codes[0];
+}
+int UnitItemOfCode(std::uint8_t code) {
+  for (int i = 0; i < 4; ++i)
+    if (UnitCodeOfItem(i) == code) return i;
+  return 0;
+}
+
+std::string FftInfoText(const TFFTSettings& s) {
+  const std::string gap = "   ";
+  std::string t = std::string("CH ") + ChannelName(s.Channel) + gap + UnitName(s.Unit);
+  if (s.Unit == kFftDbrel) {
+    char ref[64];
+    std::snprintf(ref, sizeof ref, "(%.3fV)", std::pow(10.0, s.RelRef / 20.0));
+    t += ref;
+  }
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%gkHz", s.Rate / 1000.0);
+  t += gap + rate + gap + std::to_string(s.Size) + gap + WindowName(s.Window) + gap;
+  if (s.Overload) t += "OVERLOADED";
+  return t;
+}
+
+namespace {
+
+bool ParseNumber(const std::string& text, double& out) {
+  const char* b = text.c_str();
+  while (*b == ' ') ++b;
+  if (!*b) return false;
+  char* e = nullptr;
+  errno = 0;
+  const double v = std::strtod(b, &e);
+  while (*e == ' ') ++e;
+  if (*e || errno == ERANGE || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+bool ParseTargetAverages(const std::string& text, std::int32_t& target) {
+  if (text.find_first_not_of(' ') == std::string::npos) return true;
+  const char* b = text.c_str();
+  while (*b == ' ') ++b;
+  char* e = nullptr;
+  errno = 0;
+  const long v = std::strtol(b, &e, 10);
+  while (*e == ' ') ++e;
+  if (e == b || *e || errno == ERANGE) return false;
+  target = v <= 0 ? 1 : static_cast<std::int32_t>(std::min<long>(v, 1000000000L));
+  return true;
+}
+
+bool ParseTriggerDelay(const std::string& ms_text, std::uint16_t rate, std::int32_t& samples) {
+  double ms = 0.0;
+  if (!ParseNumber(ms_text, ms)) return false;
+  const double n = std::nearbyint(ms * rate / 1000.0);  // ties to even
+  if (n < 0.0 || n > 65536.0) return false;
+  samples = static_cast<std::int32_t>(n);
+  return true;
+}
+
+std::string TriggerDelayText(std::int32_t samples, std::uint16_t rate) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", rate ? samples * 1000.0 / rate : 0.0);
+  return buf;
+}
+
+}  // namespace vorn
