@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/fft.h"
 #include "files/record_io.h"
+#include "files/stock_files.h"
 
 namespace vorn {
 
@@ -37,14 +39,27 @@ std::filesystem::path DataPath(const std::string& tail) {
 }
 
 void EnsureDataRoot() {
-  std::error_code ec;
-  for (const char* sub : {"data", "cal", "signal", "TABLES", "TEMP", "help"}) {
-    std::filesystem::create_directories(InstallDir() / sub, ec);
+  const std::filesystem::path& root = InstallDir();
+  auto make_folder = [](const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
     if (ec) {
-      throw FileError("cannot create the data folder '" + (InstallDir() / sub).string() +
-                      "': " + ec.message() + " (set VORN_HOME to a writable folder)");
+      throw FileError("cannot create the data folder '" + dir.string() + "': " + ec.message() +
+                      " (set VORN_HOME to a writable folder)");
     }
+  };
+  for (const char* sub : {"data", "cal", "signal", "TABLES", "TEMP", "help"}) {
+    make_folder(root / sub);
   }
+  // Stock files are copied only when absent, so a file the user replaced is kept.
+  for (const StockFile& stock : StockFiles()) {
+    const std::filesystem::path target = root / std::filesystem::path(stock.path);
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec) || ec) continue;
+    make_folder(target.parent_path());
+    WriteFileAtomic(target, stock.data);
+  }
+  SetTableFolder(root / "TABLES");
 }
 
 }  // namespace vorn
