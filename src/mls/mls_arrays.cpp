@@ -1,0 +1,21 @@
+#include "mls/mls_arrays.h"
+
+#include <cmath>
+
+namespace vorn {
+
+void TMlsArrays::Resize(int n) {
+  if (n == N && static_cast<int>(impulse_re.size()) == n) return;
+  N = n;
+  for (auto* v : {&impulse_re, &impulse_im, &spectrum_re, &spectrum_im, &time_view})
+    v->assign(static_cast<std::size_t>(n), 0.0f);
+  peak_impulse = 0.0f;
+}
+
+void TMlsArrays::RecomputePeak() {
+  float p = 0.0f;
+  for (float v : impulse_re) p = std::fmax(p, std::fabs(v));
+  peak_impulse = p;
+}
+
+}  // namespace vorn

@@ -1,0 +1,52 @@
+#pragma once
+// From impulse to displayed spectrum: division by the stored MLS calibration of the rate
+// and size, conversion to impedance for the unit Ohm, back to time, gating and windowing
+// of the impulse and the final forward transform.
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "mls/mls_arrays.h"
+#include "mls/mls_settings.h"
+
+namespace vorn {
+
+// Board facts the impedance conversion needs.
+struct MlsImpedanceBoard {
+  float output_level_db = 0.0f;     // generator output level
+  int qc_box_model = 0;             // 3 and 6 have the higher sense gain
+  float sense_resistance = 0.127f;  // Ohm
+};
+
+// A calibration spectrum of N bins.
+struct MlsCalibration {
+  std::vector<float> re, im;
+};
+
+// Divides spectrum bin by bin by the calibration (with a 1e-18 guard in the denominator).
+void ApplyCalibration(std::span<float> re, std::span<float> im, const MlsCalibration& cal);
+
+// Replaces every bin H by the impedance it means for the board's divider ("Internal") or
+// for the QC box's current sense. A bin whose denominator is exactly zero (an open
+// circuit) becomes kOpenCircuitOhm.
+inline constexpr float kOpenCircuitOhm = 1.0e12f;
+void ConvertToImpedance(std::span<float> re, std::span<float> im, std::uint8_t impedance_mode,
+                        const MlsImpedanceBoard& board);
+
+// The whole step: transform of impulse_re, calibration (when `cal` is given; sets the
+// calibrated flag), impedance for unit Ohm, back to time with the DC bin removed (the
+// impulse arrays then hold the result that is saved and shown), gate, window, transform.
+void ComputeSpectrum(TMlsArrays& a, const TMlsSettings& s, const std::optional<MlsCalibration>& cal,
+                     const MlsImpedanceBoard& board);
+
+// Copies impulse samples start..stop (stop clamped to N - 1) into the spectrum arrays,
+// zeroes the rest and weights the copied samples by the settings' window.
+void GateAndWindow(TMlsArrays& a, const TMlsSettings& s);
+// Forward transform of the spectrum arrays.
+void ForwardSpectrum(TMlsArrays& a);
+
+// The window weight of gate sample j for a gate of m + 1 samples (j = m keeps weight 1).
+float GateWeight(std::uint8_t window, int m, int j);
+
+}  // namespace vorn

@@ -1,0 +1,89 @@
+#pragma once
+// Everything the MLS window draws, computed from the spectrum and impulse arrays: the
+// magnitude on the 2048-point log-frequency grid, fractional-octave smoothing, phase,
+// minimum phase, group delay, the time views, automatic scales and axis labels.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "graph/model/curve_record.h"
+#include "hardware/mic_tables.h"
+#include "mls/mls_arrays.h"
+#include "mls/mls_settings.h"
+
+namespace vorn {
+
+// What the curves are drawn for.
+struct MlsViewContext {
+  float f1 = 20.0f, f2 = 22339.2f;  // log grid
+  float fs = 48000.0f;
+  int N = 16384;
+  std::uint8_t unit = kMlsDbv;
+  float dbrel_ref = 0.0f;
+  std::uint8_t smoothing = 0;
+  bool processed_relative = false;
+  // Microphone correction records to subtract (empty: none). The caller passes them only
+  // for unit dBSPL with the channel's correction switched on.
+  std::span<const MicRecord> mic;
+};
+MlsViewContext ViewContextFor(const TMlsSettings& s, bool processed_relative = false);
+
+// A curve with the extremes recorded while it was built.
+struct MlsCurve {
+  TCurveRecord curve;
+  float max = 0.0f, min = 0.0f;
+};
+
+// The log grid: ratio between neighbouring points, frequency of a fractional index.
+double GridRatio(float f1, float f2);
+double GridFrequency(float f1, float f2, double index);
+// First bin from which every grid band holds at least one transform bin.
+int CrossoverBin(double ratio);
+
+MlsCurve MagnitudeCurve(std::span<const float> re, std::span<const float> im,
+                        const MlsViewContext& c);
+MlsCurve PhaseCurve(std::span<const float> re, std::span<const float> im, const MlsViewContext& c,
+                    bool wrapped);
+// Mean over +-h points (h from the smoothing index and the span); index 0 does nothing.
+void OctaveSmooth(TCurveRecord& curve, std::uint8_t smoothing);
+int SmoothingHalfWidth(std::uint8_t smoothing, float f1, float f2);
+// Replaces the spectrum (N bins) by its minimum-phase counterpart (cepstral method).
+void MinimumPhaseSpectrum(std::span<float> re, std::span<float> im);
+// Group delay in ms from an unwrapped phase curve in degrees.
+MlsCurve GroupDelayCurve(const TCurveRecord& phase);
+// Half-width of the group-delay difference at grid point i.
+int GroupDelayHalfWidth(int i);
+
+// Phase curve by phase mode ("Normal", "Minimum", "Excess") from the measured spectrum;
+// the spectrum itself is left as it was. For the group-delay display pass wrapped = false.
+MlsCurve PhaseByMode(std::span<const float> re, std::span<const float> im, const MlsViewContext& c,
+                     std::uint8_t phase_mode, bool wrapped);
+
+// Time views over the impulse; return the largest |value| (step) or nothing useful.
+float StepResponse(std::span<const float> h, std::span<float> out);
+void SchroederDecay(std::span<const float> h, std::span<float> out);
+void EnergyTimeCurve(std::span<const float> re, std::span<const float> im, std::span<float> out);
+
+// Automatic scale limits.
+struct ScaleLimits {
+  float top = 0.0f, bottom = 0.0f;
+};
+ScaleLimits MagnitudeAutoScale(float max, float top, float bottom, bool ohm);
+ScaleLimits PhaseAutoScale(float max, float min, bool wrapped);
+ScaleLimits GroupDelayAutoScale(float max, float min);
+ScaleLimits TimeAutoScale(float peak);  // impulse and step
+inline ScaleLimits DecayScale() {
+  return {0.0f, -50.0f};
+}
+
+// Axis labels.
+std::string FrequencyYLabel(std::uint8_t unit, bool processed_relative);
+std::string TimeYLabel(std::uint8_t unit);
+
+enum MlsTimeView : int { kViewImpulse = 0, kViewStep = 1, kViewSchroeder = 2, kViewEtc = 3 };
+// Fills a.time_view for the view (the impulse view copies impulse_re) and returns the
+// scale the time graph takes for it.
+ScaleLimits ComputeTimeView(TMlsArrays& a, int view);
+
+}  // namespace vorn

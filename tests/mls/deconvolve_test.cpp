@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "mls/mls_deconvolve.h"
+#include "mls/mls_sequence.h"
+
+namespace vorn {
+namespace {
+
+class DeconvolveOrder : public ::testing::TestWithParam<int> {};
+
+TEST_P(DeconvolveOrder, PerfectLoopBackIsTheUnitPulse) {
+  const int n = 1 << GetParam();
+  std::vector<std::int16_t> seq(n - 1);
+  GenerateSequence(n, seq, 1);
+  for (auto& v : seq) v = v > 0 ? 13260 : -13260;
+  std::vector<float> h(n, 99.0f);
+  DeconvolveMls(n, seq, 13260.0, h);
+  EXPECT_FLOAT_EQ(h[0], 18000.0f);
+  for (int k = 1; k < n; ++k) ASSERT_EQ(h[k], 0.0f) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders12To17, DeconvolveOrder, ::testing::Range(12, 18));
+
+// A capture made by periodic convolution of the sequence with a known response gives that
+// response back, checked against a direct correlation sum.
+TEST(Deconvolve, RecoversAPeriodicallyConvolvedResponse) {
+  const int n = 4096, L = n - 1;
+  std::vector<std::int16_t> seq(L);
+  GenerateSequence(n, seq, 1);
+  const std::vector<std::pair<int, double>> taps = {
+      {0, 0.5}, {3, -0.25}, {100, 0.125}, {4000, 0.1}};
+  std::vector<std::int16_t> cap(L);
+  for (int i = 0; i < L; ++i) {
+    double y = 0.0;
+    for (auto [d, g] : taps) y += g * seq[(i - d + L) % L];
+    cap[i] = static_cast<std::int16_t>(std::lround(y));
+  }
+  std::vector<float> h(n);
+  DeconvolveMls(n, cap, 17110.0, h);
+  std::vector<double> want(n, 0.0);
+  for (auto [d, g] : taps) want[d] = g * 18000.0;
+  for (int k = 0; k < n; ++k) ASSERT_NEAR(h[k], want[k], 0.6) << k;
+  // The same at a few lags by the plain correlation formula.
+  double sum = 0.0;
+  for (int i = 0; i < L; ++i) sum += cap[i];
+  for (int k : {0, 1, 3, 100, 2047, 4000}) {
+    double corr = 0.0;
+    for (int i = 0; i < L; ++i) corr += cap[i] * (seq[(i - k + L) % L] > 0 ? 1.0 : -1.0);
+    const double direct = (corr - sum) / n * 18000.0 / 17110.0;
+    EXPECT_NEAR(h[k], direct, 1e-2) << k;
+  }
+}
+
+TEST(Deconvolve, RefusesNonMlsSizes) {
+  std::vector<std::int16_t> cap(5000);
+  std::vector<float> h(5000);
+  EXPECT_THROW(DeconvolveMls(5000, cap, 1.0, h), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "files/file_header.h"
+#include "mls/mls_settings.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+std::vector<std::uint8_t> Bytes(const TMlsSettings& s) {
+  RecordWriter w;
+  WriteMlsSettings(w, s);
+  return w.Take();
+}
+
+float F32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+  float v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+std::int32_t I32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+  std::int32_t v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+TEST(MlsSettings, DefaultRecordLayout) {
+  const auto b = Bytes(DefaultMlsSettings());
+  ASSERT_EQ(b.size(), 184u);
+  EXPECT_EQ(F32At(b, 0), 10.0f);
+  EXPECT_EQ(F32At(b, 4), -40.0f);
+  EXPECT_EQ(F32At(b, 12), 22339.2f);
+  EXPECT_EQ(I32At(b, 20), 1);
+  EXPECT_EQ(I32At(b, 32), 16383);
+  EXPECT_EQ(I32At(b, 36), 16384);
+  EXPECT_EQ(b[40] | (b[41] << 8), 48000);
+  EXPECT_EQ(b[43], 1);  // dBV
+  EXPECT_EQ(b[57], 1);  // wrapped
+  EXPECT_EQ(F32At(b, 80), -180.0f);
+  EXPECT_EQ(F32At(b, 104), 341.33334f);
+  EXPECT_EQ(b[113], 0);
+}
+
+TEST(MlsSettings, FieldsAndGapsSurviveARoundTrip) {
+  std::vector<std::uint8_t> raw(184);
+  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  RecordReader r(raw);
+  const TMlsSettings s = ReadMlsSettings(r);
+  EXPECT_EQ(Bytes(s), raw);
+  EXPECT_EQ(s.unit, raw[43]);
+  EXPECT_EQ(s.processed_relative, raw[113]);
+}
+
+TEST(MlsSettings, TruncatedRecordThrows) {
+  std::vector<std::uint8_t> raw(183);
+  RecordReader r(raw);
+  EXPECT_THROW(ReadMlsSettings(r), FileError);
+}
+
+TEST(MlsSetup, SavedSettingsLoadBackAndForeignVersionsAreIgnored) {
+  test::TempDataRoot root;
+  TMlsSettings s = DefaultMlsSettings();
+  s.size = 65536;
+  s.fs = 12000;
+  s.smoothing = 3;
+  SaveMlsSetup(s);
+  EXPECT_EQ(std::filesystem::file_size(MlsSetupPath()), 444u);
+  MlsSettingsCopies c = LoadMlsSetup();
+  EXPECT_EQ(c.running, s);
+  EXPECT_EQ(c.edited, s);
+
+  // Version number 649 at offset 28: defaults stay.
+  auto bytes = ReadFileBytes(MlsSetupPath());
+  bytes[28] = 0x89;
+  WriteFileAtomic(MlsSetupPath(), bytes);
+  c = LoadMlsSetup();
+  EXPECT_EQ(c.running, DefaultMlsSettings());
+
+  // A file cut inside the record: defaults too.
+  bytes[28] = 0x8A;
+  bytes.resize(300);
+  WriteFileAtomic(MlsSetupPath(), bytes);
+  EXPECT_EQ(LoadMlsSetup().edited, DefaultMlsSettings());
+}
+
+}  // namespace
+}  // namespace vorn
