@@ -1,0 +1,43 @@
+#pragma once
+// Internal: the pass list the vectorised transform runs. The transform is the radix-2
+// decimation-in-frequency transform done out of place in self-sorting (Stockham) order,
+// two radix-2 stages per memory pass, so the output comes out in natural order without a
+// bit-reversal pass. Every butterfly computes exactly the sums, differences and twiddle
+// products of the in-place loop, with the same table twiddles.
+//
+// Plain data only: the instruction-set specific files include this before switching the
+// target, and must not instantiate any shared inline code.
+
+namespace vorn::detail {
+
+struct FftPass {
+  int n;      // length of the sub-transforms this pass starts from
+  int s;      // stride (number of interleaved sub-transforms)
+  int radix;  // 4 (two stages) or 2 (the last stage of an odd order)
+  bool inPlace;
+  // radix 4: six arrays of n/4 singles: cos/sin of w_n^p, of w_n^(p+n/4), of w_(n/2)^p.
+  // radix 2: cos/sin of w_n^p, n/2 entries each.
+  const float* tw;
+};
+
+struct FftPassList {
+  int count = 0;
+  FftPass pass[10];
+};
+
+// Runs the passes on (re, im), using (sre, sim) of N singles as scratch; the result ends
+// in (re, im).
+void RunFftPassesSse2(const FftPassList& list, float* re, float* im, float* sre, float* sim);
+void RunFftPassesAvx2(const FftPassList& list, float* re, float* im, float* sre, float* sim);
+
+// The code paths of FFT, so each can be checked on any machine that can run it.
+enum class FftPath { kReference, kSse2, kAvx2 };
+// The path FFT takes on this processor for large sizes.
+FftPath PreferredFftPath();
+bool FftPathAvailable(FftPath path);
+// FFT by the given path (falls back to the reference loop where the path cannot run the
+// size).
+void FFTVia(FftPath path, int N, float* Re, float* Im, const float* SinTable,
+            const float* CosTable);
+
+}  // namespace vorn::detail
