@@ -82,6 +82,11 @@ void SaveSetup(const SetupRecord& setup, const std::filesystem::path& file);
 
 // The process-wide setup and its file <data root>/vornpci.stp.
 SetupRecord& GeneralSetup();
+// The same record under its short name. Inside a GoogleTest body the name Setup is hidden
+// by testing::Test::Setup, so tests use GeneralSetup().
+inline SetupRecord& Setup() {
+  return GeneralSetup();
+}
 std::filesystem::path SetupPath();
 bool LoadSetup();
 void SaveSetup();
