@@ -1,0 +1,197 @@
+#include "mls/mls_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/fft.h"
+#include "hardware/audio.h"
+#include "hardware/backend.h"
+#include "hardware/board.h"
+#include "hardware/box.h"
+#include "hardware/microphone.h"
+#include "mls/mls_calibration_file.h"
+#include "mls/mls_deconvolve.h"
+#include "mls/mls_excitation.h"
+#include "mls/mls_sequence.h"
+
+namespace vorn {
+namespace {
+
+constexpr int kOverload = 32700;
+constexpr int kMaxRangeSteps = 9;  // -4 .. +4: autoranging cannot need more
+
+void Notify(const std::function<void(int)>& f, int v) {
+  if (f) f(v);
+}
+
+std::size_t SequenceSamples(const TMlsSettings& s) {
+  return static_cast<std::size_t>(s.size - 1) * static_cast<std::size_t>(HoldFactor(s.fs));
+}
+
+}  // namespace
+
+void TMlsEngine::Prepare(const TMlsSettings& s) {
+  if (!IsMlsSize(s.size)) throw std::invalid_argument("MLS size must be 4096 ... 131072");
+  if (!IsMlsRate(s.fs)) throw std::invalid_argument("MLS rate must be 48000, 24000, 12000 or 8000");
+  arrays.Resize(s.size);
+  const std::size_t n = SequenceSamples(s);
+  excitation.assign(n, 0);
+  capture.assign(2 * n, 0);  // room for the stereo frames of one period
+  (void)TwiddlesFor(s.size);
+}
+
+void TMlsEngine::MeasureOnce(const TMlsSettings& s) {
+  Prepare(s);
+  Notify(callbacks.timer_enable, 0);
+  const int b = HoldFactor(s.fs);
+  const std::size_t n = SequenceSamples(s);
+
+  CloseOutput();
+  CloseInput();
+  OpenOutput(48000);
+  OpenInputStereo(48000);
+
+  if (s.stimulus == 1) {
+    ImpulseStimulus(excitation);
+  } else {
+    GenerateSequence(s.size, excitation, b);
+    ConditionExcitation(excitation, b, SignalScale);
+  }
+
+  int delay = 0;
+  int peak = PlayAndCapture(n, 2, s.channel, excitation.data(), capture.data(), delay);
+  if (autorange) {
+    for (int i = 0; i < kMaxRangeSteps && AutoRange(peak, 0.0f); ++i)
+      peak = PlayAndCapture(n, 2, s.channel, excitation.data(), capture.data(), delay);
+    Notify(callbacks.input_range_shown, InputRange);
+  }
+  overload = peak > kOverload;
+  if (b != 1) DecimateCapture(s.size, capture, b);
+
+  std::vector<float>& h = arrays.impulse_re;
+  if (s.stimulus == 1) {
+    const float k = kUnitPulse / kImpulseStimulus;
+    for (int i = 0; i + 1 < s.size; ++i) h[i] = static_cast<float>(capture[i]) * k;
+    h[s.size - 1] = 0.0f;
+  } else {
+    DeconvolveMls(s.size, capture, kMlsReferenceChip, h);
+  }
+  std::fill(arrays.impulse_im.begin(), arrays.impulse_im.end(), 0.0f);
+
+  // Counts to volts (or pascals): a sample s is s * sqrt(2) / (32767 * RangeGain) volts.
+  double g = std::sqrt(2.0);
+  if (s.unit == kMlsDbspl) g *= 1000.0 / MicSensitivity(MicInputOfChannel(s.channel));
+  const int range = std::clamp(InputRange, -4, 4);
+  g = g / 32767.0 / RangeGain[range + 4];
+  const float gf = static_cast<float>(g);
+  for (float& v : h) v *= gf;
+  arrays.RecomputePeak();
+  data_present = true;
+  Notify(callbacks.timer_enable, 1);
+}
+
+void TMlsEngine::MeasureAveraged(const TMlsSettings& s) {
+  const int m = std::max(1, s.averages);
+  if (m == 1) {
+    MeasureOnce(s);
+    return;
+  }
+  std::vector<double> acc(static_cast<std::size_t>(s.size), 0.0);
+  for (int pass = 1; pass <= m; ++pass) {
+    MeasureOnce(s);
+    for (std::size_t k = 0; k < acc.size(); ++k) acc[k] += arrays.impulse_re[k];
+    if (pass < m) {
+      Notify(callbacks.pass_done, pass);
+      if (callbacks.pump_events) callbacks.pump_events();
+    }
+  }
+  for (std::size_t k = 0; k < acc.size(); ++k)
+    arrays.impulse_re[k] = static_cast<float>(acc[k] / m);
+  arrays.RecomputePeak();
+}
+
+void TMlsEngine::ComputeSpectrum(const TMlsSettings& s) {
+  MlsImpedanceBoard live = board;
+  live.output_level_db = OutputLevel;
+  vorn::ComputeSpectrum(arrays, s, ReadMlsCalibration(s.fs, MlsOrder(s.size)), live);
+}
+
+void TMlsEngine::Measure(const TMlsSettings& s) {
+  MeasureAveraged(s);
+  ComputeSpectrum(s);
+}
+
+std::string CalibrationStepText(int n_size, std::uint16_t fs) {
+  const long secs = std::lround(std::nearbyint(2.0 * n_size / fs));
+  return "Proceeding with MLS Calibration .....\n\rThis Step will take about " +
+         std::to_string(secs) + " sec.";
+}
+
+std::vector<std::string> RunMlsCalibration(TMlsEngine& engine) {
+  // What is put back afterwards.
+  const bool autorange = engine.autorange;
+  const bool data_present = engine.data_present;
+  const int range = InputRange;
+  const float level = OutputLevel;
+  const int rate = CurrentRate();
+  const bool loop_a = Box().loop_a, loop_b = Box().loop_b;
+  auto progress = [&](int pct, const std::string& text) {
+    if (engine.callbacks.progress) engine.callbacks.progress(pct, text);
+  };
+
+  std::vector<std::string> written;
+  SetLoops(true, true);
+  InputRange = 0;
+  SetInputRange(0);
+  OutputLevel = 0.0f;
+  SetOutputLevel(0.0f);
+  engine.autorange = false;
+  if (engine.callbacks.levels_changed) engine.callbacks.levels_changed();
+  HardwareSleepMs(1000);
+
+  auto restore = [&] {
+    engine.autorange = autorange;
+    engine.data_present = data_present;
+    SetCodecRate(rate);
+    SetLoops(loop_a, loop_b);
+    InputRange = range;
+    SetInputRange(range);
+    OutputLevel = level;
+    SetOutputLevel(level);
+    if (engine.callbacks.levels_changed) engine.callbacks.levels_changed();
+  };
+  try {
+    int pct = 2;
+    for (std::uint16_t fs : {48000, 24000, 12000, 8000}) {
+      for (int n : {4096, 8192, 16384, 32768, 65536}) {
+        progress(pct, CalibrationStepText(n, fs));
+        pct += 5;
+        TMlsSettings s = DefaultMlsSettings();
+        s.fs = fs;
+        s.size = n;
+        s.f_start = fs / 2400.0f;
+        s.f_stop = fs * 0.4654f;
+        s.window_stop = n - 1;
+        engine.MeasureOnce(s);
+        TMlsArrays& a = engine.arrays;
+        for (int k = 0; k < n; ++k) {
+          a.spectrum_re[k] = 1.822629f * a.impulse_re[k];
+          a.spectrum_im[k] = 0.0f;
+        }
+        ForwardSpectrum(a);
+        const int order = MlsOrder(n);
+        WriteMlsCalibration(fs, order, a.spectrum_re, a.spectrum_im);
+        written.push_back(MlsCalibrationPath(fs, order).string());
+      }
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  progress(100, "Proceeding with MLS Calibration .....");
+  return written;
+}
+
+}  // namespace vorn

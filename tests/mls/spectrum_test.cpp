@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "mls/mls_calibration_file.h"
+#include "mls/mls_spectrum.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+TMlsArrays Pulse(int n, float value) {
+  TMlsArrays a;
+  a.Resize(n);
+  a.impulse_re[0] = value;
+  return a;
+}
+
+TEST(Spectrum, WithoutCalibrationTheImpulseLosesOnlyItsMean) {
+  TMlsSettings s;
+  s.size = 4096;
+  s.window_stop = 4095;
+  TMlsArrays a = Pulse(4096, 0.5f);
+  ComputeSpectrum(a, s, std::nullopt, {});
+  EXPECT_FALSE(a.calibrated);
+  const float mean = 0.5f / 4096;
+  EXPECT_NEAR(a.impulse_re[0], 0.5f - mean, 1e-6f);
+  for (int k : {1, 2, 100, 2048, 4095}) EXPECT_NEAR(a.impulse_re[k], -mean, 1e-7f) << k;
+  // Rectangular gate over everything: the spectrum is the pulse's, flat, DC removed.
+  EXPECT_NEAR(a.spectrum_re[0], 0.0f, 1e-5f);
+  for (int k : {1, 7, 1000, 2048}) EXPECT_NEAR(a.spectrum_re[k], 0.5f, 1e-5f) << k;
+}
+
+TEST(Spectrum, CalibrationDividesBinByBin) {
+  TMlsSettings s;
+  s.size = 4096;
+  s.window_stop = 4095;
+  TMlsArrays a = Pulse(4096, 2.0f);
+  MlsCalibration cal{std::vector<float>(4096, 0.0f), std::vector<float>(4096, 4.0f)};
+  ComputeSpectrum(a, s, cal, {});
+  EXPECT_TRUE(a.calibrated);
+  // 2 / 4j = -0.5j in every bin but DC: the impulse is -0.5j at 0 (less the mean), so the
+  // imaginary array carries it (with the sign the inverse leaves).
+  EXPECT_NEAR(std::fabs(a.impulse_im[0]), 0.5f, 1e-3f);
+  EXPECT_NEAR(a.impulse_re[0], 0.0f, 1e-5f);
+}
+
+TEST(Spectrum, WindowStopIsClampedAndTheGateZeroesTheRest) {
+  TMlsSettings s;
+  s.size = 4096;
+  s.window_start = 4000;
+  s.window_stop = 999999;
+  TMlsArrays a;
+  a.Resize(4096);
+  std::iota(a.impulse_re.begin(), a.impulse_re.end(), 0.0f);
+  GateAndWindow(a, s);
+  EXPECT_EQ(a.spectrum_re[0], 4000.0f);
+  EXPECT_EQ(a.spectrum_re[95], 4095.0f);
+  EXPECT_EQ(a.spectrum_re[96], 0.0f);
+}
+
+TEST(Spectrum, WindowWeights) {
+  const int m = 100;
+  // Half windows start at full weight and fade out; full windows start at zero.
+  EXPECT_NEAR(GateWeight(kWinHalfHanning, m, 0), 1.0f, 1e-3f);
+  EXPECT_NEAR(GateWeight(kWinHalfHanning, m, m - 1), 0.0f, 1e-3f);
+  EXPECT_NEAR(GateWeight(kWinHanning, m, 0), 0.0f, 1e-6f);
+  EXPECT_NEAR(GateWeight(kWinHanning, m, m - 1), 0.0f, 1e-6f);
+  EXPECT_NEAR(GateWeight(kWinBlackman, m, 0), 0.0f, 1e-6f);
+  EXPECT_NEAR(GateWeight(kWinHalfBlackman, m, 0), 1.0f, 1e-3f);
+  EXPECT_EQ(GateWeight(kWinRectangular, m, 17), 1.0f);
+  EXPECT_EQ(GateWeight(kWinHanning, m, m), 1.0f);  // the gate's last sample
+  EXPECT_EQ(GateWeight(kWinHanning, 1, 0), 1.0f);  // a one-sample gate is not weighted
+}
+
+TEST(Impedance, InternalDividerAndCurrentSense) {
+  // 100 Ohm against 149.65 Ohm at 0 dB: H = 0.55 * 100 / 249.65.
+  MlsImpedanceBoard board;
+  std::vector<float> re = {0.55f * 100.0f / 249.65f, 0.55f, 0.0f};
+  std::vector<float> im = {0.0f, 0.0f, 0.0f};
+  ConvertToImpedance(re, im, 0, board);
+  EXPECT_NEAR(re[0], 100.0f, 1e-3f);
+  EXPECT_EQ(re[1], kOpenCircuitOhm);  // H = V0: no current
+  EXPECT_NEAR(re[2], 0.0f, 1e-6f);
+  // Current sense: Z = Rs (V1 - H) / H.
+  board.qc_box_model = 3;
+  re = {0.55f * 9.865f / 2.0f};
+  im = {0.0f};
+  ConvertToImpedance(re, im, 1, board);
+  EXPECT_NEAR(re[0], 0.127f, 1e-5f);
+}
+
+TEST(CalibrationFile, NameWriteAndReadBack) {
+  test::TempDataRoot root;
+  EXPECT_EQ(MlsCalibrationPath(48000, 14).filename(), "mls480_14.cal");
+  EXPECT_EQ(MlsCalibrationPath(8000, 12).filename(), "mls80_12.cal");
+  std::vector<float> re(4096), im(4096);
+  for (int k = 0; k < 4096; ++k) re[k] = k * 0.5f, im[k] = -k;
+  WriteMlsCalibration(24000, 12, re, im);
+  EXPECT_EQ(std::filesystem::file_size(MlsCalibrationPath(24000, 12)), 260u + 8 * 4096);
+  auto cal = ReadMlsCalibration(24000, 12);
+  ASSERT_TRUE(cal);
+  EXPECT_EQ(cal->re, re);
+  EXPECT_EQ(cal->im, im);
+  EXPECT_FALSE(ReadMlsCalibration(24000, 13));
+  // A truncated file counts as missing.
+  auto bytes = ReadFileBytes(MlsCalibrationPath(24000, 12));
+  bytes.resize(bytes.size() - 4);
+  WriteFileAtomic(MlsCalibrationPath(24000, 12), bytes);
+  EXPECT_FALSE(ReadMlsCalibration(24000, 12));
+}
+
+}  // namespace
+}  // namespace vorn

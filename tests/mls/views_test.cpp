@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "core/fft.h"
+#include "mls/mls_views.h"
+
+namespace vorn {
+namespace {
+
+struct Spectrum {
+  std::vector<float> re, im;
+};
+
+// Transform of a short real response at size n.
+Spectrum Of(int n, const std::vector<std::pair<int, float>>& taps) {
+  Spectrum s{std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f)};
+  for (auto [k, v] : taps) s.re[k] = v;
+  const Twiddles& t = TwiddlesFor(n);
+  FFT(n, s.re.data(), s.im.data(), t.Sin.data(), t.Cos.data());
+  return s;
+}
+
+MlsViewContext Ctx(int n) {
+  MlsViewContext c;
+  c.N = n;
+  return c;
+}
+
+TEST(Views, SmoothingHalfWidths) {
+  EXPECT_EQ(SmoothingHalfWidth(3, 20.0f, 22339.2f), 33);
+  EXPECT_EQ(SmoothingHalfWidth(0, 20.0f, 22339.2f), 0);
+  TCurveRecord r;
+  r.FirstX = 20.0f;
+  r.LastX = 22339.2f;
+  for (int i = 0; i < 2048; ++i) r.Points[i] = (i % 2) ? 1.0f : 0.0f;
+  const TCurveRecord before = r;
+  OctaveSmooth(r, 0);
+  EXPECT_EQ(r, before);
+  OctaveSmooth(r, 3);
+  // 67 points in the middle: 33 or 34 ones.
+  EXPECT_NEAR(r.Points[1000], 0.5f, 0.01f);
+  // At the end only 34 points remain in the window.
+  EXPECT_NEAR(r.Points[2047], 17.0f / 34.0f, 1e-6f);
+}
+
+TEST(Views, GroupDelayHalfWidthsNarrowAtTheEnds) {
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(GroupDelayHalfWidth(i), i);
+  EXPECT_EQ(GroupDelayHalfWidth(10), 10);
+  EXPECT_EQ(GroupDelayHalfWidth(2037), 10);
+  for (int i = 2038; i <= 2046; ++i) EXPECT_EQ(GroupDelayHalfWidth(i), 2047 - i);
+}
+
+TEST(Views, FlatSpectrumGivesAFlatMagnitudeInEveryUnit) {
+  const Spectrum s = Of(16384, {{0, 0.1f}});
+  MlsViewContext c = Ctx(16384);
+  MlsCurve m = MagnitudeCurve(s.re, s.im, c);
+  for (int i : {0, 500, 1200, 2047}) EXPECT_NEAR(m.curve.Points[i], -20.0f, 1e-3f) << i;
+  EXPECT_EQ(m.curve.UnitCode, kMlsDbv);
+  EXPECT_EQ(m.curve.Shown, 1);
+  c.unit = kMlsDbu;
+  EXPECT_NEAR(MagnitudeCurve(s.re, s.im, c).curve.Points[100], -20.0f + 2.214f, 1e-3f);
+  c.unit = kMlsOhm;  // linear, no offset
+  EXPECT_NEAR(MagnitudeCurve(s.re, s.im, c).curve.Points[1500], 0.1f, 1e-5f);
+}
+
+TEST(Views, DelayedPulseHasLinearPhaseAndConstantGroupDelay) {
+  const int n = 16384;
+  const int d = 48;  // 1 ms at 48 kHz
+  const Spectrum s = Of(n, {{d, 1.0f}});
+  const MlsViewContext c = Ctx(n);
+  const MlsCurve wrapped = PhaseCurve(s.re, s.im, c, true);
+  for (float v : wrapped.curve.Points) ASSERT_TRUE(v >= -180.0f && v <= 180.0f) << v;
+  const MlsCurve open = PhaseCurve(s.re, s.im, c, false);
+  const double f = GridFrequency(c.f1, c.f2, 1000);
+  EXPECT_NEAR(open.curve.Points[1000], -360.0 * f * 0.001, 2.0);
+  const MlsCurve gd = GroupDelayCurve(open.curve);
+  EXPECT_EQ(gd.curve.UnitCode, kUnitMs);
+  for (int i : {300, 1000, 1900, 2046}) EXPECT_NEAR(gd.curve.Points[i], 1.0f, 0.01f) << i;
+}
+
+TEST(Views, MinimumPhaseOfAMinimumPhaseResponseKeepsItsPhase) {
+  const int n = 16384;
+  // 1 + 0.5 z^-1 has its zero inside the unit circle.
+  Spectrum s = Of(n, {{0, 1.0f}, {1, 0.5f}});
+  const MlsViewContext c = Ctx(n);
+  const MlsCurve normal = PhaseCurve(s.re, s.im, c, false);
+  const MlsCurve minimum = PhaseByMode(s.re, s.im, c, kPhaseMinimum, false);
+  for (int i : {200, 1000, 1800}) EXPECT_NEAR(minimum.curve.Points[i], normal.curve.Points[i], 1.0);
+  // A pure delay has no minimum-phase part: its excess phase is all of it.
+  Spectrum delayed = Of(n, {{10, 1.0f}});
+  const MlsCurve excess = PhaseByMode(delayed.re, delayed.im, c, kPhaseExcess, false);
+  const MlsCurve plain = PhaseCurve(delayed.re, delayed.im, c, false);
+  EXPECT_NEAR(excess.curve.Points[1500], plain.curve.Points[1500], 1.0);
+}
+
+TEST(Views, SchroederStartsAtZeroAndFalls) {
+  std::vector<float> h(4096), d(4096);
+  for (int k = 0; k < 4096; ++k) h[k] = std::exp(-k / 300.0f) * std::sin(0.3f * k);
+  SchroederDecay(h, d);
+  EXPECT_EQ(d[0], 0.0f);
+  for (int k = 1; k < 4096; ++k) ASSERT_LE(d[k], d[k - 1]) << k;
+  EXPECT_LT(d[3000], -50.0f);
+}
+
+TEST(Views, StepAndEtc) {
+  std::vector<float> h(4096, 0.0f), out(4096), im(4096, 0.0f);
+  h[10] = 0.5f;
+  h[11] = 0.25f;
+  EXPECT_FLOAT_EQ(StepResponse(h, out), 0.75f);
+  EXPECT_EQ(out[9], 0.0f);
+  EXPECT_EQ(out[4095], 0.75f);
+  EnergyTimeCurve(h, im, out);
+  int peak = 0;
+  for (int k = 0; k < 4096; ++k)
+    if (out[k] > out[peak]) peak = k;
+  EXPECT_EQ(out[peak], 0.0f);
+  EXPECT_NEAR(peak, 11, 2);
+  EXPECT_LT(out[2000], -40.0f);
+}
+
+TEST(Views, AutoScales) {
+  // Span 50 dB: the top is a multiple of 10 above -1000, one step over the maximum.
+  ScaleLimits m = MagnitudeAutoScale(-3.0f, 10.0f, -40.0f, false);
+  EXPECT_FLOAT_EQ(m.top, 10.0f);
+  EXPECT_FLOAT_EQ(m.bottom, -40.0f);
+  m = MagnitudeAutoScale(0.0f, 10.0f, -40.0f, false);
+  EXPECT_FLOAT_EQ(m.top, 10.0f);
+  EXPECT_FLOAT_EQ(MagnitudeAutoScale(234.0f, 0, 0, true).top, 300.0f);
+  EXPECT_FLOAT_EQ(PhaseAutoScale(200.0f, -10.0f, false).top, 360.0f);
+  EXPECT_FLOAT_EQ(PhaseAutoScale(200.0f, -10.0f, false).bottom, -180.0f);
+  EXPECT_FLOAT_EQ(GroupDelayAutoScale(1.5f, -0.2f).top, 2.0f);
+  EXPECT_FLOAT_EQ(GroupDelayAutoScale(1.5f, -0.2f).bottom, -1.0f);
+  EXPECT_FLOAT_EQ(TimeAutoScale(0.0f).top, 1.0f);
+  EXPECT_FLOAT_EQ(TimeAutoScale(234.0f).bottom, -300.0f);
+  EXPECT_EQ(FrequencyYLabel(kMlsDbspl, false), "dBSPL");
+  EXPECT_EQ(FrequencyYLabel(kMlsDbspl, true), "dB");
+  EXPECT_EQ(TimeYLabel(kMlsOhm), "Ohm");
+  EXPECT_EQ(TimeYLabel(kMlsDbu), "V");
+}
+
+}  // namespace
+}  // namespace vorn
