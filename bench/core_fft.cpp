@@ -1,0 +1,146 @@
+// FFT speed beside FFTW's single-precision complex transform (FFTW_MEASURE plan) on the
+// same data. Prints the time ratio (ours / FFTW) per size after the runs.
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/fft.h"
+#include "core/fft_passes.h"
+
+namespace {
+
+constexpr int kSizes[] = {4096, 16384, 65536, 131072};
+// The data are renewed every kRenew transforms; they start small enough that repeated
+// transforms stay finite and normal in between.
+constexpr int kRenew = 16;
+
+std::vector<float> Input(int N, unsigned seed, float scale) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::vector<float> v(N);
+  for (float& x : v) x = u(rng) * scale;
+  return v;
+}
+
+constexpr float kScale = 1e-20f;
+
+void BM_Ours(benchmark::State& state, vorn::detail::FftPath path) {
+  const int N = static_cast<int>(state.range(0));
+  const std::vector<float> re0 = Input(N, 1, kScale), im0 = Input(N, 2, kScale);
+  std::vector<float> re = re0, im = im0;
+  const vorn::Twiddles& tw = vorn::TwiddlesFor(N);
+  int k = 0;
+  for (auto _ : state) {
+    if (++k == kRenew) {
+      k = 0;
+      std::memcpy(re.data(), re0.data(), N * sizeof(float));
+      std::memcpy(im.data(), im0.data(), N * sizeof(float));
+    }
+    vorn::detail::FFTVia(path, N, re.data(), im.data(), tw.Sin.data(), tw.Cos.data());
+    benchmark::DoNotOptimize(re.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_Fftw(benchmark::State& state) {
+  const int N = static_cast<int>(state.range(0));
+  const std::vector<float> re0 = Input(N, 1, kScale), im0 = Input(N, 2, kScale);
+  fftwf_complex* data = fftwf_alloc_complex(N);
+  fftwf_complex* pristine = fftwf_alloc_complex(N);
+  fftwf_plan plan = fftwf_plan_dft_1d(N, data, data, FFTW_FORWARD, FFTW_MEASURE);
+  for (int i = 0; i < N; ++i) {
+    pristine[i][0] = re0[i];
+    pristine[i][1] = im0[i];
+  }
+  std::memcpy(data, pristine, N * sizeof(fftwf_complex));
+  int k = 0;
+  for (auto _ : state) {
+    if (++k == kRenew) {
+      k = 0;
+      std::memcpy(data, pristine, N * sizeof(fftwf_complex));
+    }
+    fftwf_execute(plan);
+    benchmark::DoNotOptimize(data);
+    benchmark::ClobberMemory();
+  }
+  fftwf_destroy_plan(plan);
+  fftwf_free(pristine);
+  fftwf_free(data);
+}
+
+// Records the fastest CPU time per iteration of each benchmark over its repetitions for the
+// ratio table (the minimum is the figure least disturbed by other load on the machine).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+      const double t = r.GetAdjustedCPUTime();
+      auto it = times_.find(name);
+      if (it == times_.end() || t < it->second) times_[name] = t;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double Time(const std::string& name) const {
+    auto it = times_.find(name);
+    return it == times_.end() ? 0 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using vorn::detail::FftPath;
+  const FftPath fast = vorn::detail::PreferredFftPath();
+  for (int N : kSizes) {
+    benchmark::RegisterBenchmark("FFT", BM_Ours, fast)
+        ->Arg(N)
+        ->Repetitions(5)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("FFTW", BM_Fftw)
+        ->Arg(N)
+        ->Repetitions(5)
+        ->Unit(benchmark::kMicrosecond);
+    if (fast == FftPath::kAvx2)
+      benchmark::RegisterBenchmark("FFT_sse2", BM_Ours, FftPath::kSse2)
+          ->Arg(N)
+          ->Repetitions(5)
+          ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("FFTReference", BM_Ours, FftPath::kReference)
+        ->Arg(N)
+        ->Repetitions(5)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nfastest CPU time per transform over the repetitions\n");
+  std::printf("%8s %12s %12s %10s %12s %12s\n", "N", "FFT us", "FFTW us", "FFT/FFTW", "sse2/FFTW",
+              "ref/FFTW");
+  for (int N : kSizes) {
+    auto name = [N](const char* what) {
+      std::string s(what);
+      s += '/';
+      s += std::to_string(N);
+      return s;
+    };
+    const double ours = reporter.Time(name("FFT")), fftw = reporter.Time(name("FFTW"));
+    const double sse = reporter.Time(name("FFT_sse2")), ref = reporter.Time(name("FFTReference"));
+    if (fftw <= 0) continue;
+    std::printf("%8d %12.2f %12.2f %10.2f %12.2f %12.2f\n", N, ours, fftw, ours / fftw, sse / fftw,
+                ref / fftw);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
