@@ -1,0 +1,659 @@
+#include "graph/audio_graph.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+#include "files/window_messages.h"
+#include "graph/model/colour_scheme.h"
+#include "graph/model/scaling.h"
+#include "graph/overlay_box.h"
+
+namespace vorn {
+
+namespace {
+
+const char* const kStoreGlyphs[5] = {"UNO", "DUE", "TRE", "QUATTRO", "CINQUE"};
+
+QString Fixed(float v, int decimals) {
+  return QString::number(v, 'f', decimals);
+}
+
+}  // namespace
+
+TAudioGraph::TAudioGraph(QWidget* owner) : TAudioFrame(owner) {
+  for (int k = 0; k <= 5; ++k) Display[k].Drawn = Display[k].Shown = 0;
+  BuildToolbar();
+  ApplyColors();
+}
+
+void TAudioGraph::BuildToolbar() {
+  panel_ = new QWidget(this);
+  panel_->setAutoFillBackground(true);
+  panel_->setGeometry(51, 3, 430, 27);
+  const char* const scale_glyphs[4] = {"MORE", "LESS", "EXP", "COMP"};
+  const char* const scale_hints[4] = {"Move Curve Up", "Move Curve Down", "Expand Y Scale",
+                                      "Compress Y Scale"};
+  for (int a = 0; a < 4; ++a) {
+    scale_buttons_[a] = MakeButton(panel_, 24 * a, scale_hints[a], scale_glyphs[a]);
+    connect(scale_buttons_[a], &QToolButton::clicked, this,
+            [this, a] { ScaleButton(static_cast<ScaleAction>(a)); });
+  }
+  zoom_in_ = MakeButton(panel_, 120, QStringLiteral("Zoom In"), QStringLiteral("ZOOMIN"));
+  zoom_in_->setCheckable(true);
+  connect(zoom_in_, &QToolButton::clicked, this, [this] { ZoomInClicked(); });
+  zoom_out_ = MakeButton(panel_, 144, QStringLiteral("Zoom Out"), QStringLiteral("ZOOMOUT"));
+  connect(zoom_out_, &QToolButton::clicked, this, [this] { ZoomOutClicked(); });
+  for (int k = 1; k <= 5; ++k) {
+    const int x = 192 + 46 * (k - 1);
+    store_buttons_[k - 1] =
+        MakeButton(panel_, x, QStringLiteral("Store Overlay %1").arg(k), kStoreGlyphs[k - 1]);
+    connect(store_buttons_[k - 1], &QToolButton::clicked, this, [this, k] { StoreOverlay(k); });
+    auto* box = new TOverlayBox(panel_);
+    box->move(x + 26, 7);
+    box->setToolTip(QStringLiteral("Display Overlay %1").arg(k));
+    connect(box, &TOverlayBox::clicked, this, [this] { OverlayBoxClicked(); });
+    boxes_[k - 1] = box;
+  }
+  LayoutToolbar();
+}
+
+void TAudioGraph::LayoutToolbar() {
+  for (QToolButton* b : scale_buttons_) b->setVisible(ScaleGroup);
+  zoom_in_->setVisible(ZoomGroup);
+  zoom_out_->setVisible(ZoomGroup);
+  for (int k = 0; k < 5; ++k) {
+    store_buttons_[k]->setVisible(OverlayGroup);
+    boxes_[k]->setVisible(OverlayGroup);
+  }
+  const TPlotRect p = FreqPlotRect(width(), height(), RightAxis, true);
+  panel_->move(p.Left, 3);
+  panel_->setVisible(OverlayGroup || ScaleGroup || ZoomGroup);
+}
+
+void TAudioGraph::ShowOverlayButtons(bool on) {
+  OverlayGroup = on;
+  LayoutToolbar();
+  Refresh();
+}
+
+void TAudioGraph::ShowScaleButtons(bool on) {
+  ScaleGroup = on;
+  LayoutToolbar();
+  Refresh();
+}
+
+void TAudioGraph::ShowZoomButtons(bool on) {
+  ZoomGroup = on;
+  LayoutToolbar();
+  Refresh();
+}
+
+void TAudioGraph::SetLeftMin(float v) {
+  LeftMin = v;
+  LeftSpan = LeftMax - LeftMin;
+  if (LeftSpan > 0) Refresh();
+}
+
+void TAudioGraph::SetLeftMax(float v) {
+  LeftMax = v;
+  LeftSpan = LeftMax - LeftMin;
+  if (LeftSpan > 0) Refresh();
+}
+
+void TAudioGraph::SetRightMin(float v) {
+  RightMin = v;
+  RightSpan = RightMax - RightMin;
+  if (RightAxis && RightSpan > 0) Refresh();
+}
+
+void TAudioGraph::SetRightMax(float v) {
+  RightMax = v;
+  RightSpan = RightMax - RightMin;
+  if (RightAxis && RightSpan > 0) Refresh();
+}
+
+void TAudioGraph::SetXMin(float v) {
+  XMin = v;
+  if (XMax > XMin) Refresh();
+}
+
+void TAudioGraph::SetXMax(float v) {
+  XMax = v;
+  if (XMax > XMin) Refresh();
+}
+
+void TAudioGraph::SetRightAxis(bool on) {
+  RightAxis = on;
+  LayoutToolbar();
+  Refresh();
+}
+
+void TAudioGraph::SetStepZoom(bool on) {
+  StepZoom = on;
+  zoom_in_->setChecked(false);
+  zoom_in_->setCheckable(!on);
+  if (Mode == kModeZoom) Mode = kModeCursor;
+}
+
+void TAudioGraph::StartPointEntry() {
+  HideCursor();
+  Mode = kModePointEntry;
+  PointEntryIdle = true;
+  EnteredPoints.clear();
+  band_shown_ = false;
+  update();
+}
+
+void TAudioGraph::ClearOverlays() {
+  for (int k = 1; k <= 5; ++k) {
+    boxes_[k - 1]->setChecked(false);
+    Display[k].Shown = 0;
+  }
+}
+
+void TAudioGraph::RedrawCurves() {
+  if (!Active || !isVisible() || !CurvesApply()) return;
+  Refresh();
+}
+
+void TAudioGraph::ApplyColors() {
+  const TGraphPalette pal = ScreenPalette();
+  QPalette pp = panel_->palette();
+  pp.setColor(QPalette::Window, pal.Background);
+  pp.setColor(QPalette::ButtonText, pal.Text);
+  panel_->setPalette(pp);
+  ReloadGlyphs(panel_, IsDarkColor(ActiveColours().Screen[kSlotBackground]));
+  for (int k = 0; k < 5; ++k) boxes_[k]->SetColours(pal.Curves[k + 1], pal.Grid);
+  Refresh();
+}
+
+TFreqGraphState TAudioGraph::State() const {
+  TFreqGraphState s;
+  s.Records = Display;
+  s.XMin = XMin;
+  s.XMax = XMax;
+  s.DefaultXMin = DefaultXMin;
+  s.DefaultXMax = DefaultXMax;
+  s.LeftMin = LeftMin;
+  s.LeftMax = LeftMax;
+  s.RightMin = RightMin;
+  s.RightMax = RightMax;
+  s.LeftSpan = LeftSpan;
+  s.RightSpan = RightSpan;
+  s.OverlayGroup = OverlayGroup;
+  s.ScaleGroup = ScaleGroup;
+  s.ZoomGroup = ZoomGroup;
+  s.Zoomed = Zoomed;
+  return s;
+}
+
+void TAudioGraph::SetState(const TFreqGraphState& s) {
+  Display = s.Records;
+  XMin = s.XMin;
+  XMax = s.XMax;
+  DefaultXMin = s.DefaultXMin;
+  DefaultXMax = s.DefaultXMax;
+  LeftMin = s.LeftMin;
+  LeftMax = s.LeftMax;
+  RightMin = s.RightMin;
+  RightMax = s.RightMax;
+  LeftSpan = s.LeftSpan;
+  RightSpan = s.RightSpan;
+  OverlayGroup = s.OverlayGroup != 0;
+  ScaleGroup = s.ScaleGroup != 0;
+  ZoomGroup = s.ZoomGroup != 0;
+  Zoomed = s.Zoomed != 0;
+  MainInput = Display[0];
+  for (int k = 1; k <= 5; ++k) boxes_[k - 1]->setChecked(Display[k].Shown != 0);
+  LayoutToolbar();
+  Refresh();
+}
+
+void TAudioGraph::SaveState(const std::filesystem::path& path) const {
+  SaveFreqGraphState(path, State());
+}
+
+void TAudioGraph::LoadState(const std::filesystem::path& path) {
+  SetState(LoadFreqGraphState(path));
+}
+
+// ---- drawing ----
+
+void TAudioGraph::RenderCanvas(QPainter& p) {
+  const bool curves = Active && CurvesApply();
+  if (curves) {
+    Display[0] = MainInput;
+    Display[6] = LimitInput1;
+    Display[7] = LimitInput2;
+  }
+  const TGraphPalette pal = ScreenPalette();
+  Render(p, width(), height(), pal, true);
+  plot_ = FreqPlotRect(width(), height(), RightAxis, OverlayGroup || ScaleGroup || ZoomGroup);
+  for (TCurveRecord& r : Display) r.Drawn = curves && r.Shown ? 1 : 0;
+  MainInput.Drawn = Display[0].Drawn;
+  LimitInput1.Drawn = Display[6].Drawn;
+  LimitInput2.Drawn = Display[7].Drawn;
+}
+
+void TAudioGraph::Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) {
+  const TPlotRect plot = FreqPlotRect(w, h, RightAxis, OverlayGroup || ScaleGroup || ZoomGroup);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  if (with_frame)
+    DrawFrame(p, pal.Background);
+  else
+    p.fillRect(0, 0, w, h, pal.Background);
+  p.setPen(QPen(pal.Grid, 0));
+  p.drawLine(plot.Left, plot.Top, plot.Left, plot.Bottom);
+  p.drawLine(plot.Right, plot.Top, plot.Right, plot.Bottom);
+  DrawXAxis(p, plot, pal, true);
+  DrawYAxis(p, plot, pal, w);
+  if (Active && CurvesApply()) {
+    UpdatePolylines(plot, pal.LineWidth);
+    DrawCurves(p, pal, pal.LineWidth);
+  }
+}
+
+void TAudioGraph::DrawXAxis(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal,
+                            bool labels) {
+  const QFontMetrics fm(p.font());
+  const int th = fm.height();
+  const int label_top = plot.Bottom + th / 2 + 2;
+  auto label = [&](int x, const QString& text, QColor c) {
+    p.setPen(c);
+    p.drawText(QRect(x - 60, label_top, 120, th), Qt::AlignHCenter | Qt::AlignTop, text);
+  };
+  p.setPen(QPen(pal.Grid, 0));
+  if (XMode == kXLog) {
+    for (const TGridLine& g : LogGridLines(XMin, XMax, plot)) {
+      p.setPen(QPen(pal.Grid, 0));
+      p.drawLine(g.X, plot.Top, g.X, plot.Bottom);
+      if (labels && g.Labelled && g.X > plot.Left + 12)
+        label(g.X, QString::fromStdString(FormatFrequency(g.Value)), pal.Text);
+    }
+    if (labels) {
+      label(plot.Left, QString::fromStdString(FormatFrequency(XMin)), pal.Text);
+      p.drawText(QRect(plot.Left + RoundToInt(0.92f * plot.Width), label_top, 80, th),
+                 Qt::AlignLeft | Qt::AlignTop, XLabel);
+    }
+  } else {
+    const float step = (XMax - XMin) / 10.0f;
+    const int decimals = DecimalsFor(step);
+    for (int i = 0; i < 10; ++i) {
+      const int x = RoundToInt(static_cast<float>(plot.Width) / 10.0f * i + plot.Left);
+      p.setPen(QPen(pal.Grid, 0));
+      p.drawLine(x, plot.Top, x, plot.Bottom);
+      if (labels) label(x, Fixed(XMin + i * step, decimals), pal.Text);
+    }
+    if (labels) {
+      label(plot.Right, Fixed(XMax, decimals), pal.Text);
+      p.drawText(QRect(plot.Left + RoundToInt(0.85f * plot.Width) - 60, label_top + th, 120, th),
+                 Qt::AlignHCenter | Qt::AlignTop, XLabel);
+    }
+  }
+  p.setPen(QPen(pal.Grid, 0));
+  p.drawLine(plot.Right, plot.Top, plot.Right, plot.Bottom);
+}
+
+void TAudioGraph::DrawYAxis(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal,
+                            int frame_w) {
+  const QFontMetrics fm(p.font());
+  const int th = fm.height();
+  const bool main_right = MainInput.Axis != 0;
+  auto scale_labels = [&](float max, float span, const QString& unit, bool right) {
+    const float division = span / 5.0f;
+    const int decimals = ScaleLabelDecimals(division);
+    p.setPen(right == main_right ? pal.Curves[0] : pal.Text);
+    const int x0 = right ? plot.Right + 5 : 3;
+    const int x1 = right ? frame_w - 3 : plot.Left - 5;
+    const int align = (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    for (int i = 0; i <= 5; ++i) {
+      const int y = RoundToInt(static_cast<float>(plot.Height) / 5.0f * i + plot.Top);
+      p.drawText(QRect(x0, y - th / 2, x1 - x0, th), align, Fixed(max - i * division, decimals));
+    }
+    const int yu = RoundToInt(static_cast<float>(plot.Height) / 5.0f * 0.5f + plot.Top);
+    p.drawText(QRect(x0, yu - th / 2, x1 - x0, th), align, unit);
+  };
+  scale_labels(LeftMax, LeftSpan, LeftLabel, false);
+  if (RightAxis) scale_labels(RightMax, RightSpan, RightLabel, true);
+
+  p.setPen(QPen(pal.Grid, 0));
+  for (int i = 0; i <= 50; ++i) {
+    const int y = RoundToInt(static_cast<float>(plot.Height) / 50.0f * i + plot.Top);
+    if (i % 10 == 0)
+      p.drawLine(plot.Left, y, plot.Right, y);
+    else
+      p.drawLine(plot.Left, y, plot.Left + 2, y);
+    p.drawLine(plot.Right - 1, y, plot.Right, y);
+  }
+}
+
+void TAudioGraph::UpdatePolylines(const TPlotRect& plot, int line_width) {
+  const float ph = static_cast<float>(plot.Height);
+  const float left_ppu = ph / (LeftMax - LeftMin);
+  const float right_ppu = ph / (RightMax - RightMin);
+  for (int r = 0; r < kDisplayRecords; ++r) {
+    polylines_[r].clear();
+    const TCurveRecord& rec = Display[r];
+    if (!rec.Shown) continue;
+    const bool right = rec.Axis != 0;
+    // A curve of a scale that is off or has no span has nowhere to go.
+    if (right ? !(RightAxis && RightMax > RightMin) : !(LeftMax > LeftMin)) continue;
+    const float ppu = right ? right_ppu : left_ppu;
+    const float top_y = (right ? RightMax : LeftMax) * ppu + plot.Top;
+    CurvePolyline(rec, plot, {XMode, XMin, XMax, top_y, ppu, line_width}, polylines_[r]);
+  }
+}
+
+void TAudioGraph::DrawCurves(QPainter& p, const TGraphPalette& pal, int line_width) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  std::vector<QPoint> pts;
+  // Overlays and limits first, so the main curve stays on top where they cross.
+  for (int r : {1, 2, 3, 4, 5, 6, 7, 0}) {
+    const auto& line = polylines_[r];
+    if (line.empty()) continue;
+    QPen pen(pal.Curves[r], line_width);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    pts.resize(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) pts[i] = QPoint(line[i].X, line[i].Y);
+    if (pts.size() == 1)
+      p.drawPoint(pts[0]);
+    else
+      p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+  }
+  p.restore();
+}
+
+void TAudioGraph::PaintOverlay(QPainter& p) {
+  const TGraphPalette pal = ScreenPalette();
+  if (cursor_shown_) {
+    QPen pen(pal.Marker, 0, Qt::DotLine);
+    p.setPen(pen);
+    p.drawLine(cursor_x_, plot_.Top, cursor_x_, plot_.Bottom);
+  }
+  if (Mode == kModeZoom && zoom_pressed_) {
+    p.setPen(QPen(pal.Marker, 0));
+    p.drawLine(zoom_start_px_, plot_.Top, zoom_start_px_, plot_.Bottom);
+    if (zoom_end_px_ != 0) p.drawLine(zoom_end_px_, plot_.Top, zoom_end_px_, plot_.Bottom);
+  }
+  if (Mode == kModePointEntry && !EnteredPoints.empty()) {
+    const QColor magenta(0xFF, 0x00, 0xFF);
+    std::vector<QPoint> pts;
+    for (const auto& e : EnteredPoints) pts.emplace_back(e[0] + plot_.Left, e[1] + plot_.Top);
+    p.setPen(QPen(magenta, 0));
+    for (const QPoint& q : pts) {
+      p.drawLine(q.x() - 4, q.y(), q.x() + 4, q.y());
+      p.drawLine(q.x(), q.y() - 4, q.x(), q.y() + 4);
+    }
+    p.setPen(QPen(magenta, 0, Qt::DotLine));
+    if (pts.size() > 1) p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+    if (band_shown_) p.drawLine(pts.back(), band_to_);
+  }
+  XText.Draw(p, font_);
+  YText.Draw(p, font_);
+  SpareText.Draw(p, font_);
+}
+
+// ---- toolbar actions ----
+
+void TAudioGraph::ScaleButton(ScaleAction a) {
+  if (MainInput.Axis == 0) {
+    TScaleLimits s{LeftMin, LeftMax, LeftSpan};
+    ApplyLeftScaleAction(s, a, MainInput.UnitCode == kUnitOhm);
+    LeftMin = s.Min;
+    LeftMax = s.Max;
+    LeftSpan = s.Span;
+  } else if (RightAxis) {
+    TScaleLimits s{RightMin, RightMax, RightSpan};
+    ApplyRightScaleAction(s, a);
+    RightMin = s.Min;
+    RightMax = s.Max;
+    RightSpan = s.Span;
+  }
+  Refresh();
+  emit GraphMessage(WM_GRAPH_SCALE, a);
+}
+
+void TAudioGraph::StoreOverlay(int k) {
+  if (k < 1 || k > 5 || !Display[0].Drawn) return;
+  Display[k] = Display[0];
+  Display[k].Shown = 1;
+  boxes_[k - 1]->setChecked(true);
+  RedrawCurves();
+}
+
+void TAudioGraph::OverlayBoxClicked() {
+  for (int k = 1; k <= 5; ++k) {
+    TOverlayBox* box = boxes_[k - 1];
+    // Without a main curve on screen, or with nothing stored, a box cannot stay ticked.
+    if (!Display[0].Drawn || Display[k].IsEmpty()) box->setChecked(false);
+    Display[k].Shown = box->isChecked() ? 1 : 0;
+  }
+  RedrawCurves();
+}
+
+void TAudioGraph::ZoomInClicked() {
+  if (StepZoom) {
+    const float v = PrevStep125(XMax);
+    if (!(v > XMin)) return;
+    XMax = v;
+    emit GraphMessage(WM_GRAPH_XRANGE, 0);
+    Refresh();
+    return;
+  }
+  HideCursor();
+  zoom_pressed_ = false;
+  zoom_end_px_ = 0;
+  Mode = zoom_in_->isChecked() ? kModeZoom : kModeCursor;
+  update();
+}
+
+void TAudioGraph::ZoomOutClicked() {
+  if (StepZoom) {
+    XMax = NextStep125(XMax);
+    emit GraphMessage(WM_GRAPH_XRANGE, 0);
+    Refresh();
+    return;
+  }
+  if (!Zoomed) {
+    zoom_in_->setChecked(false);
+    zoom_pressed_ = false;
+    Mode = kModeCursor;
+    update();
+  }
+  if (XMin == DefaultXMin && XMax == DefaultXMax) return;
+  XMin = DefaultXMin;
+  XMax = DefaultXMax;
+  Zoomed = false;
+  emit GraphMessage(WM_GRAPH_XRANGE, 0);
+  Refresh();
+}
+
+// ---- mouse and keys ----
+
+float TAudioGraph::XValueAt(int x) const {
+  const float f = static_cast<float>(x - plot_.Left) / static_cast<float>(plot_.Width);
+  if (XMode == kXLog) return XMin * std::pow(XMax / XMin, f);
+  return XMin + (XMax - XMin) * f;
+}
+
+int TAudioGraph::PixelOfX(float v) const {
+  const float w = static_cast<float>(plot_.Width);
+  return RoundToInt((XMode == kXLog ? LogPixel(w, XMax, XMin, v) : LinPixel(w, XMax, XMin, v)) +
+                    plot_.Left);
+}
+
+void TAudioGraph::ShowCursor(int x) {
+  x = std::clamp(x, plot_.Left, plot_.Right);
+  cursor_x_ = LastCursorX = x;
+  cursor_shown_ = true;
+  const float xv = XValueAt(x);
+  float yv = 0;
+  const TCurveRecord& m = MainInput;
+  const bool on_screen = Display[0].Drawn && m.Shown;
+  if (on_screen && xv >= m.FirstX && xv <= m.LastX) {
+    const float c = m.XKind == kXLog ? LogPixel(kCurvePoints, m.LastX, m.FirstX, xv)
+                                     : LinPixel(kCurvePoints, m.LastX, m.FirstX, xv);
+    const float half = 1024.0f / static_cast<float>(plot_.Width);
+    const int lo = std::clamp(RoundToInt(c - half), 0, kCurvePoints - 1);
+    const int hi = std::clamp(RoundToInt(c + half), 0, kCurvePoints - 1);
+    yv = m.Points[lo];
+    for (int i = lo + 1; i <= hi; ++i) yv = std::max(yv, m.Points[i]);
+  }
+  XText.SetText(Fixed(xv, 2), font_);
+  XText.ShowAt(x - XText.Width / 2, plot_.Bottom + 5);
+  YText.SetText(Fixed(yv, 2), font_);
+  const bool right = m.Axis != 0 && RightAxis;
+  const float max = right ? RightMax : LeftMax, min = right ? RightMin : LeftMin;
+  float ypix = plot_.Top;
+  if (max > min) ypix = plot_.Top + (max - (yv + m.Offset)) * plot_.Height / (max - min);
+  if (!(ypix >= plot_.Top)) ypix = plot_.Top;
+  if (ypix > plot_.Bottom) ypix = plot_.Bottom;
+  const int yc = RoundToInt(ypix) - YText.Height / 2;
+  YText.ShowAt(right ? plot_.Right + 1 : plot_.Left - 1 - YText.Width, yc);
+  update();
+}
+
+void TAudioGraph::HideCursor() {
+  if (!cursor_shown_) return;
+  cursor_shown_ = false;
+  XText.Hide();
+  YText.Hide();
+  update();
+}
+
+void TAudioGraph::LeftButtonDown(QPoint pos) {
+  setFocus(Qt::MouseFocusReason);
+  ButtonHeld = true;
+  LastPress = pos;
+  switch (Mode) {
+    case kModeCursor:
+      if (CursorEnabled && pos.x() >= 1 && pos.x() <= width() - 1 && pos.y() >= plot_.Top &&
+          pos.y() <= height() - 1)
+        ShowCursor(pos.x());
+      break;
+    case kModeZoom: {
+      zoom_start_px_ = std::clamp(pos.x(), plot_.Left, plot_.Right);
+      zoom_start_ = XValueAt(zoom_start_px_);
+      if (XMode == kXLog) {
+        const float r = RoundDownStep(zoom_start_);
+        if (r > 0) zoom_start_ = r;  // never a start of 0 on a log axis
+      }
+      zoom_end_px_ = 0;
+      zoom_pressed_ = true;
+      update();
+      break;
+    }
+    case kModePointEntry:
+      if (PointEntryIdle) {
+        EnteredPoints.clear();
+        PointEntryIdle = false;
+      }
+      if (static_cast<int>(EnteredPoints.size()) < kMaxEntryPoints)
+        EnteredPoints.push_back({static_cast<std::int16_t>(pos.x() - plot_.Left),
+                                 static_cast<std::int16_t>(pos.y() - plot_.Top)});
+      band_shown_ = false;
+      update();
+      break;
+  }
+}
+
+void TAudioGraph::MouseMoved(QPoint pos) {
+  switch (Mode) {
+    case kModeCursor:
+      if (!ButtonHeld) return;
+      if (pos.x() < 1 + 15 || pos.x() > width() - 1 - 15 || pos.y() < plot_.Top ||
+          pos.y() > height() - 1 - 10) {
+        HideCursor();
+        ButtonHeld = false;
+      } else if (pos.x() != cursor_x_ || !cursor_shown_) {
+        ShowCursor(pos.x());
+      }
+      break;
+    case kModeZoom:
+      if (ButtonHeld && zoom_pressed_ && pos.x() >= plot_.Left && pos.x() <= plot_.Right) {
+        zoom_end_px_ = pos.x();
+        update();
+      }
+      break;
+    case kModePointEntry:
+      if (!PointEntryIdle && !EnteredPoints.empty()) {
+        band_to_ = pos;
+        band_shown_ = true;
+        update();
+      }
+      break;
+  }
+}
+
+void TAudioGraph::LeftButtonUp(QPoint pos) {
+  ButtonHeld = false;
+  if (Mode == kModeCursor) HideCursor();
+  if (Mode == kModeZoom && zoom_pressed_) FinishZoom(pos.x());
+}
+
+void TAudioGraph::LeftDoubleClick(QPoint) {
+  if (Mode == kModePointEntry)
+    FinishPointEntry();
+  else
+    HideCursor();
+}
+
+void TAudioGraph::FinishZoom(int x) {
+  const int px = std::clamp(x, plot_.Left, plot_.Right);
+  float end = XValueAt(px);
+  float lo, hi;
+  if (end > zoom_start_) {
+    if (XMode == kXLog) end = RoundUpStep(end);
+    end = std::min(end, DefaultXMax);
+    lo = zoom_start_;
+    hi = end;
+  } else {
+    lo = XMode == kXLog ? RoundUpStep(end) : end;
+    hi = zoom_start_;
+  }
+  zoom_pressed_ = false;
+  zoom_end_px_ = 0;
+  Mode = kModeCursor;
+  zoom_in_->setChecked(false);
+  // A selection that collapses to one value (or to nothing on a log axis) keeps the range.
+  const bool usable = lo < hi && (XMode != kXLog || lo > 0);
+  if (usable) {
+    XMin = lo;
+    XMax = hi;
+    Zoomed = true;
+    emit GraphMessage(WM_GRAPH_XRANGE, 0);
+  }
+  Refresh();
+}
+
+void TAudioGraph::FinishPointEntry() {
+  Mode = kModeCursor;
+  PointEntryIdle = true;
+  band_shown_ = false;
+  emit GraphMessage(WM_GRAPH_POINTS, 0);
+  EnteredPoints.clear();
+  update();
+}
+
+void TAudioGraph::KeyDown(QKeyEvent* e) {
+  const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (mods != Qt::ControlModifier) return;
+  if (e->key() == Qt::Key_C) {
+    CurveClipboard() = MainInput;
+  } else if (e->key() == Qt::Key_V) {
+    // Nothing copied yet: keep the curve the graph shows.
+    if (CurveClipboard().IsEmpty()) return;
+    MainInput = CurveClipboard();
+    RedrawCurves();
+  }
+}
+
+}  // namespace vorn

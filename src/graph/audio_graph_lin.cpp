@@ -1,0 +1,465 @@
+#include "graph/audio_graph_lin.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "files/window_messages.h"
+#include "graph/model/colour_scheme.h"
+#include "graph/model/scaling.h"
+
+namespace vorn {
+
+namespace {
+
+QString Fixed(float v, int decimals) {
+  return QString::number(v, 'f', decimals);
+}
+
+}  // namespace
+
+TAudioGraphLin::TAudioGraphLin(QWidget* owner) : TAudioFrame(owner) {
+  BuildToolbar();
+  ApplyColors();
+}
+
+void TAudioGraphLin::BuildToolbar() {
+  panel_ = new QWidget(this);
+  panel_->setAutoFillBackground(true);
+  panel_->setGeometry(61, 3, 430, 27);
+  const char* const scale_glyphs[4] = {"MORE", "LESS", "EXP", "COMP"};
+  const char* const scale_hints[4] = {"Move Curve Up", "Move Curve Down", "Expand Y Scale",
+                                      "Compress Y Scale"};
+  for (int a = 0; a < 4; ++a) {
+    scale_buttons_[a] = MakeButton(panel_, 24 * a, scale_hints[a], scale_glyphs[a]);
+    connect(scale_buttons_[a], &QToolButton::clicked, this,
+            [this, a] { ScaleButton(static_cast<ScaleAction>(a)); });
+  }
+  zoom_in_ = MakeButton(panel_, 120, QStringLiteral("Zoom In"), QStringLiteral("ZOOMIN"));
+  zoom_in_->setCheckable(true);
+  connect(zoom_in_, &QToolButton::clicked, this, [this] { ZoomInClicked(); });
+  zoom_out_ = MakeButton(panel_, 144, QStringLiteral("Zoom Out"), QStringLiteral("ZOOMOUT"));
+  connect(zoom_out_, &QToolButton::clicked, this, [this] { ZoomOutClicked(); });
+  window_buttons_[0] =
+      MakeButton(panel_, 192, QStringLiteral("Set Start Window"), QStringLiteral("STARTIMPULSO"));
+  window_buttons_[1] =
+      MakeButton(panel_, 216, QStringLiteral("Set Stop Window"), QStringLiteral("STOPIMPULSO"));
+  window_buttons_[2] =
+      MakeButton(panel_, 240, QStringLiteral("Init Window"), QStringLiteral("INITIMPULSO"));
+  connect(window_buttons_[0], &QToolButton::clicked, this, [this] { SetStartWindow(); });
+  connect(window_buttons_[1], &QToolButton::clicked, this, [this] { SetStopWindow(); });
+  connect(window_buttons_[2], &QToolButton::clicked, this, [this] { InitWindow(); });
+  LayoutToolbar();
+}
+
+void TAudioGraphLin::LayoutToolbar() {
+  for (QToolButton* b : scale_buttons_) b->setVisible(ScaleGroup);
+  zoom_in_->setVisible(ZoomGroup);
+  zoom_out_->setVisible(ZoomGroup);
+  for (QToolButton* b : window_buttons_) b->setVisible(WindowGroup);
+}
+
+void TAudioGraphLin::ShowScaleButtons(bool on) {
+  ScaleGroup = on;
+  LayoutToolbar();
+  Refresh();
+}
+
+void TAudioGraphLin::ShowZoomButtons(bool on) {
+  ZoomGroup = on;
+  LayoutToolbar();
+  Refresh();
+}
+
+void TAudioGraphLin::ShowWindowButtons(bool on) {
+  WindowGroup = on;
+  LayoutToolbar();
+  Refresh();
+}
+
+void TAudioGraphLin::ApplyColors() {
+  const TGraphPalette pal = ScreenPalette();
+  QPalette pp = panel_->palette();
+  pp.setColor(QPalette::Window, pal.Background);
+  panel_->setPalette(pp);
+  ReloadGlyphs(panel_, IsDarkColor(ActiveColours().Screen[kSlotBackground]));
+  Refresh();
+}
+
+void TAudioGraphLin::Redraw() {
+  Refresh();
+}
+
+TLinGraphState TAudioGraphLin::State() const {
+  TLinGraphState s;
+  s.SampleCount = SampleCount;
+  s.WindowStart = WindowStart;
+  s.WindowStop = WindowStop;
+  s.DataTime0 = DataTime0;
+  s.DataTime1 = DataTime1;
+  s.CurveDrawn = CurveDrawn;
+  s.CurvePresent = CurvePresent;
+  s.TimeMin = TimeMin;
+  s.TimeMax = TimeMax;
+  s.YMin = YMin;
+  s.YMax = YMax;
+  s.YSpan = YSpan;
+  s.Zoomed = Zoomed;
+  return s;
+}
+
+void TAudioGraphLin::SetState(const TLinGraphState& s) {
+  SampleData = nullptr;  // the owner re-attaches its buffer
+  SampleCount = s.SampleCount;
+  WindowStart = s.WindowStart;
+  WindowStop = s.WindowStop;
+  DataTime0 = s.DataTime0;
+  DataTime1 = s.DataTime1;
+  CurveDrawn = s.CurveDrawn != 0;
+  CurvePresent = s.CurvePresent != 0;
+  TimeMin = s.TimeMin;
+  TimeMax = s.TimeMax;
+  YMin = s.YMin;
+  YMax = s.YMax;
+  YSpan = s.YSpan;
+  Zoomed = s.Zoomed != 0;
+  update();
+}
+
+void TAudioGraphLin::SaveState(const std::filesystem::path& path) const {
+  SaveLinGraphState(path, State());
+}
+
+void TAudioGraphLin::LoadState(const std::filesystem::path& path) {
+  SetState(LoadLinGraphState(path));
+}
+
+// ---- drawing ----
+
+bool TAudioGraphLin::HasCurve() const {
+  return SampleData != nullptr && SampleCount > 0 && DataTime1 > DataTime0 && TimeMax > TimeMin &&
+         YMax > YMin;
+}
+
+void TAudioGraphLin::RenderCanvas(QPainter& p) {
+  const TGraphPalette pal = ScreenPalette();
+  Render(p, width(), height(), pal, true);
+  plot_ = LinPlotRect(width(), height(), ScaleGroup && ZoomGroup);
+  CurvePresent = SampleData != nullptr && SampleCount > 0;
+  CurveDrawn = Active && HasCurve();
+}
+
+void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) {
+  const TPlotRect plot = LinPlotRect(w, h, ScaleGroup && ZoomGroup);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  if (with_frame)
+    DrawFrame(p, pal.Background);
+  else
+    p.fillRect(0, 0, w, h, pal.Background);
+  const QFontMetrics fm(p.font());
+  const int th = fm.height();
+  const QPen solid(pal.Grid, 0);
+  const QPen dotted(pal.Grid, 0, Qt::DotLine);
+
+  // Time axis: ten divisions.
+  const float tstep = (TimeMax - TimeMin) / 10.0f;
+  const int tdec = DecimalsFor(tstep);
+  for (int i = 0; i <= 10; ++i) {
+    const int x = RoundToInt(static_cast<float>(plot.Width) / 10.0f * i + plot.Left);
+    p.setPen(i == 0 || i == 10 ? solid : dotted);
+    p.drawLine(x, plot.Top, x, plot.Bottom);
+    p.setPen(pal.Text);
+    p.drawText(QRect(x - 60, plot.Bottom + th / 2 + 5, 120, th), Qt::AlignHCenter | Qt::AlignTop,
+               Fixed(TimeMin + i * tstep, tdec));
+  }
+  p.drawText(QRect(plot.Left + RoundToInt(0.85f * plot.Width) - 60, plot.Bottom + th / 2 + 5 + th,
+                   120, th),
+             Qt::AlignHCenter | Qt::AlignTop, XLabel);
+
+  // Value axis: ten divisions.
+  const float ystep = (YMax - YMin) / 10.0f;
+  const int ydec = DecimalsFor(ystep);
+  for (int i = 0; i <= 10; ++i) {
+    const int y = RoundToInt(static_cast<float>(plot.Height) / 10.0f * i + plot.Top);
+    p.setPen(i == 0 || i == 10 ? solid : dotted);
+    p.drawLine(plot.Left, y, plot.Right, y);
+    p.setPen(pal.Text);
+    p.drawText(QRect(2, y - th / 2, plot.Left - 4, th), Qt::AlignRight | Qt::AlignVCenter,
+               Fixed(YMax - i * ystep, ydec));
+  }
+  if (!YLabel.isEmpty()) {
+    const int y = RoundToInt(plot.Height * 0.05f + plot.Top);
+    p.setPen(pal.Text);
+    p.drawText(QRect(2, y - th / 2, plot.Left - 4, th), Qt::AlignRight | Qt::AlignVCenter, YLabel);
+  }
+  p.setPen(solid);
+  p.drawLine(plot.Left, plot.Top, plot.Left, plot.Bottom);
+  p.drawLine(plot.Right, plot.Top, plot.Right, plot.Bottom);
+
+  if (!(Active && HasCurve())) return;
+  // The curve: the analysis window in the main-curve colour, the rest in overlay 1.
+  const float ppu = static_cast<float>(plot.Height) / (YMax - YMin);
+  const float top_y = YMax * ppu + plot.Top;
+  const float dt = (DataTime1 - DataTime0) / static_cast<float>(SampleCount);
+  const float px_per_ms = static_cast<float>(plot.Width) / (TimeMax - TimeMin);
+  const float ylo = plot.Top + 1.0f, yhi = plot.Bottom - 1.0f;
+  p.save();
+  p.setClipRect(QRect(plot.Left, plot.Top, plot.Width + 1, plot.Height + 1));
+  p.setRenderHint(QPainter::Antialiasing, true);
+  QPen pen(pal.Curves[1], pal.LineWidth);
+  pen.setJoinStyle(Qt::RoundJoin);
+  std::vector<QPoint> run;
+  bool in_window = false;
+  auto flush = [&] {
+    if (run.size() > 1) {
+      pen.setColor(in_window ? pal.Curves[0] : pal.Curves[1]);
+      p.setPen(pen);
+      p.drawPolyline(run.data(), static_cast<int>(run.size()));
+    }
+    if (!run.empty()) run.erase(run.begin(), run.end() - 1);
+  };
+  QPoint pen_at;
+  bool have_pen = false;
+  // The sample range whose pixels can lie on the plot, with a margin of one each side.
+  // Only samples whose pixels can reach the plot, with a margin of a sample each side.
+  auto sample_index = [&](float t) {
+    const double n = static_cast<double>(SampleCount);
+    return static_cast<int>(std::floor(std::clamp(static_cast<double>(t) / dt, -2.0, n + 2.0)));
+  };
+  const int first = std::clamp(sample_index(TimeMin) - 1, 0, SampleCount - 1);
+  const int last = std::clamp(sample_index(TimeMax) + 2, 0, SampleCount - 1);
+  for (int i = first; i <= last; ++i) {
+    const bool inside = i >= WindowStart && i < WindowStop;
+    if (inside != in_window) {
+      flush();
+      in_window = inside;
+    }
+    const float pf = (static_cast<float>(i) * dt - TimeMin) * px_per_ms;
+    float yf = top_y - SampleData[i] * ppu;
+    if (std::isnan(yf)) continue;
+    yf = std::clamp(yf, ylo, yhi);
+    const QPoint pt(RoundToInt(pf) + plot.Left, RoundToInt(yf));
+    if (!(pf > 0.0f) || pf > static_cast<float>(plot.Width - 1)) {
+      flush();
+      run.clear();
+      pen_at = pt;
+      have_pen = true;
+      continue;
+    }
+    if (run.empty() && have_pen) run.push_back(pen_at);
+    if (run.empty() || run.back() != pt) run.push_back(pt);
+    pen_at = pt;
+    have_pen = true;
+  }
+  flush();
+  p.restore();
+}
+
+void TAudioGraphLin::PaintOverlay(QPainter& p) {
+  const TGraphPalette pal = ScreenPalette();
+  if (cursor_shown_ && !ReadoutSuppressed) {
+    p.setPen(QPen(pal.Marker, 0, Qt::DotLine));
+    p.drawLine(cursor_x_, plot_.Top, cursor_x_, plot_.Bottom);
+  }
+  if (Mode == kModeZoom && zoom_pressed_) {
+    p.setPen(QPen(pal.Marker, 0));
+    p.drawLine(zoom_start_px_, plot_.Top, zoom_start_px_, plot_.Bottom);
+    if (zoom_end_px_ != 0) p.drawLine(zoom_end_px_, plot_.Top, zoom_end_px_, plot_.Bottom);
+  }
+  if (!ReadoutSuppressed) {
+    TimeText.Draw(p, font_);
+    DistanceText.Draw(p, font_);
+    ValueText.Draw(p, font_);
+  }
+}
+
+// ---- toolbar actions ----
+
+void TAudioGraphLin::ScaleButton(ScaleAction a) {
+  if (!OwnerScaled) {
+    TScaleLimits s{YMin, YMax, YSpan};
+    ApplyTimeScaleAction(s, a);
+    YMin = s.Min;
+    YMax = s.Max;
+    YSpan = s.Span;
+    Refresh();
+  }
+  emit GraphMessage(WM_GRAPH_SCALE, a);
+}
+
+void TAudioGraphLin::ZoomInClicked() {
+  zoom_pressed_ = false;
+  zoom_end_px_ = 0;
+  if (zoom_in_->isChecked()) {
+    Mode = kModeZoom;
+    ReadoutSuppressed = true;
+  } else {
+    Mode = kModeCursor;
+    ReadoutSuppressed = false;
+  }
+  update();
+}
+
+void TAudioGraphLin::ZoomOutClicked() {
+  if (!Zoomed) {
+    zoom_in_->setChecked(false);
+    zoom_pressed_ = false;
+    Mode = kModeCursor;
+    ReadoutSuppressed = false;
+  }
+  TimeMin = DefaultTimeMin;
+  TimeMax = DefaultTimeMax;
+  Zoomed = false;
+  emit GraphMessage(WM_GRAPH_XRANGE, 0);
+  Refresh();
+  if (cursor_shown_) ShowCursor(cursor_x_);
+}
+
+void TAudioGraphLin::WindowChanged() {
+  Refresh();
+  emit GraphMessage(WM_GRAPH_WINDOW, 0);
+}
+
+namespace {
+
+int SampleAtCursor(const TAudioGraphLin& g, int cursor_x) {
+  const TPlotRect pl = g.Plot();
+  const float t = g.TimeMin + (g.TimeMax - g.TimeMin) / static_cast<float>(pl.Width) *
+                                  static_cast<float>(std::max(0, cursor_x - pl.Left));
+  return RoundToInt(t / g.DataTime1 * static_cast<float>(g.SampleCount));
+}
+
+}  // namespace
+
+void TAudioGraphLin::SetStartWindow() {
+  if (!CurveDrawn) return;
+  const int i = SampleAtCursor(*this, LastCursorX);
+  if (!(WindowStop >= 0 && i < WindowStop)) return;
+  WindowStart = i;
+  WindowChanged();
+}
+
+void TAudioGraphLin::SetStopWindow() {
+  if (!CurveDrawn) return;
+  const int i = SampleAtCursor(*this, LastCursorX);
+  if (!(WindowStart < 0 || WindowStart < i)) return;
+  WindowStop = i;
+  WindowChanged();
+}
+
+void TAudioGraphLin::InitWindow() {
+  if (!CurveDrawn) return;
+  WindowStart = 0;
+  WindowStop = SampleCount - 1;
+  WindowChanged();
+}
+
+// ---- mouse ----
+
+float TAudioGraphLin::TimeAt(int x) const {
+  return TimeMin +
+         (TimeMax - TimeMin) / static_cast<float>(plot_.Width) * static_cast<float>(x - plot_.Left);
+}
+
+void TAudioGraphLin::ShowCursor(int x) {
+  cursor_x_ = LastCursorX = x;
+  cursor_shown_ = true;
+  ReadoutShown = true;
+  const float t = TimeAt(x);
+  float v = 0;
+  if (CurveDrawn && SampleData && SampleCount > 0 && DataTime1 > DataTime0) {
+    const int i =
+        std::clamp(RoundToInt(t / (DataTime1 - DataTime0) * static_cast<float>(SampleCount)), 0,
+                   SampleCount - 1);
+    v = SampleData[i];
+  }
+  TimeText.SetText(Fixed(t, 5) + QStringLiteral(" ms"), font_);
+  TimeText.ShowAt(x - TimeText.Width / 2, plot_.Bottom + 1);
+  DistanceText.SetText(Fixed(t / 1000.0f * 344.0f, 5) + QStringLiteral(" m"), font_);
+  DistanceText.ShowAt(x - DistanceText.Width / 2, plot_.Bottom + 17);
+  ValueText.SetText(YSpan >= 1 ? Fixed(v, 3) : Fixed(v * 1000.0f, 2), font_);
+  float ypix = plot_.Top;
+  if (YMax > YMin) ypix = plot_.Top + (YMax - v) * plot_.Height / (YMax - YMin);
+  if (!(ypix >= plot_.Top)) ypix = plot_.Top;
+  if (ypix > plot_.Bottom) ypix = plot_.Bottom;
+  ValueText.ShowAt(plot_.Left - 1 - ValueText.Width, RoundToInt(ypix) - ValueText.Height / 2);
+  update();
+}
+
+void TAudioGraphLin::HideCursor() {
+  cursor_shown_ = false;
+  ReadoutShown = false;
+  TimeText.Hide();
+  DistanceText.Hide();
+  ValueText.Hide();
+  update();
+}
+
+void TAudioGraphLin::LeftButtonDown(QPoint pos) {
+  setFocus(Qt::MouseFocusReason);
+  ButtonHeld = true;
+  LastPress = pos;
+  if (Mode == kModeZoom) {
+    zoom_start_px_ = std::clamp(pos.x(), plot_.Left, plot_.Right);
+    zoom_start_ = TimeAt(zoom_start_px_);
+    zoom_end_px_ = 0;
+    zoom_pressed_ = true;
+    update();
+    return;
+  }
+  if (CursorEnabled && pos.x() >= 1 && pos.x() <= width() - 1 && pos.y() >= 1 &&
+      pos.y() <= height() - 1 && (pos.x() != LastCursorX || !cursor_shown_))
+    ShowCursor(std::clamp(pos.x(), plot_.Left, plot_.Right));
+}
+
+void TAudioGraphLin::MouseMoved(QPoint pos) {
+  if (!ButtonHeld) return;
+  if (Mode == kModeZoom) {
+    if (zoom_pressed_ && pos.x() >= plot_.Left && pos.x() <= plot_.Right) {
+      zoom_end_px_ = pos.x();
+      update();
+    }
+    return;
+  }
+  if (CursorEnabled && pos.x() >= 1 && pos.x() <= width() - 1 && pos.y() >= 1 &&
+      pos.y() <= height() - 1 && pos.x() != cursor_x_)
+    ShowCursor(std::clamp(pos.x(), plot_.Left, plot_.Right));
+}
+
+void TAudioGraphLin::LeftButtonUp(QPoint pos) {
+  ButtonHeld = false;
+  if (Mode == kModeZoom && zoom_pressed_) FinishZoom(pos.x());
+}
+
+void TAudioGraphLin::FinishZoom(int x) {
+  const float end_t = TimeAt(std::clamp(x, plot_.Left, plot_.Right));
+  float lo, hi;
+  if (std::fabs(end_t - zoom_start_) > 1.0f) {
+    lo = std::min(zoom_start_, end_t);
+    hi = std::max(zoom_start_, end_t);
+  } else {
+    // Shorter selections open the smallest range, 2 ms, ending at the release.
+    hi = end_t;
+    lo = end_t - 2.0f;
+    if (lo < 0.0f) {
+      lo = 0.0f;
+      hi = 2.0f;
+    }
+  }
+  TimeMin = lo;
+  TimeMax = hi;
+  Mode = kModeCursor;
+  zoom_pressed_ = false;
+  zoom_end_px_ = 0;
+  zoom_in_->setChecked(false);
+  Zoomed = true;
+  ReadoutSuppressed = false;
+  emit GraphMessage(WM_GRAPH_XRANGE, 0);
+  Refresh();
+  if (cursor_shown_) ShowCursor(cursor_x_);
+}
+
+}  // namespace vorn

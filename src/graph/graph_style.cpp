@@ -1,0 +1,74 @@
+#include "graph/graph_style.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+#include "graph/model/colour_scheme.h"
+
+// The glyphs live in this static library; their resource must be registered explicitly.
+static void InitGraphResources() {
+  Q_INIT_RESOURCE(graph_icons);
+}
+
+namespace vorn {
+
+QColor SchemeColour(std::uint32_t c) {
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                static_cast<int>((c >> 16) & 0xFF));
+}
+
+namespace {
+
+template <typename Slots>
+TGraphPalette PaletteFrom(const Slots& s, int width) {
+  TGraphPalette p;
+  p.Background = SchemeColour(s[kSlotBackground]);
+  p.Grid = SchemeColour(s[kSlotGrid]);
+  p.Marker = SchemeColour(s[kSlotMarker]);
+  p.Text = SchemeColour(s[kSlotText]);
+  for (int k = 0; k < 6; ++k) p.Curves[k] = SchemeColour(s[kSlotMainCurve + k]);
+  p.Curves[6] = SchemeColour(s[kSlotQcUpperLimit]);
+  p.Curves[7] = SchemeColour(s[kSlotQcLowerLimit]);
+  p.LineWidth = width;
+  return p;
+}
+
+}  // namespace
+
+TGraphPalette ScreenPalette() {
+  const TActiveColours& a = ActiveColours();
+  return PaletteFrom(a.Screen, a.ScreenLineWidth);
+}
+
+TGraphPalette PrintingPalette() {
+  const TActiveColours& a = ActiveColours();
+  return PaletteFrom(a.Printing, a.PrintLineWidth);
+}
+
+QFont GraphFont() {
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(11);
+  return f;
+}
+
+QIcon GraphGlyph(const QString& name, bool dark) {
+  static const bool registered = (InitGraphResources(), true);
+  (void)registered;
+  QSvgRenderer svg(QStringLiteral(":/graph/%1%2.svg").arg(name, dark ? "W" : ""));
+  QIcon icon;
+  for (int scale : {1, 2}) {
+    QPixmap pm(24 * scale, 22 * scale);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p);
+    p.end();
+    pm.setDevicePixelRatio(scale);
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
+}  // namespace vorn

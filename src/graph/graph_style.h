@@ -1,0 +1,33 @@
+#pragma once
+// Colours, fonts and glyphs of the graph controls, taken from the active colour scheme.
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <array>
+#include <cstdint>
+
+namespace vorn {
+
+// A stored colour value (red in the low byte) as a QColor.
+QColor SchemeColour(std::uint32_t colour);
+
+struct TGraphPalette {
+  QColor Background, Grid, Marker, Text;
+  // Main curve, overlays 1 to 5, upper limit, lower limit.
+  std::array<QColor, 8> Curves;
+  int LineWidth = 1;
+};
+
+// The screen colours and screen line width of the applied scheme.
+TGraphPalette ScreenPalette();
+// The colours of "Printing" and the print line width, used for pages and exports.
+TGraphPalette PrintingPalette();
+
+// Label font of the graphs.
+QFont GraphFont();
+
+// A toolbar glyph ("MORE", "ZOOMIN" ...), in its light-on-dark variant when `dark`.
+QIcon GraphGlyph(const QString& name, bool dark);
+
+}  // namespace vorn
