@@ -1,22 +1,83 @@
-// vorn: the window program.
+// vorn: the window program. One instance per user and data root; a later start hands its
+// file to the running one and ends.
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <cstdio>
+#include <optional>
+#include <string>
 
-#include "core/version.h"
+#include "app/app_options.h"
+#include "app/main_form.h"
+#include "app/qt_dialogs.h"
+#include "app/single_instance.h"
+#include "app/splash_form.h"
 #include "files/data_root.h"
+#include "files/record_io.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  vorn::EnsureDataRoot();
-  QMainWindow window;
-  window.setWindowTitle("VORN - ELECTRICAL & ACOUSTICAL TESTS");
-  auto* label = new QLabel(QString("VORN %1\nData root: %2")
-                               .arg(vorn::VersionText())
-                               .arg(QString::fromStdString(vorn::InstallDir().string())));
-  label->setAlignment(Qt::AlignCenter);
-  window.setCentralWidget(label);
-  window.resize(1024, 700);
-  window.show();
-  return app.exec();
+  QApplication::setApplicationName("vorn");
+  QApplication::setApplicationDisplayName("VORN");
+
+  vorn::AppOptions options;
+  std::string error;
+  if (!vorn::ParseAppOptions(QApplication::arguments(), options, error)) {
+    std::fprintf(stderr, "vorn: %s\n%s", error.c_str(), vorn::AppUsage().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(vorn::AppUsage().c_str(), stdout);
+    return 0;
+  }
+  if (!options.home.empty()) vorn::SetInstallDir(options.home);
+  try {
+    vorn::EnsureDataRoot();
+  } catch (const vorn::FileError& e) {
+    std::fprintf(stderr, "vorn: %s\n", e.what());
+    return 1;
+  }
+
+  vorn::SingleInstance instance;
+  QString lock_error;
+  if (!instance.BecomeFirst(&lock_error)) {
+    if (!lock_error.isEmpty()) {
+      std::fprintf(stderr, "vorn: %s\n", qPrintable(lock_error));
+      return 1;
+    }
+    QString hand_error;
+    if (!vorn::HandOverToRunningInstance(options.file, &hand_error)) {
+      std::fprintf(stderr, "vorn: %s\n", qPrintable(hand_error));
+      return 1;
+    }
+    return 0;
+  }
+
+  vorn::QtDialogs dialogs;
+  vorn::SetDialogs(&dialogs);
+
+  std::optional<vorn::TSplashForm> splash;
+  if (!options.no_splash) {
+    splash.emplace();
+    splash->show();
+    QApplication::processEvents();
+  }
+  int rc = 0;
+  {
+    vorn::TMainForm form({options.backend, options.dut});
+    dialogs.SetParent(&form);
+    QObject::connect(&instance, &vorn::SingleInstance::RestoreRequested, &form,
+                     &vorn::TMainForm::RestoreInstance);
+    QObject::connect(&instance, &vorn::SingleInstance::OpenAutoFileRequested, &form,
+                     &vorn::TMainForm::OpenAutoFile);
+    if (options.file) form.SetPendingFile(*options.file);
+    form.show();
+    splash.reset();
+    if (options.quit_after_start) {
+      QApplication::processEvents();
+      form.close();
+    } else {
+      rc = app.exec();
+    }
+  }
+  vorn::SetDialogs(nullptr);
+  return rc;
 }

@@ -88,6 +88,9 @@ class MeasurementWindow {
   virtual bool IsMeasuring() const = 0;
   // True when the window's data are impedance (Save As then offers the impedance format).
   virtual bool ImpedanceMode() const { return false; }
+  // The window's own calibration procedure, run by the main window's Calibration command
+  // after the user agreed; windows without one do nothing.
+  virtual void RunCalibration() {}
 };
 
 // Implemented by the main window; reached through MainFrame().
@@ -98,6 +101,9 @@ class MainFrameLink {
   virtual void SendToMain(int message, int wparam = 0) = 0;
   // The check mark of the Controls menu item "PromptOnPlay".
   virtual bool PromptOnPlay() const = 0;
+  // The "Input Gain AutoRange" switch; measurements range automatically while it is on.
+  virtual bool AutorangeOn() const = 0;
+  virtual void SetAutorangeOn(bool on) = 0;
   // The progress window: a percent above 99 hides it.
   virtual void ShowProgress(int percent, const std::string& title) = 0;
 };

@@ -1,0 +1,51 @@
+#include "app/app_options.h"
+
+namespace vorn {
+
+std::string AppUsage() {
+  return "usage: vorn [--home DIR] [--backend none|sim|linux] [--dut DUT] [--no-splash] "
+         "[FILE]\n"
+         "  FILE  a measurement file (.mls, .mlsi, ...) to open; when VORN already runs it\n"
+         "        opens there\n";
+}
+
+bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& error) {
+  for (int i = 1; i < args.size(); ++i) {
+    const QString a = args[i];
+    std::string* target = nullptr;
+    if (a == "--home") target = &out.home;
+    if (a == "--backend") target = &out.backend;
+    if (a == "--dut") target = &out.dut;
+    if (target) {
+      if (i + 1 >= args.size()) {
+        error = "option " + a.toStdString() + " needs a value";
+        return false;
+      }
+      *target = args[++i].toStdString();
+      continue;
+    }
+    if (a == "--no-splash") {
+      out.no_splash = true;
+    } else if (a == "--quit-after-start") {
+      out.quit_after_start = true;
+    } else if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a.startsWith("--")) {
+      error = "unknown option " + a.toStdString();
+      return false;
+    } else if (out.file) {
+      error = "only one file can be opened at start";
+      return false;
+    } else {
+      out.file = a.toStdString();
+    }
+  }
+  if (!out.backend.empty() && out.backend != "none" && out.backend != "sim" &&
+      out.backend != "linux") {
+    error = "unknown backend '" + out.backend + "' (use none, sim or linux)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,26 @@
+#pragma once
+// The window program's command line: the global options of vorn-cli (--home, --backend,
+// --dut) and one file to open.
+
+#include <QStringList>
+#include <optional>
+#include <string>
+
+namespace vorn {
+
+struct AppOptions {
+  std::string home;                 // --home DIR: the data root
+  std::string backend;              // --backend none|sim|linux
+  std::string dut;                  // --dut DUT: the virtual lab's device under test
+  std::optional<std::string> file;  // a measurement file to open
+  bool no_splash = false;           // --no-splash
+  bool quit_after_start = false;    // --quit-after-start: start up, then close (scripts)
+  bool help = false;                // --help
+};
+
+std::string AppUsage();
+// `args` as QCoreApplication::arguments() gives them (program first). False with `error`
+// set on bad usage.
+bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& error);
+
+}  // namespace vorn
