@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "files/user_dialogs.h"
+#include "mls/mls_export.h"
+#include "mls/mls_file.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+MlsDocument Sample(int n, std::uint16_t fs) {
+  MlsDocument d;
+  d.settings.size = n;
+  d.settings.fs = fs;
+  d.settings.window_stop = n - 1;
+  d.settings.f_start = fs / 2400.0f;
+  d.settings.f_stop = fs * 0.4654f;
+  d.settings.range_t_stop = static_cast<float>(n) / fs * 1000.0f;
+  d.settings.smoothing = 2;
+  d.name_notes.notes = "woofer, 1 m";
+  d.arrays.Resize(n);
+  for (int k = 0; k < n; ++k) {
+    d.arrays.impulse_re[k] = std::sin(0.01f * k) / (1.0f + k);
+    d.arrays.impulse_im[k] = 1e-7f * k;
+    d.arrays.spectrum_re[k] = 0.25f;
+    d.arrays.spectrum_im[k] = -0.001f * (k % 17);
+  }
+  d.curve.FirstX = 20.0f;
+  d.curve.LastX = 22339.2f;
+  d.curve.Shown = 1;
+  for (int i = 0; i < 2048; ++i) d.curve.Points[i] = -0.01f * i;
+  return d;
+}
+
+class MlsFileTest : public ::testing::Test {
+ protected:
+  test::TempDataRoot root;
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped{dialogs};
+};
+
+TEST_F(MlsFileTest, SavedFileHasItsSizeAndReopensIdentically) {
+  const MlsDocument d = Sample(4096, 48000);
+  const auto path = SaveMlsFile(root / "a.mls", d);
+  EXPECT_EQ(path, root / "a.mls");
+  EXPECT_EQ(std::filesystem::file_size(path), 956u + 16u * 4096u + 8212u);
+  MlsDocument back;
+  ASSERT_EQ(OpenMlsFile(path, back).status, MlsOpenStatus::Loaded);
+  EXPECT_EQ(back.settings, d.settings);
+  EXPECT_EQ(back.arrays.impulse_re, d.arrays.impulse_re);
+  EXPECT_EQ(back.arrays.impulse_im, d.arrays.impulse_im);
+  EXPECT_EQ(back.arrays.spectrum_re, d.arrays.spectrum_re);
+  EXPECT_EQ(back.arrays.spectrum_im, d.arrays.spectrum_im);
+  EXPECT_EQ(back.curve, d.curve);
+  EXPECT_EQ(back.name_notes.name, "a.mls");
+  EXPECT_EQ(back.name_notes.notes, "woofer, 1 m");
+  EXPECT_EQ(back.version, 650);
+  EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(MlsFileTest, LargestSizeAt8kHzKeepsItsTimeRange) {
+  MlsDocument d = Sample(131072, 8000);
+  d.settings.range_t_start = d.settings.range_t_stop = 0.0f;  // a zero span is repaired
+  d.settings.phase_top = d.settings.phase_bottom = 0.0f;
+  const auto path = SaveMlsFile(root / "big.mls", d);
+  MlsDocument back;
+  ASSERT_EQ(OpenMlsFile(path, back).status, MlsOpenStatus::Loaded);
+  EXPECT_EQ(back.settings.size, 131072);
+  EXPECT_FLOAT_EQ(back.settings.range_t_stop, 16384.0f);
+  EXPECT_FLOAT_EQ(back.settings.phase_top, 180.0f);
+  EXPECT_FLOAT_EQ(back.settings.phase_bottom, -180.0f);
+}
+
+TEST_F(MlsFileTest, OhmTurnsMlsIntoMlsi) {
+  MlsDocument d = Sample(4096, 48000);
+  d.settings.unit = kMlsOhm;
+  EXPECT_EQ(SaveMlsFile(root / "z.mls", d), root / "z.mlsi");
+  EXPECT_TRUE(std::filesystem::exists(root / "z.mlsi"));
+  EXPECT_EQ(SaveMlsFile(root / "z.dat", d), root / "z.dat");
+  d.settings.unit = kMlsDbv;
+  EXPECT_EQ(SaveMlsFile(root / "v.mls", d), root / "v.mls");
+}
+
+TEST_F(MlsFileTest, AutoscaleOffKeepsTheDisplayedScales) {
+  MlsDocument d = Sample(4096, 48000);
+  const auto path = SaveMlsFile(root / "a.mls", d);
+  TMlsSettings current = d.settings;
+  current.mag_top = 30.0f;
+  current.time_top = 5.0f;
+  current.range_f_start = 100.0f;
+  current.size = 8192;  // another N: the file's time range stays
+  current.range_t_stop = 1.0f;
+  MlsDocument back;
+  ASSERT_EQ(OpenMlsFile(path, back, {48000, current}).status, MlsOpenStatus::Loaded);
+  EXPECT_EQ(back.settings.mag_top, 30.0f);
+  EXPECT_EQ(back.settings.time_top, 5.0f);
+  EXPECT_EQ(back.settings.range_f_start, 100.0f);
+  EXPECT_EQ(back.settings.range_t_stop, d.settings.range_t_stop);
+}
+
+TEST_F(MlsFileTest, IsaFilesTakeTheCurrentRate) {
+  auto bytes = [&] {
+    SaveMlsFile(root / "isa.mls", Sample(4096, 48000));
+    return ReadFileBytes(root / "isa.mls");
+  }();
+  bytes[32] = 3;
+  std::memcpy(bytes.data() + 33, "ISA", 3);
+  WriteFileAtomic(root / "isa.mls", bytes);
+  MlsDocument back;
+  ASSERT_EQ(OpenMlsFile(root / "isa.mls", back, {12000, {}}).status, MlsOpenStatus::Loaded);
+  EXPECT_EQ(back.settings.fs, 12000);
+}
+
+// Every damaged or foreign file is refused with a message and the loaded data unchanged.
+TEST_F(MlsFileTest, BadFilesAreRefusedAndLeaveTheDataAlone) {
+  const auto good = ReadFileBytes(SaveMlsFile(root / "g.mls", Sample(4096, 48000)));
+  auto with_size = [&](std::int32_t n) {
+    auto b = good;
+    std::memcpy(b.data() + 772 + 36, &n, 4);
+    return b;
+  };
+  auto with_version = [&](const char* text) {
+    auto b = good;
+    b[21] = static_cast<std::uint8_t>(std::strlen(text));
+    std::memset(b.data() + 22, 0, 4);
+    std::memcpy(b.data() + 22, text, std::strlen(text));
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    MlsOpenStatus status;
+  };
+  std::vector<Case> cases = {
+      {"size 2048", with_size(2048), MlsOpenStatus::Damaged},
+      {"size 262144", with_size(262144), MlsOpenStatus::Damaged},
+      {"size -1", with_size(-1), MlsOpenStatus::Damaged},
+      {"size 8192 in a 4096 file", with_size(8192), MlsOpenStatus::Damaged},
+      {"truncated", std::vector<std::uint8_t>(good.begin(), good.end() - 1),
+       MlsOpenStatus::Damaged},
+      {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 300),
+       MlsOpenStatus::Damaged},
+      {"version 7.00", with_version("7.00"), MlsOpenStatus::NewerVersion},
+      {"version 5.00", with_version("5.00"), MlsOpenStatus::NotCompatible},
+      {"blank version", with_version(""), MlsOpenStatus::NotCompatible},
+  };
+  MlsDocument loaded = Sample(8192, 24000);
+  const MlsDocument before = loaded;
+  for (const Case& c : cases) {
+    WriteFileAtomic(root / "bad.mls", c.bytes);
+    dialogs.Clear();
+    const MlsOpenResult r = OpenMlsFile(root / "bad.mls", loaded);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    ASSERT_EQ(dialogs.Messages().size(), 1u) << c.name;
+    EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+    EXPECT_TRUE(loaded.arrays == before.arrays && loaded.settings == before.settings) << c.name;
+  }
+  WriteFileAtomic(root / "bad.mls", with_version("5.00"));
+  dialogs.Clear();
+  OpenMlsFile(root / "bad.mls", loaded);
+  EXPECT_EQ(dialogs.Messages().at(0).text, "File not compatible!");
+  // A version 6.0 file is accepted.
+  WriteFileAtomic(root / "old.mls", with_version("6.0"));
+  EXPECT_EQ(OpenMlsFile(root / "old.mls", loaded).status, MlsOpenStatus::Loaded);
+  EXPECT_EQ(OpenMlsFile(root / "missing.mls", loaded).status, MlsOpenStatus::Unreadable);
+}
+
+TEST_F(MlsFileTest, TextExportModes) {
+  MlsDocument d = Sample(4096, 48000);
+  std::string t = MlsExportText(d, 0, 0, {});
+  EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 257);
+  EXPECT_EQ(t.substr(0, 16), "Freq [Hz]       ");
+  EXPECT_EQ(t.substr(16, 16), "dBV             ");
+  EXPECT_EQ(t.substr(32, 12), "Phase [Deg]\n");
+  EXPECT_EQ(t.substr(44, 16), "20.00           ");
+  const std::string all = MlsExportText(d, 0, 5, {});
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 2049);
+  t = MlsExportText(d, 1, 0, {});
+  EXPECT_EQ(t.substr(0, t.find('\n')), "Freq            Real V          Imag V");
+  EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 4097);
+  const std::size_t row2 = t.find('\n', t.find('\n') + 1) + 1;
+  EXPECT_EQ(t.substr(row2, 16), "1.171875E+01    ");  // bin 1 at 48000 / 4096 Hz
+  t = MlsExportText(d, 2, 0, {kViewSchroeder, false});
+  EXPECT_EQ(t.substr(0, t.find('\n')), "Time [s]        dB");
+  EXPECT_EQ(t.substr(t.find('\n') + 1, 20), "0.000000E+00    0.00");
+  d.settings.unit = kMlsDbspl;
+  t = MlsExportText(d, 2, 0, {kViewStep, false});
+  EXPECT_EQ(t.substr(0, t.find('\n')), "Time [s]        Real Pa");
+  ExportMlsText(d, 1, 0, root / "x.txt");
+  EXPECT_GT(std::filesystem::file_size(root / "x.txt"), 4096u * 40);
+}
+
+}  // namespace
+}  // namespace vorn
