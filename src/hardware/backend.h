@@ -128,7 +128,15 @@ struct Backend {
   std::unique_ptr<Clock> clock;
   // The device path of a serial port name ("COM1" ...).
   std::function<std::string(const std::string& port_name)> serial_path;
+  // False when a generic audio interface stands in for the board: there is no box to
+  // probe, so the presence test counts only the audio device.
+  bool expects_box = true;
 };
+
+// The device path of "COM1" ... "COM4": $VORN_COM1 ... when set, else /dev/ttyS0 ...
+std::string SerialDevicePath(const std::string& port_name);
+// The serial settings of the box in force (set by StartHardware, used by the presence test).
+SerialSettings& BoxPortSettings();
 
 struct HardwareOptions {
   // "none", "sim", "linux", or empty: $VORN_BACKEND, else linux when the board answers
@@ -175,5 +183,9 @@ bool VirtualLabActive();
 Backend& ActiveBackend();
 // Installs a backend as is, without start-up (for tests of single operations).
 void InstallBackend(Backend backend);
+
+// Waits on the hardware's clock: real time on a real board, simulated time (returning at
+// once) in the virtual lab. Engines that poll device positions wait with this.
+void HardwareSleepMs(double ms);
 
 }  // namespace vorn

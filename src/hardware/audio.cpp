@@ -1,0 +1,386 @@
+#include "hardware/audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "hardware/board.h"
+#include "hardware/run_mode.h"
+
+namespace vorn {
+
+namespace {
+
+bool g_audio_present = false;
+std::string g_board_name = kBoardName;
+int g_input_channels = 2;
+int g_input_rate = 48000;
+bool g_input_open = false;
+
+// Continuous capture.
+bool g_cont_running = false;
+std::int64_t g_cont_half_frames = 0;
+
+SignalBuffers g_signals;
+
+// Polls are spaced this far apart; every wait gives up after its bound.
+constexpr double kPollMs = 0.25;
+// Slack on top of the nominal duration of a transfer before a device counts as stalled.
+constexpr double kStallMarginMs = 2000.0;
+
+AudioStreams& Streams() {
+  return *ActiveBackend().streams;
+}
+Clock& Clk() {
+  return *ActiveBackend().clock;
+}
+
+int Rate() {
+  const int r = Streams().StreamRate();
+  return r > 0 ? r : 48000;
+}
+
+double FramesToMs(double frames) {
+  return 1000.0 * frames / Rate();
+}
+
+[[noreturn]] void Stalled(const char* what) {
+  throw AudioError(std::string("The audio device stopped delivering samples (") + what +
+                   "). Check the device and its connection, then start the measurement again.");
+}
+
+// Polls `done` until it holds, at most `bound_ms` on the hardware clock.
+template <class F>
+void WaitUntil(F done, double bound_ms, const char* what) {
+  const double start = Clk().NowMs();
+  while (!done()) {
+    if (Clk().NowMs() - start > bound_ms) Stalled(what);
+    Clk().SleepMs(kPollMs);
+  }
+}
+
+void WaitCaptured(std::int64_t frames, const char* what) {
+  WaitUntil([&] { return Streams().CapturePosition() >= frames; },
+            FramesToMs(static_cast<double>(frames)) + kStallMarginMs, what);
+}
+
+std::int64_t RoundHalfEven(double v) {
+  return static_cast<std::int64_t>(std::nearbyint(v));
+}
+
+}  // namespace
+
+bool AudioPresent() {
+  return g_audio_present;
+}
+void SetAudioPresent(bool present) {
+  g_audio_present = present;
+}
+
+const std::string& BoardDeviceName() {
+  return g_board_name;
+}
+void SetBoardDeviceName(const std::string& name) {
+  g_board_name = name.empty() ? std::string(kBoardName) : name;
+}
+
+std::vector<std::string> ListInputDevices() {
+  std::vector<std::string> names = Streams().CaptureDeviceNames();
+  for (std::string& n : names) {
+    if (n.size() > 32) n.resize(32);
+  }
+  return names;
+}
+
+bool FindBoardAudio() {
+  bool found = false;
+  for (const std::string& n : Streams().CaptureDeviceNames()) {
+    if (n.find(g_board_name) != std::string::npos) found = true;
+  }
+  g_audio_present = found;
+  return found;
+}
+
+void LocateBoardAudio() {
+  auto last_match = [](const std::vector<std::string>& names) {
+    int idx = -1;
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+      if (names[i].find(g_board_name) != std::string::npos) idx = i;
+    }
+    return idx;
+  };
+  AudioStreams& s = Streams();
+  s.SelectDevices(last_match(s.CaptureDeviceNames()), last_match(s.PlaybackDeviceNames()));
+}
+
+void OpenOutput(int rate) {
+  if (!g_audio_present) return;
+  if (!Streams().OpenOutput(rate)) throw AudioError("The playback device cannot be opened.");
+  SetCurrentRate(rate);
+}
+
+void CloseOutput() {
+  if (!g_audio_present) return;
+  Streams().CloseOutput();
+}
+
+static void OpenInput(int rate, int channels) {
+  if (!g_audio_present) return;
+  if (!Streams().OpenInput(rate, channels))
+    throw AudioError("The capture device cannot be opened.");
+  g_input_channels = channels;
+  g_input_rate = rate;
+  g_input_open = true;
+  SetCurrentRate(rate);
+}
+
+void OpenInputMono(int rate) {
+  OpenInput(rate, 1);
+}
+void OpenInputStereo(int rate) {
+  OpenInput(rate, 2);
+}
+
+void CloseInput() {
+  if (!g_audio_present) return;
+  Streams().CloseInput();
+  g_input_open = false;
+}
+
+void ReopenInput() {
+  if (!g_audio_present) return;
+  Streams().CloseInput();
+  OpenInput(g_input_rate, g_input_channels);
+}
+
+void PlayLoop(std::size_t n, const std::int16_t* buffer) {
+  if (!g_audio_present || n == 0) return;
+  Streams().StopPlayback();
+  Streams().StartPlayback(buffer, n, 0);
+}
+
+void StopPlay() {
+  if (!g_audio_present) return;
+  Streams().StopPlayback();
+}
+
+void CaptureBlock(std::size_t n, bool stereo, std::int16_t* buffer) {
+  if (!g_audio_present || n == 0) return;
+  (void)stereo;  // the format is the one the capture device was opened with
+  ReopenInput();
+  AudioStreams& s = Streams();
+  s.StartCapture(buffer, n, n);
+  try {
+    WaitCaptured(static_cast<std::int64_t>(n), "block capture");
+  } catch (...) {
+    s.StopCapture();
+    throw;
+  }
+  s.StopCapture();
+}
+
+int CaptureSynced(std::size_t period, std::size_t n, bool stereo, std::int16_t* buffer) {
+  if (!g_audio_present || n == 0 || period == 0) return 0;
+  (void)stereo;
+  ReopenInput();
+  AudioStreams& s = Streams();
+  const auto per = static_cast<std::int64_t>(period);
+  std::int64_t p = 0;
+  const double bound = FramesToMs(2.0 * per) + kStallMarginMs;
+  WaitUntil(
+      [&] {
+        p = s.PlaybackPosition();
+        return p >= 0 && p - per * (p / per) < per / 2;
+      },
+      bound, "waiting for the output period");
+  const std::int64_t k = p / per;
+  const std::int64_t boundary = per * (k + 1);
+  WaitUntil([&] { return s.PlaybackPosition() > boundary - 250; }, bound,
+            "waiting for the output period");
+  s.StartCapture(buffer, n, n);
+  double sum = 0;
+  int count = 0;
+  try {
+    while (count < 1024) {
+      const std::int64_t play = s.PlaybackPosition();
+      const std::int64_t cap = s.CapturePosition();
+      sum += static_cast<double>(cap - (play - boundary));
+      ++count;
+      if (cap >= static_cast<std::int64_t>(n)) break;
+    }
+    WaitCaptured(static_cast<std::int64_t>(n), "synchronised capture");
+  } catch (...) {
+    s.StopCapture();
+    throw;
+  }
+  s.StopCapture();
+  return static_cast<int>(RoundHalfEven(sum / count));
+}
+
+void StartContinuous(int half_bytes, int rate, bool stereo, std::int16_t* buffer) {
+  if (!g_audio_present || half_bytes < 2) return;
+  AudioStreams& s = Streams();
+  s.StopCapture();
+  s.CloseInput();
+  OpenInput(rate, stereo ? 2 : 1);
+  // Both halves hold half_bytes/2 frames and lie back to back.
+  g_cont_half_frames = half_bytes / 2;
+  s.StartCapture(buffer, static_cast<std::size_t>(2 * g_cont_half_frames), 0);
+  g_cont_running = true;
+}
+
+std::int64_t ContinuousPosition() {
+  if (!g_audio_present || !g_cont_running) return 0;
+  return Streams().CapturePosition();
+}
+
+int ContinuousHalfFilled() {
+  if (!g_audio_present || !g_cont_running || g_cont_half_frames <= 0) return -1;
+  const std::int64_t halves = Streams().CapturePosition() / g_cont_half_frames;
+  return halves == 0 ? -1 : static_cast<int>((halves - 1) % 2);
+}
+
+bool ContinuousRunning() {
+  return g_cont_running;
+}
+
+void StopContinuous() {
+  if (!g_audio_present) return;
+  if (g_cont_running) Streams().StopCapture();
+  g_cont_running = false;
+  g_cont_half_frames = 0;
+}
+
+int DelayFromEntries(const std::vector<std::int64_t>& entries) {
+  if (entries.empty()) return 0;
+  double sum = 0;
+  std::int64_t mx = entries[0], mn = entries[0];
+  for (std::int64_t e : entries) {
+    sum += static_cast<double>(e);
+    mx = std::max(mx, e);
+    mn = std::min(mn, e);
+  }
+  const double mean = sum / static_cast<double>(entries.size());
+  double kept = 0;
+  for (std::int64_t e : entries) {
+    kept += (e > mx - 2 || e < mn + 2) ? mean : static_cast<double>(e);
+  }
+  return static_cast<int>(RoundHalfEven(kept / static_cast<double>(entries.size())));
+}
+
+void ReduceToMono(std::size_t frames, int channel_mode, const std::int16_t* stereo,
+                  std::int16_t* mono) {
+  for (std::size_t i = 0; i < frames; ++i) {
+    const int a = stereo[2 * i];
+    const int b = stereo[2 * i + 1];
+    int v = a;
+    if (channel_mode == 1) {
+      v = b;
+    } else if (channel_mode == 2) {
+      v = std::clamp(a - b, -32767, 32767);
+    }
+    mono[i] = static_cast<std::int16_t>(v);
+  }
+}
+
+void RotateLeft(std::size_t n, int delay, std::int16_t* samples) {
+  if (n == 0 || delay <= 0) return;
+  std::rotate(samples, samples + (static_cast<std::size_t>(delay) % n), samples + n);
+}
+
+int PeakOf(std::size_t n, const std::int16_t* source, std::int16_t* dest) {
+  int peak = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    dest[i] = source[i];
+    peak = std::max(peak, std::abs(static_cast<int>(source[i])));
+  }
+  return peak;
+}
+
+int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_t* signal,
+                   std::int16_t* capture, int& delay) {
+  if (NoHardware() || !g_audio_present) {
+    delay = 0;
+    if (n == 0) return 0;
+    if (signal == capture) return PeakOf(n, signal, capture);
+    std::memmove(capture, signal, n * sizeof(std::int16_t));
+    return PeakOf(n, capture, capture);
+  }
+  if (n == 0) {
+    delay = 0;
+    return 0;
+  }
+  loops = std::max(loops, 1);
+  AudioStreams& s = Streams();
+  const bool nt = IsNT();
+  const auto total = static_cast<std::int64_t>(n) * loops;
+  const std::int64_t sample_until = nt ? total : static_cast<std::int64_t>(n);
+  // The capture device delivers what it was opened with; play-and-capture needs stereo.
+  if (s.InputChannels() != 2) OpenInputStereo(g_input_rate);
+
+  std::vector<std::int64_t> entries;
+  entries.reserve(1024);
+  int d = 0;
+  int attempt = 0;
+  do {
+    entries.clear();
+    s.StartCapture(capture, n, static_cast<std::uint64_t>(total));
+    try {
+      if (!nt) WaitCaptured(17, "starting the capture");
+      s.StartPlayback(signal, n, static_cast<std::uint32_t>(loops));
+      while (entries.size() < 1024) {
+        const std::int64_t p1 = s.PlaybackPosition();
+        const std::int64_t c1 = s.CapturePosition();
+        entries.push_back(c1 - p1);
+        const std::int64_t c2 = s.CapturePosition();
+        const std::int64_t p2 = s.PlaybackPosition();
+        entries.push_back(c2 - p2);
+        if (c2 >= sample_until) break;
+      }
+      WaitCaptured(total, "play and capture");
+    } catch (...) {
+      s.StopPlayback();
+      s.StopCapture();
+      throw;
+    }
+    s.StopPlayback();
+    s.StopCapture();
+    if (nt) {
+      d = DelayFromEntries(entries);
+    } else {
+      double sum = 0;
+      for (std::int64_t e : entries) sum += static_cast<double>(e);
+      d = static_cast<int>(RoundHalfEven(sum / static_cast<double>(entries.size())));
+    }
+    ++attempt;
+  } while ((nt ? (d < 0 || d >= 2047) : (d < 0 || d >= 100)) && attempt < 6);
+  d = nt ? std::clamp(d, 0, 2047) : std::clamp(d, 0, 100);
+  delay = d;
+
+  ReduceToMono(n, channel_mode, capture, capture);
+  RotateLeft(n, d, capture);
+  int peak = 0;
+  for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(static_cast<int>(capture[i])));
+  return peak;
+}
+
+SignalBuffers& Signals() {
+  return g_signals;
+}
+
+void AllocSignalBuffers(std::size_t n) {
+  g_signals.capture.assign(2 * n, 0);
+  g_signals.play.assign(2 * n, 0);
+  g_signals.play_length = 0;
+  g_signals.loaded = false;
+}
+
+void FreeSignalBuffers() {
+  g_signals.capture = {};
+  g_signals.play = {};
+  g_signals.play_length = 0;
+  g_signals.loaded = false;
+}
+
+}  // namespace vorn

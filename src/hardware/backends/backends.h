@@ -1,0 +1,22 @@
+#pragma once
+// Constructors of the three backends and the real-time clock they share.
+
+#include <string>
+
+#include "hardware/backend.h"
+
+namespace vorn {
+
+// No hardware: no ports, no mixer, no audio devices, a serial link that never opens.
+Backend MakeNoneBackend();
+// ALSA streams on `device` (empty: the board's own name), termios, /dev/port.
+Backend MakeLinuxBackend(const std::string& device);
+
+// Waits in real time (monotonic clock).
+class RealClock : public Clock {
+ public:
+  void SleepMs(double ms) override;
+  double NowMs() override;
+};
+
+}  // namespace vorn

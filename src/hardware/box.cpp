@@ -1,0 +1,279 @@
+#include "hardware/box.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "hardware/board.h"
+#include "hardware/run_mode.h"
+
+namespace vorn {
+
+namespace {
+
+BoxState g_box;
+
+SerialLink& Link() {
+  return *ActiveBackend().serial;
+}
+
+// One command byte with its expected echo; a wrong echo marks the box absent.
+void Exchange(std::uint8_t command, std::uint8_t expected) {
+  SendByte(command);
+  if (ReceiveByte() != expected) g_box.present = false;
+}
+
+void WriteBits(bool reg_b, std::uint8_t bits, bool set) {
+  std::uint8_t& image = reg_b ? g_box.reg_b : g_box.reg_a;
+  image = set ? static_cast<std::uint8_t>(image | bits) : static_cast<std::uint8_t>(image & ~bits);
+  if (reg_b) {
+    BoxWriteB(image);
+  } else {
+    BoxWriteA(image);
+  }
+}
+
+// A two-bit switch: the lower bit first, then the upper bit, one write each.
+void TwoBitSwitch(bool reg_b, std::uint8_t mask, bool set) {
+  if (!g_box.present) return;
+  const std::uint8_t low = mask & static_cast<std::uint8_t>(-static_cast<int>(mask));
+  WriteBits(reg_b, low, set);
+  WriteBits(reg_b, static_cast<std::uint8_t>(mask & ~low), set);
+}
+
+float FloatFromBytes(const std::uint8_t* b) {
+  float f;
+  std::memcpy(&f, b, 4);  // little-endian host
+  return f;
+}
+
+}  // namespace
+
+BoxState& Box() {
+  return g_box;
+}
+bool BoxPresent() {
+  return g_box.present;
+}
+
+int OpenBoxPort(const SerialSettings& settings) {
+  Backend& b = ActiveBackend();
+  b.serial->Close();
+  const std::string name = settings.port.substr(0, 4);
+  const std::string path = b.serial_path ? b.serial_path(name) : std::string();
+  if (path.empty()) return 2;
+  return b.serial->Open(path, settings);
+}
+
+void CloseBoxPort() {
+  Link().Close();
+}
+
+void SendByte(std::uint8_t b) {
+  Link().SendByte(b);
+}
+
+int ReceiveByte() {
+  const int v = Link().ReceiveByte();
+  g_box.timed_out = v < 0;
+  return v;
+}
+
+bool BoxHandshake() {
+  if (!Link().IsOpen()) {
+    g_box.present = false;
+    return false;
+  }
+  // Drain whatever is still on the line (bounded: a line that never goes quiet fails).
+  for (int i = 0; i < 4096 && ReceiveByte() >= 0; ++i) {
+  }
+  SendByte(0);
+  if (ReceiveByte() == 1) {
+    SendByte(0);
+    ReceiveByte();
+  }
+  SendByte(0);
+  const int a = ReceiveByte();
+  SendByte(170);
+  const int b = ReceiveByte();
+  if (a == 1 && b == 169) {
+    g_box.present = true;
+    HardwareSleepMs(2000);
+    return true;
+  }
+  g_box.present = false;
+  SendByte(0);
+  if (ReceiveByte() != 255) return false;
+  HardwareSleepMs(1000);
+  SendByte(0);
+  const int c = ReceiveByte();
+  SendByte(0);
+  const int d = ReceiveByte();
+  if (c == 1 && d == 255) {
+    g_box.present = true;
+    return true;
+  }
+  return false;
+}
+
+void BoxPing() {
+  if (!g_box.present) return;
+  Exchange(0, 1);
+  SendByte(170);
+  ReceiveByte();
+}
+
+void BoxWriteA(std::uint8_t value) {
+  g_box.reg_a = value;
+  if (!g_box.present) return;
+  Exchange(1, 2);
+  SendByte(value);
+  ReceiveByte();
+}
+
+void BoxWriteB(std::uint8_t value) {
+  g_box.reg_b = value;
+  if (!g_box.present) return;
+  Exchange(2, 3);
+  SendByte(value);
+  ReceiveByte();
+}
+
+bool BoxStatus() {
+  if (!g_box.present) return false;
+  Exchange(5, 6);
+  SendByte(0);
+  ReceiveByte();
+  const int s = ReceiveByte();
+  return s >= 0 && (s & 0x04) != 0;
+}
+
+std::uint8_t BoxReadMemory(std::uint8_t address) {
+  if (!g_box.present) return 0;
+  Exchange(7, 8);
+  SendByte(0);
+  ReceiveByte();
+  SendByte(address);
+  const int v = ReceiveByte();
+  return v < 0 ? 0 : static_cast<std::uint8_t>(v);
+}
+
+double TemperatureFromReading(int reading, double adc_ref) {
+  return ((adc_ref / 255.0) * reading - 4.2588) / 0.0156;
+}
+
+float BoxTemperature() {
+  if (!g_box.present) return 273.0f;
+  double sum = 0;
+  for (int i = 0; i < 6; ++i) {
+    Exchange(8, 9);
+    SendByte(0);
+    ReceiveByte();
+    const int a = ReceiveByte();
+    sum += TemperatureFromReading(a < 0 ? 0 : a, g_box.adc_ref);
+  }
+  return static_cast<float>(sum / 6.0);
+}
+
+void SetStageP(bool on) {
+  TwoBitSwitch(false, kBoxStageP, on);
+}
+void SetPhantomSwitch(bool on) {
+  g_box.phantom = on;
+  TwoBitSwitch(false, kBoxPhantom, !on);
+}
+void SetOutputPad(bool on) {
+  TwoBitSwitch(false, kBoxOutputPad, on);
+}
+void SetStageQ(bool on) {
+  TwoBitSwitch(true, kBoxStageQ, on);
+}
+void SetStageR(bool on) {
+  TwoBitSwitch(true, kBoxStageR, !on);
+}
+
+void SetLoopA(bool on) {
+  g_box.loop_a = on;
+  if (g_box.present) WriteBits(false, kBoxLoopA, on);
+}
+
+void SetLoopB(bool on) {
+  g_box.loop_b = on;
+  if (g_box.present) WriteBits(false, kBoxLoopB, on);
+}
+
+void SetLoops(bool a, bool b) {
+  SetLoopA(a);
+  SetLoopB(b);
+}
+
+bool StageP() {
+  return (g_box.reg_a & kBoxStageP) == kBoxStageP;
+}
+bool StageQ() {
+  return (g_box.reg_b & kBoxStageQ) == kBoxStageQ;
+}
+bool StageR() {
+  return (g_box.reg_b & kBoxStageR) == 0;
+}
+bool OutputPad() {
+  return (g_box.reg_a & kBoxOutputPad) == kBoxOutputPad;
+}
+
+void BoxReset() {
+  g_box.loop_a = false;
+  g_box.loop_b = false;
+  if (!g_box.present) return;
+  WriteBits(true, kBoxAux4, false);
+  SetStageP(false);
+  SetOutputPad(true);
+  SetStageR(false);
+  SetLoops(false, false);
+  WriteBits(true, kBoxAux5, true);
+  std::uint8_t mem[12];
+  int sum = 0;
+  for (int i = 0; i < 12; ++i) {
+    mem[i] = BoxReadMemory(static_cast<std::uint8_t>(i));
+    sum += mem[i];
+  }
+  if (!g_box.present || sum == 12 * 255) return;  // blank memory: keep the values
+  g_box.vref = FloatFromBytes(mem);
+  g_box.adc_ref = FloatFromBytes(mem + 4);
+}
+
+BoxWatch::Result BoxWatch::Tick() {
+  Result r;
+  const float t = BoxTemperature();
+  if (first_) {
+    for (float& v : ring_) v = t;
+    first_ = false;
+  } else {
+    ring_[ring_index_] = t;
+  }
+  ring_index_ = (ring_index_ + 1) % 6;
+  double mean = 0;
+  for (float v : ring_) mean += v;
+  mean /= 6.0;
+  char text[32];
+  std::snprintf(text, sizeof text,
+                "%.1f \xC2\xB0"
+                "C",
+                mean);
+  r.temperature = text;
+  if (!g_box.present) {
+    ++missed_;
+    if (missed_ == 1) r.show_not_responding = true;
+    if (missed_ >= 3 && BoxHandshake()) {
+      missed_ = 0;
+      r.reconnected = true;
+      SetInputRange(InputRange);
+      SetOutputLevel(OutputLevel);
+      SetLoopA(g_box.loop_a);
+      SetLoopB(g_box.loop_b);
+      SetPhantomSwitch(g_box.phantom);
+    }
+  }
+  return r;
+}
+
+}  // namespace vorn
