@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "hardware/audio.h"
+#include "hardware/backend.h"
+#include "hardware/board.h"
+#include "hardware/generator.h"
+#include "hardware/generator_signals.h"
+#include "hardware/signal_file.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+std::vector<std::int16_t> Loaded() {
+  const SignalBuffers& sb = Signals();
+  return {sb.play.begin(), sb.play.begin() + static_cast<std::ptrdiff_t>(sb.play_length)};
+}
+
+// A stand-in sequence: chip i is +-17110 by the parity of i (the real one is the MLS
+// engine's; here only what the generator does with the chips matters).
+void AlternatingChips(int n, std::span<std::int16_t> chips, int hold) {
+  for (std::size_t i = 0; i < chips.size(); ++i) {
+    chips[i] = static_cast<std::int16_t>((i / static_cast<std::size_t>(hold)) % 2 ? -17110 : 17110);
+  }
+  (void)n;
+}
+
+class GeneratorPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GeneratorSettings() = GeneratorState{};
+    SignalScale = 0.5f;
+    AppliedScale = 1.0f;
+    SetGeneratorListener([this](bool playing) { events.push_back(playing); });
+    SetMlsSequenceSource(&AlternatingChips);
+  }
+  void TearDown() override {
+    StopGenerator();
+    SetGeneratorListener(nullptr);
+    SetMlsSequenceSource(nullptr);
+    SignalScale = 0.775f;
+  }
+  std::vector<bool> events;
+};
+
+TEST_F(GeneratorPlay, BurstIsBuiltAtTheOutputScale) {
+  PlaySine(1000.0f, 10.0f, 90.0f);
+  EXPECT_TRUE(GeneratorPlaying());
+  EXPECT_EQ(events, std::vector<bool>{true});
+  const auto x = Loaded();
+  ASSERT_EQ(x.size(), 4800u);
+  EXPECT_EQ(x, BuildSine(PlanSine(48000.0f, 1000.0f, 10.0f, 90.0f), 0.5f));
+  EXPECT_EQ(x[12], 16384);
+  EXPECT_EQ(AppliedScale, 0.5f);
+  const GeneratorState& s = GeneratorSettings();
+  EXPECT_EQ(s.kind, SignalKind::Sine);
+  EXPECT_EQ(s.frequency, 1000.0f);
+  EXPECT_EQ(s.time_on, 10.0f);
+  EXPECT_EQ(s.time_off, 90.0f);
+}
+
+TEST_F(GeneratorPlay, BurstBeyond682msPlaysAContinuousSine) {
+  PlaySine(1000.0f, 600.0f, 83.0f);
+  EXPECT_EQ(Loaded().size(), 48u);
+  EXPECT_EQ(GeneratorSettings().time_on, 0.0f);
+  EXPECT_EQ(GeneratorSettings().time_off, 0.0f);
+}
+
+TEST_F(GeneratorPlay, TwoTonesAndRestart) {
+  PlayTwoTone(1000.0f, 2000.0f, 40.0f, 20.0f);
+  EXPECT_EQ(Loaded(), BuildTwoTone(48000.0f, 1000.0f, 2000.0f, 40.0f, 20.0f, 0.5f));
+  StopGenerator();
+  EXPECT_FALSE(GeneratorPlaying());
+  StopGenerator();  // nothing plays: no second notice
+  EXPECT_EQ(events, (std::vector<bool>{true, false}));
+  RestartGenerator();
+  EXPECT_TRUE(GeneratorPlaying());
+  EXPECT_EQ(Loaded(), BuildTwoTone(48000.0f, 1000.0f, 2000.0f, 40.0f, 20.0f, 0.5f));
+}
+
+TEST_F(GeneratorPlay, MlsPlaysOnePeriodScaled) {
+  PlayMls(4096);
+  const auto x = Loaded();
+  ASSERT_EQ(x.size(), 4095u);
+  EXPECT_EQ(x[0], 8555);
+  EXPECT_EQ(x[1], -8555);
+  EXPECT_EQ(GeneratorSettings().mls_size, 4096);
+  EXPECT_EQ(GeneratorSettings().kind, SignalKind::Mls);
+
+  PlayMls(1000);  // not a generator size
+  EXPECT_FALSE(GeneratorPlaying());
+  SetMlsSequenceSource(nullptr);
+  PlayMls(8192);
+  EXPECT_FALSE(GeneratorPlaying());
+}
+
+TEST_F(GeneratorPlay, FilePlaysItsFirst32767SamplesScaled) {
+  test::TempDir dir;
+  std::vector<std::int16_t> samples(50000);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::int16_t>(i % 2001 - 1000);
+  WriteSignalFile(dir / "long.sig", samples);  // 100000 bytes
+  SignalScale = 1.0f;
+  PlayFile((dir / "long.sig").string());
+  auto x = Loaded();
+  ASSERT_EQ(x.size(), 32767u);
+  EXPECT_TRUE(std::equal(x.begin(), x.end(), samples.begin()));
+  EXPECT_EQ(GeneratorSettings().file_path, (dir / "long.sig").string());
+
+  SignalScale = 0.25f;
+  RestartGenerator();
+  x = Loaded();
+  EXPECT_EQ(x[0], -250);  // -1000 * 0.25
+  EXPECT_EQ(x[2], -250);  // -998 * 0.25 = -249.5 rounds to the even -250
+  EXPECT_EQ(x[6], -248);  // -994 * 0.25 = -248.5 rounds to the even -248
+
+  PlayFile((dir / "missing.sig").string());
+  EXPECT_FALSE(GeneratorPlaying());
+  EXPECT_EQ(GeneratorSettings().kind, SignalKind::File);
+}
+
+TEST_F(GeneratorPlay, EditUsesTheInstalledForm) {
+  EXPECT_FALSE(EditGeneratorSettings(SignalKind::Sine));
+  SignalKind shown{};
+  SetGeneratorForm([&](SignalKind k, GeneratorState& s) {
+    shown = k;
+    s.frequency = 440.0f;
+    return true;
+  });
+  EXPECT_TRUE(EditGeneratorSettings(SignalKind::TwoTone));
+  EXPECT_EQ(shown, SignalKind::TwoTone);
+  EXPECT_EQ(GeneratorSettings().frequency, 440.0f);
+  SetGeneratorForm(nullptr);
+}
+
+// The analyser's conversion: a sample value s is s*sqrt(2)/(32767*G) volts.
+double VoltsRms(const std::vector<std::int16_t>& stereo, std::size_t first_frame) {
+  double sum = 0.0;
+  const std::size_t frames = stereo.size() / 2;
+  for (std::size_t i = first_frame; i < frames; ++i) sum += double(stereo[2 * i]) * stereo[2 * i];
+  const double rms = std::sqrt(sum / static_cast<double>(frames - first_frame));
+  return rms * std::sqrt(2.0) / (32767.0 * RangeGain[InputRange + 4]);
+}
+
+TEST(GeneratorVirtualLab, LevelFollowsTheOutputLevelWithoutRestart) {
+  test::TempDataRoot root;
+  HardwareOptions o;
+  o.backend = "sim";
+  o.dut = "wire";
+  o.noise = 0.0;
+  HardwareSession session(o);
+  ASSERT_TRUE(VirtualLabActive());
+  InputRange = 1;  // 3.16 V rms full scale: room for +6 dBu
+  SetInputRange(InputRange);
+  OutputLevel = 0.0f;
+  SetOutputLevel(OutputLevel);
+  OpenOutput(48000);
+  OpenInputStereo(48000);
+
+  PlaySine(1000.0f, 0.0f, 0.0f);
+  ASSERT_TRUE(GeneratorPlaying());
+  const std::int16_t* buffer = Signals().play.data();
+  // 200 ms captured; the last 100 ms (100 whole periods) are measured.
+  std::vector<std::int16_t> capture(2 * 9600);
+  CaptureBlock(9600, true, capture.data());
+  EXPECT_NEAR(VoltsRms(capture, 4800), 0.775, 0.775 * 0.01);
+
+  OutputLevel = 6.0f;
+  SetOutputLevel(OutputLevel);
+  EXPECT_TRUE(GeneratorPlaying());
+  EXPECT_EQ(Signals().play.data(), buffer);  // the same loop, rescaled in place
+  CaptureBlock(9600, true, capture.data());
+  EXPECT_NEAR(VoltsRms(capture, 4800), 1.546, 1.546 * 0.01);
+  StopGenerator();
+}
+
+}  // namespace
+}  // namespace vorn
