@@ -1,0 +1,186 @@
+// End-to-end acquisition through the virtual lab: exact loop-back, filter responses, levels.
+#include <algorithm>
+#include <random>
+
+#include "hw_fixture.h"
+
+namespace vorn::test {
+namespace {
+
+class Acquisition : public SimLab {};
+
+TEST_F(Acquisition, WireReturnsThePlayedBlockSampleExact) {
+  StartLab("wire");
+  UnityLoop();
+  const std::size_t n = 16384;
+  std::vector<std::int16_t> signal(n);
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> d(-32767, 32767);
+  for (auto& v : signal) v = static_cast<std::int16_t>(d(rng));
+  for (int mode : {0, 1}) {
+    std::vector<std::int16_t> capture(2 * n, 0);
+    int delay = -1;
+    const int peak = PlayAndCapture(n, 2, mode, signal.data(), capture.data(), delay);
+    EXPECT_EQ(delay, 300);
+    EXPECT_TRUE(std::equal(signal.begin(), signal.end(), capture.begin())) << "mode " << mode;
+    EXPECT_EQ(peak, 32767);
+  }
+}
+
+TEST_F(Acquisition, BalancedModeOfAWireIsSilent) {
+  StartLab("wire");
+  UnityLoop();
+  const auto signal = Sine(4800, 10, 20000);
+  std::vector<std::int16_t> capture(2 * signal.size());
+  int delay = 0;
+  EXPECT_EQ(PlayAndCapture(signal.size(), 2, 2, signal.data(), capture.data(), delay), 0);
+}
+
+TEST_F(Acquisition, LatencyFollowsTheLabSetting) {
+  InputRange = 0;
+  HardwareOptions o;
+  o.backend = "sim";
+  o.noise = 0;
+  o.latency = 1234;
+  HardwareSession hw(o);
+  SetPlaybackAttenuation(0);
+  SetOutputPad(true);
+  const auto signal = Sine(4096, 3, 12000);
+  std::vector<std::int16_t> capture(2 * signal.size());
+  int delay = 0;
+  PlayAndCapture(signal.size(), 2, 0, signal.data(), capture.data(), delay);
+  EXPECT_EQ(delay, 1234);
+  EXPECT_TRUE(std::equal(signal.begin(), signal.end(), capture.begin()));
+}
+
+TEST_F(Acquisition, FirstOrderLowpassIsThreeDbDownAtItsCorner) {
+  StartLab("lowpass1:fc=1000");
+  UnityLoop();
+  const std::size_t n = 4800;  // 100 periods of 1 kHz at 48000
+  const auto signal = Sine(n, 100, 16000);
+  std::vector<std::int16_t> capture(2 * n);
+  int delay = 0;
+  PlayAndCapture(n, 2, 0, signal.data(), capture.data(), delay);
+  const double db =
+      20 * std::log10(std::abs(Bin(capture.data(), n, 100)) / std::abs(Bin(signal.data(), n, 100)));
+  EXPECT_NEAR(db, -3.0103, 0.05);
+  EXPECT_NEAR(std::abs(lab_->OutputGain()), 1.0, 1e-12);
+}
+
+TEST_F(Acquisition, ZeroDbuReadsItsVoltageOnRangeZero) {
+  StartLab("wire");
+  InputRange = 0;
+  SetInputRange(0);
+  SetOutputLevel(0.0f);
+  const std::size_t n = 4800;
+  const auto signal = Sine(n, 100, SignalScale * 32767.0);
+  std::vector<std::int16_t> capture(2 * n);
+  int delay = 0;
+  PlayAndCapture(n, 2, 0, signal.data(), capture.data(), delay);
+  // A sine of peak s (samples) is s / (32767 G) volts rms.
+  const double volts = std::abs(Bin(capture.data(), n, 100)) / (32767.0 * RangeGain[4]);
+  EXPECT_NEAR(volts, 0.775, 0.775 * 0.01);
+}
+
+TEST_F(Acquisition, ResistorSitsInTheInternalDivider) {
+  StartLab("resistor:r=100");
+  UnityLoop();
+  const std::size_t n = 4800;
+  const auto signal = Sine(n, 25, 20000);
+  std::vector<std::int16_t> a(2 * n), b(2 * n);
+  int delay = 0;
+  PlayAndCapture(n, 2, 0, signal.data(), a.data(), delay);
+  PlayAndCapture(n, 2, 1, signal.data(), b.data(), delay);
+  const double ratio = std::abs(Bin(a.data(), n, 25)) / std::abs(Bin(b.data(), n, 25));
+  EXPECT_NEAR(ratio, 100.0 / (100.0 + kDividerOhms), 2e-4);
+  // Impedance from the two channels as the measurements compute it.
+  EXPECT_NEAR(kDividerOhms * ratio / (1 - ratio), 100.0, 0.1);
+}
+
+TEST_F(Acquisition, InputClipsAtFullScale) {
+  StartLab("wire");
+  SetPlaybackAttenuation(0);
+  SetOutputPad(false);  // the output is ~9.8 dB above range 0's full scale
+  InputRange = 0;
+  SetInputRange(0);
+  const auto signal = Sine(4800, 10, 30000);
+  std::vector<std::int16_t> capture(2 * signal.size());
+  int delay = 0;
+  EXPECT_EQ(PlayAndCapture(signal.size(), 2, 0, signal.data(), capture.data(), delay), 32768);
+}
+
+TEST_F(Acquisition, CaptureSyncedReturnsTheIndexOfThePeriodStart) {
+  StartLab("wire");
+  UnityLoop();
+  const std::size_t period = 480;
+  const auto signal = Sine(period, 1, 25000);
+  PlayLoop(period, signal.data());
+  HardwareSleepMs(37);
+  std::vector<std::int16_t> buf(2 * 4800);
+  const int d = CaptureSynced(period, 4800, true, buf.data());
+  StopPlay();
+  ASSERT_GE(d, 0);
+  ASSERT_LT(d, 4800 - static_cast<int>(period));
+  for (std::size_t i = 0; i + d < 4800; ++i) ASSERT_EQ(buf[2 * (i + d)], signal[i % period]) << i;
+}
+
+TEST_F(Acquisition, ContinuousCaptureFillsTheHalvesInTurn) {
+  StartLab("wire");
+  UnityLoop();
+  const std::size_t period = 1000;
+  const auto signal = Sine(period, 3, 20000);
+  PlayLoop(period, signal.data());
+  const int half_frames = 1024;
+  std::vector<std::int16_t> ring(2 * 2 * half_frames);
+  StartContinuous(2 * half_frames, 48000, true, ring.data());
+  EXPECT_EQ(ContinuousHalfFilled(), -1);
+  HardwareSleepMs(30);  // 1440 frames
+  const std::int64_t pos = ContinuousPosition();
+  EXPECT_GE(pos, 1440);
+  EXPECT_EQ(ContinuousHalfFilled(), 0);
+  HardwareSleepMs(20);
+  EXPECT_EQ(ContinuousHalfFilled(), 1);
+  const std::int64_t now = ContinuousPosition();
+  StopContinuous();
+  StopPlay();
+  // Frames lag the output by the latency; compare the most recent full ring.
+  const auto ring_frames = static_cast<std::int64_t>(2 * half_frames);
+  for (std::int64_t j = now - ring_frames; j < now; ++j) {
+    const std::int64_t k = j - 300;  // the played sample in that frame
+    const std::int16_t want = k < 0 ? 0 : signal[static_cast<std::size_t>(k) % period];
+    ASSERT_EQ(ring[2 * (j % ring_frames)], want) << j;
+  }
+}
+
+TEST_F(Acquisition, RewritingThePlayingBufferChangesTheSound) {
+  StartLab("wire");
+  UnityLoop();
+  std::vector<std::int16_t> tone = Sine(512, 11, 10000);
+  PlayLoop(tone.size(), tone.data());
+  std::vector<std::int16_t> block(2 * 512);
+  for (auto& v : tone) v = static_cast<std::int16_t>(v * 2);
+  HardwareSleepMs(50);
+  OpenInputMono(48000);
+  CaptureBlock(512, false, block.data());
+  StopPlay();
+  EXPECT_NEAR(std::abs(Bin(block.data(), 512, 11)), 20000, 2);
+}
+
+TEST_F(Acquisition, WithoutHardwareTheSignalComesBack) {
+  HardwareOptions o;
+  o.backend = "none";
+  HardwareSession hw(o);
+  EXPECT_EQ(hw.ErrorCode(), 1 + 2 + 16);
+  EXPECT_TRUE(NoHardware());
+  EXPECT_FALSE(VirtualLabActive());
+  const auto signal = Sine(1000, 3, 1234);
+  std::vector<std::int16_t> capture(2000, 0);
+  int delay = 99;
+  EXPECT_EQ(PlayAndCapture(1000, 2, 0, signal.data(), capture.data(), delay), 1234);
+  EXPECT_EQ(delay, 0);
+  EXPECT_TRUE(std::equal(signal.begin(), signal.end(), capture.begin()));
+  EXPECT_EQ(CurrentRate(), 48000);
+}
+
+}  // namespace
+}  // namespace vorn::test
