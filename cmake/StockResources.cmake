@@ -6,7 +6,7 @@
 function(vorn_embed_resources target dir)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*)
   # Notes and generator scripts beside the data are not data.
-  list(FILTER files EXCLUDE REGEX "(^|/)\\.|\\.(md|txt|py)$")
+  list(FILTER files EXCLUDE REGEX "(^|/)(\\.|README)|\\.(md|py)$")
   list(SORT files)
   set(paths)
   foreach(f IN LISTS files)

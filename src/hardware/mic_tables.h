@@ -50,9 +50,9 @@ const MicCorrectionTable& MicTable(MicInput input);
 // "micA.cal" / "micB.cal" in the data root.
 std::filesystem::path MicTablePath(MicInput input);
 
-// Reads both files into the tables. A file that cannot be opened leaves its table as it
-// is; a file of 100 or more points shows "Microphone Calibration File is greater than 100
-// points" (caption "ERROR") and clears its table.
+// Reads both files into the tables. A file that cannot be opened, or is larger than 1 MiB
+// (no correction file is), leaves its table as it is; a file of 100 or more points shows
+// "Microphone Calibration File is greater than 100 points" (caption "ERROR") and clears its table.
 void LoadMicTables();
 
 // The records a measurement interpolates over: the leading records with a non-zero
