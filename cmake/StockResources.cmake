@@ -5,7 +5,9 @@
 # vorn_embed_resources(<target> <resources dir>)
 function(vorn_embed_resources target dir)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*)
-  # Notes and generator scripts beside the data are not data.
+  # Only the folders of the data root are seeded (icons and the like are built into the
+  # windows instead); notes and generator scripts beside the data are not data.
+  list(FILTER files INCLUDE REGEX "^(data|cal|signal|TABLES|TEMP|help)/")
   list(FILTER files EXCLUDE REGEX "(^|/)(\\.|README)|\\.(md|py)$")
   list(SORT files)
   set(paths)
