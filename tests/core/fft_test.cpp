@@ -33,18 +33,24 @@ Signal RandomSignal(int N, unsigned seed, bool real = false) {
   return s;
 }
 
-// Direct DFT in double with exact root-of-unity indices: the ground truth.
+// Direct DFT in double with exact root-of-unity indices: the ground truth. Plain real
+// arithmetic keeps it quick in unoptimised sanitizer builds.
 std::vector<std::complex<long double>> Dft(const Signal& s) {
   const int N = static_cast<int>(s.re.size());
   const double pi = 3.141592653589793238462643383279503;
-  std::vector<std::complex<double>> w(N);
-  for (int m = 0; m < N; ++m) w[m] = std::polar(1.0, -2 * pi * m / N);
+  std::vector<double> wr(N), wi(N);
+  for (int m = 0; m < N; ++m) {
+    wr[m] = std::cos(2 * pi * m / N);
+    wi[m] = -std::sin(2 * pi * m / N);
+  }
   std::vector<std::complex<long double>> X(N);
   for (int k = 0; k < N; ++k) {
-    std::complex<double> acc = 0;
-    for (int n = 0, m = 0; n < N; ++n, m = (m + k) & (N - 1))
-      acc += std::complex<double>(s.re[n], s.im[n]) * w[m];
-    X[k] = acc;
+    double ar = 0, ai = 0;
+    for (int n = 0, m = 0; n < N; ++n, m = (m + k) & (N - 1)) {
+      ar += s.re[n] * wr[m] - s.im[n] * wi[m];
+      ai += s.re[n] * wi[m] + s.im[n] * wr[m];
+    }
+    X[k] = {ar, ai};
   }
   return X;
 }
