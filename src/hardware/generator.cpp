@@ -31,14 +31,15 @@ float BuildScale() {
 // generator stopped.
 void Load(std::vector<std::int16_t> samples) {
   SignalBuffers& sb = Signals();
-  if (sb.loaded) StopPlay();
+  // The output plays one loop at a time, and the buffer is about to change under it.
+  StopPlay();
   sb.loaded = false;
   sb.play_length = 0;
   if (samples.empty()) {
     Notify();
     return;
   }
-  // The playback reads the buffer while it plays; it is stopped, so it may grow.
+  // The playback reads the buffer while it plays; nothing plays now, so it may grow.
   if (sb.play.size() < samples.size()) sb.play.resize(samples.size());
   std::copy(samples.begin(), samples.end(), sb.play.begin());
   sb.play_length = samples.size();

@@ -1,8 +1,5 @@
 #include "hardware/microphone.h"
 
-#include <vector>
-
-#include "core/complex.h"
 #include "files/user_dialogs.h"
 #include "hardware/field_number.h"
 
@@ -62,19 +59,10 @@ bool ApplyMicDialog(const MicDialogFields& fields) {
   return true;
 }
 
-void SubtractMicCorrection(const MicCorrectionTable& table, bool phase,
-                           std::span<const float> frequencies, std::span<float> curve) {
-  const auto used = UsedMicRecords(table);
-  const std::size_t m = std::min(frequencies.size(), curve.size());
-  if (used.empty() || m == 0) return;
-  std::vector<float> xs(used.size()), ys(used.size()), correction(m);
-  for (std::size_t i = 0; i < used.size(); ++i) {
-    xs[i] = used[i].frequency;
-    ys[i] = phase ? used[i].value2 : used[i].value1;
-  }
-  Resample(static_cast<int>(xs.size()), xs.data(), ys.data(), kResampleLogLinear,
-           static_cast<int>(m), frequencies.data(), correction.data());
-  for (std::size_t k = 0; k < m; ++k) curve[k] -= correction[k];
+std::span<const MicRecord> MicCorrectionFor(int input_channel) {
+  const MicInput input = MicInputOfChannel(input_channel);
+  if (!MicCorrection(input)) return {};
+  return UsedMicRecords(MicTable(input));
 }
 
 }  // namespace vorn

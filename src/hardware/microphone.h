@@ -42,12 +42,9 @@ MicDialogFields MicDialogInitialFields();
 // keeps both old sensitivities. Returns false when the warning was shown.
 bool ApplyMicDialog(const MicDialogFields& fields);
 
-// Subtracts a correction table from a curve sampled at `frequencies` (ascending, Hz):
-// `values` selects the table's first correction value (magnitude, dB) when false, the
-// second (phase, degrees) when true. The table's used records are interpolated linearly
-// over log frequency; outside their span the nearest end segment is extended. A table
-// with no used records changes nothing.
-void SubtractMicCorrection(const MicCorrectionTable& table, bool phase,
-                           std::span<const float> frequencies, std::span<float> curve);
+// The correction records a measurement on `input_channel` subtracts in dBSPL: the used
+// records of that channel's table (A for "CH A" and "CH BAL", B for "CH B") when its
+// "Mic Correction" is ticked, else none. Valid until the tables are next loaded.
+std::span<const MicRecord> MicCorrectionFor(int input_channel);
 
 }  // namespace vorn

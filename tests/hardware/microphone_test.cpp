@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -90,36 +89,24 @@ TEST_F(MicSettingsTest, OkReloadsTablesOnlyWhenACorrectionIsOn) {
   EXPECT_EQ(MicTable(MicInput::A)[2].frequency, 5000.0f);
 }
 
-TEST_F(MicSettingsTest, CorrectionSubtractsTheTableOnALogGrid) {
+TEST_F(MicSettingsTest, CorrectionRecordsFollowTheChannelsTick) {
   WriteText(MicTablePath(MicInput::A), kStepTable);
+  WriteText(MicTablePath(MicInput::B), "50 1 2\n500 3 4\n");
   MicDialogFields f = MicDialogInitialFields();
   f.correction_a = true;
   ASSERT_TRUE(ApplyMicDialog(f));
-  const MicCorrectionTable& table = MicTable(MicInput::A);
+  // Table A: 1 Hz, the four file points, 24 kHz.
+  ASSERT_EQ(MicCorrectionFor(0).size(), 6u);
+  EXPECT_EQ(MicCorrectionFor(0)[3].frequency, 2000.0f);
+  EXPECT_EQ(MicCorrectionFor(2).data(), MicCorrectionFor(0).data());  // CH BAL uses A
+  EXPECT_TRUE(MicCorrectionFor(1).empty());                           // B loaded but not ticked
 
-  // A flat 94 dBSPL response on a 2048-point log grid from 20 Hz to 20 kHz.
-  const int n = 2048;
-  const double r = std::pow(1000.0, 1.0 / (n - 1));
-  std::vector<float> freq(n), mag(n, 94.0f), phase(n, 0.0f);
-  for (int m = 0; m < n; ++m) freq[m] = static_cast<float>(20.0 * std::pow(r, m));
-  SubtractMicCorrection(table, false, freq, mag);
-  SubtractMicCorrection(table, true, freq, phase);
-  for (int m = 0; m < n; ++m) {
-    const double fm = freq[m];
-    // Expected correction: 0 below 1 kHz, 6 dB above 2 kHz, linear in log f between.
-    const double t = std::clamp(std::log(fm / 1000.0) / std::log(2.0), 0.0, 1.0);
-    ASSERT_NEAR(mag[m], 94.0 - 6.0 * t, 1e-3) << fm;
-    ASSERT_NEAR(phase[m], 30.0 * t, 1e-3) << fm;
-  }
-  // Half-way in log frequency (1414 Hz) the correction is half the step.
-  std::vector<float> one_f = {static_cast<float>(1000.0 * std::sqrt(2.0))}, one_v = {0.0f};
-  SubtractMicCorrection(table, false, one_f, one_v);
-  EXPECT_NEAR(one_v[0], -3.0f, 1e-4);
-
-  // An empty table corrects nothing.
-  std::vector<float> v = {1.0f, 2.0f};
-  SubtractMicCorrection(MicCorrectionTable{}, false, std::vector<float>{100.0f, 200.0f}, v);
-  EXPECT_EQ(v, (std::vector<float>{1.0f, 2.0f}));
+  f.correction_a = false;
+  f.correction_b = true;
+  ASSERT_TRUE(ApplyMicDialog(f));
+  EXPECT_TRUE(MicCorrectionFor(0).empty());
+  ASSERT_EQ(MicCorrectionFor(1).size(), 4u);
+  EXPECT_EQ(MicCorrectionFor(1)[1].value1, 1.0f);
 }
 
 }  // namespace
