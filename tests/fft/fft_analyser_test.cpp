@@ -1,0 +1,272 @@
+#include "fft/fft_analyser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/transform_buffers.h"
+#include "hardware/audio.h"
+#include "hardware/backend.h"
+#include "hardware/board.h"
+#include "hardware/generator.h"
+#include "hardware/run_mode.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+double Db(double p) {
+  return 10.0 * std::log10(p + 1e-18);
+}
+
+// The virtual lab with the generator's default sine (1031.25 Hz) at 0 dBu into a wire.
+class AnalyserLab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hw_ = std::make_unique<HardwareSession>(
+        HardwareOptions{.backend = "sim", .dut = "wire", .noise = 0});
+    ASSERT_FALSE(NoHardware());
+    OutputLevel = 0.0f;
+    SetOutputLevel(0.0f);
+    PlaySine(1031.25f, 0.0f, 0.0f);
+    ASSERT_TRUE(GeneratorPlaying());
+  }
+  void TearDown() override {
+    StopGenerator();
+    hw_.reset();
+  }
+
+  // Lets `blocks` block durations of simulated time pass.
+  static void Wait(const FftAnalyser& a, double blocks) {
+    ActiveBackend().clock->SleepMs(blocks * 1000.0 * a.Running().Size / a.Running().Rate);
+  }
+  // Runs passes, each after most of a block's duration, until the analyser stops by itself
+  // or `analysed` blocks were taken.
+  int Run(FftAnalyser& a, int analysed) {
+    int blocks = 0;
+    for (int pass = 0; pass < 1000 && a.IsRunning() && blocks < analysed; ++pass) {
+      Wait(a, 0.9);
+      blocks += a.ProcessPass();
+    }
+    return blocks;
+  }
+
+  test::TempDataRoot root_;
+  std::unique_ptr<HardwareSession> hw_;
+};
+
+TFFTSettings Config(std::uint8_t window, std::uint8_t axis, std::uint8_t mode, int target) {
+  TFFTSettings s;
+  s.Window = window;
+  s.Axis = axis;
+  s.AvgMode = mode;
+  s.TargetAverages = target;
+  ApplyFrequencyRange(s);
+  return s;
+}
+
+TEST_F(AnalyserLab, SineOnABinCentreReadsItsRmsVoltage) {
+  for (std::uint32_t n : {512u, 4096u, 65536u}) {
+    FftAnalyser a;
+    a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 1);
+    a.Edited().Size = n;
+    ApplyFrequencyRange(a.Edited());
+    a.Start();
+    EXPECT_EQ(Run(a, 5), 1) << n;
+    EXPECT_FALSE(a.IsRunning());
+    const std::size_t bin = 88u * n / 4096u;
+    EXPECT_NEAR(Db(a.Shown(0)[bin]), -2.214, 0.05) << n;
+    // dBu on the curve: 0.00 at the point nearest the tone.
+    a.SetUnit(kFftDbu);
+    const auto& c = a.Curve(1);
+    float best = -300.0f;
+    for (float v : c.Points) best = std::max(best, v);
+    EXPECT_NEAR(best, 0.0, 0.05) << n;
+  }
+}
+
+TEST_F(AnalyserLab, HanningThirdOctaveBandHoldsTheWholeTone) {
+  FftAnalyser a;
+  a.Edited() = Config(kFftHanning, kFftAxisThird, kFftAvgLin, 1);
+  a.Start();
+  Run(a, 5);
+  const auto& c = a.Curve(1);
+  const double f1 = a.Running().StartFreq, f2 = a.Running().StopFreq;
+  int inside = 0;
+  for (int j = 0; j < 2048; ++j) {
+    const double f = f1 * std::pow(f2 / f1, j / 2048.0);
+    if (f > 893.0 && f < 1120.0) {
+      ++inside;
+      ASSERT_NEAR(c.Points[j], -2.214, 0.1) << f;
+    } else if (f < 700.0 || f > 1450.0) {
+      ASSERT_LT(c.Points[j], -60.0f) << f;
+    }
+  }
+  EXPECT_GT(inside, 60);
+}
+
+TEST_F(AnalyserLab, LinearAveragingStopsAtTheTargetAndContinueExtendsTheMean) {
+  FftAnalyser a;
+  a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 10);
+  a.Start();
+  EXPECT_EQ(Run(a, 1000), 10);
+  EXPECT_FALSE(a.IsRunning());
+  EXPECT_EQ(a.ShownAverages(), 10);
+  a.continue_on = true;
+  a.Start();
+  EXPECT_EQ(a.Running().AverageCount, 11);
+  EXPECT_EQ(Run(a, 1000), 10);
+  EXPECT_EQ(a.ShownAverages(), 20);
+  EXPECT_NEAR(Db(a.Averaged(0)[88]), -2.214, 0.05);
+}
+
+TEST_F(AnalyserLab, ExponentialAveragingKeepsRunning) {
+  FftAnalyser a;
+  a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgExp, 4);
+  a.Start();
+  EXPECT_EQ(Run(a, 12), 12);
+  EXPECT_TRUE(a.IsRunning());
+  EXPECT_EQ(a.ShownAverages(), 4);
+  EXPECT_EQ(a.Running().AverageCount, 13);
+  a.Stop();
+}
+
+TEST_F(AnalyserLab, DifferenceOfIdenticalInputsShowsOnlyTheFloor) {
+  // Channel B reads the generator and channel A the wire's output: the same signal.
+  FftAnalyser a;
+  a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 1);
+  a.Edited().Channel = kFftChAminusB;
+  a.Start();
+  Run(a, 5);
+  const auto& c = a.Curve(1);
+  for (float v : c.Points) ASSERT_LT(v, -150.0f);
+}
+
+TEST_F(AnalyserLab, BothChannelsFillBothGraphs) {
+  FftAnalyser a;
+  a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 1);
+  a.Edited().Channel = kFftChAB;
+  a.Start();
+  Run(a, 5);
+  EXPECT_TRUE(a.SecondGraphShown());
+  EXPECT_NEAR(a.CurveMax(1), -2.214, 0.05);
+  EXPECT_NEAR(a.CurveMax(2), -2.214, 0.05);
+  EXPECT_NEAR(Db(a.Shown(1)[88]), -2.214, 0.05);
+}
+
+TEST_F(AnalyserLab, TimeDataShowsTheSineInVolts) {
+  FftAnalyser a;
+  a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 1);
+  a.Edited().TimeData = 1;
+  a.Edited().Graph2Top = 2.0f;  // trigger level 0.4 V
+  a.Start();
+  EXPECT_EQ(a.Edited().Graph2XStop, 20.0f);
+  Run(a, 5);
+  const auto& c = a.Curve(2);
+  EXPECT_EQ(c.XKind, kXLin);
+  EXPECT_NEAR(c.LastX, 20.0f, 1e-4);
+  float peak = 0.0f;
+  for (float v : c.Points) peak = std::max(peak, std::abs(v));
+  EXPECT_NEAR(peak, 0.775 * std::sqrt(2.0), 0.01);
+  // The software trigger starts the trace on a rising crossing of 0.4 V.
+  EXPECT_GT(c.Points[0], 0.3f);
+  EXPECT_LT(c.Points[0], 0.6f);
+  EXPECT_GT(c.Points[5], c.Points[0]);
+  EXPECT_EQ(a.Edited().Graph2Top, 2.0f);
+}
+
+TEST_F(AnalyserLab, MaxHoldKeepsTheHighestValueAndAFreshStartClearsIt) {
+  FftAnalyser a;
+  a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgExp, 1);
+  a.hold_max = true;
+  a.SetHold(true);
+  a.Start();
+  Run(a, 2);
+  const float loud = a.Shown(0)[88];
+  OutputLevel = -20.0f;
+  SetOutputLevel(-20.0f);
+  Run(a, 3);
+  EXPECT_EQ(a.Shown(0)[88], loud);
+  EXPECT_NEAR(Db(a.Averaged(0)[88]), -22.214, 0.05);
+  a.Stop();
+  a.Start();
+  Run(a, 1);
+  EXPECT_NEAR(Db(a.Shown(0)[88]), -22.214, 0.05);
+  a.Stop();
+}
+
+TEST_F(AnalyserLab, OverloadMarksTheMeasurement) {
+  FftAnalyser a;
+  std::vector<bool> colours;
+  a.hooks.overload_changed = [&](bool on) { colours.push_back(on); };
+  a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgExp, 1);
+  OutputLevel = 6.0f;  // 1.55 V rms: beyond full scale on range 0
+  SetOutputLevel(6.0f);
+  a.Start();
+  Run(a, 1);
+  EXPECT_TRUE(a.OverloadState());
+  EXPECT_EQ(a.Running().Overload, 1);
+  EXPECT_NE(a.InfoText().find("OVERLOADED"), std::string::npos);
+  OutputLevel = 0.0f;
+  SetOutputLevel(0.0f);
+  Run(a, 2);  // the first block after the change still holds some clipped frames
+  EXPECT_FALSE(a.OverloadState());
+  EXPECT_EQ(a.Running().Overload, 0);  // one average: a clean block clears the mark
+  EXPECT_EQ(colours, (std::vector<bool>{true, false}));
+  a.Stop();
+}
+
+TEST_F(AnalyserLab, FreeRunningPassesTakeNewDataAndDropWhatTheyCannotKeepUpWith) {
+  FftAnalyser a;
+  a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgExp, 100);
+  a.Start();
+  ASSERT_TRUE(a.ProcessPass());  // waits for the first half, then takes a block
+  EXPECT_EQ(a.Running().AverageCount, 2);
+  EXPECT_FALSE(a.ProcessPass());  // nothing new recorded: returns at once
+  Wait(a, 0.5);
+  EXPECT_TRUE(a.ProcessPass());
+  EXPECT_NEAR(a.NewFramesPerPass(), 2048.0, 64.0);
+  Wait(a, 1.5);
+  EXPECT_FALSE(a.ProcessPass());  // fell behind: the frames are dropped, not queued
+  EXPECT_EQ(a.Running().AverageCount, 3);
+  Wait(a, 0.25);
+  EXPECT_TRUE(a.ProcessPass());
+  EXPECT_EQ(a.Running().AverageCount, 4);
+  EXPECT_NEAR(Db(a.Averaged(0)[88]), -2.214, 0.05);
+  a.Stop();
+}
+
+TEST_F(AnalyserLab, BlockCaptureAndSynchronisedCapture) {
+  for (int trig : {0, 1}) {
+    FftAnalyser a;
+    a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 2);
+    a.SetInternalTrigger(trig);
+    if (!trig) a.Edited().FreeRun = 0;
+    a.Start();
+    EXPECT_EQ(Run(a, 10), 2) << trig;
+    EXPECT_NEAR(Db(a.Shown(0)[88]), -2.214, 0.05) << trig;
+  }
+}
+
+TEST(AnalyserNoHardware, SimulatedBlocksAreTheGeneratorPlusUniformNoise) {
+  HardwareSession hw(HardwareOptions{.backend = "none"});
+  SetNoHardware(true);
+  FftAnalyser a;
+  a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 1);
+  a.Start();
+  EXPECT_TRUE(a.ProcessPass());
+  EXPECT_FALSE(a.IsRunning());
+  const auto x = a.TimeBlock(0);
+  double mean = 0.0;
+  for (float v : x) {
+    ASSERT_GE(v, 0.0f);
+    ASSERT_LT(v, 1.0f);
+    mean += v;
+  }
+  EXPECT_NEAR(mean / x.size(), 0.5, 0.05);
+  SetNoHardware(false);
+}
+
+}  // namespace
+}  // namespace vorn
