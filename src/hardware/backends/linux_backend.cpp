@@ -1,10 +1,98 @@
+// The real machine: ALSA streams on the device that acts as the board, the box on a
+// terminal device, the board's registers through /dev/port. A generic audio interface
+// standing in for the board has no registers and no box: nothing is written to any I/O
+// port, and the output attenuator is applied to the samples instead of a mixer.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+
+#include "hardware/audio.h"
+#include "hardware/backends/alsa_streams.h"
 #include "hardware/backends/backends.h"
+#include "hardware/backends/termios_link.h"
 
 namespace vorn {
 
-Backend MakeLinuxBackend(const std::string&) {
-  Backend b = MakeNoneBackend();
+namespace {
+
+class DevPort : public PortIo {
+ public:
+  DevPort() : fd_(::open("/dev/port", O_RDWR | O_CLOEXEC)) {}
+  ~DevPort() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Present() const override { return fd_ >= 0; }
+  std::uint8_t PortRead(std::uint16_t port) override {
+    std::uint8_t v = 0;
+    if (fd_ >= 0 && ::pread(fd_, &v, 1, port) != 1) v = 0;
+    return v;
+  }
+  void PortWrite(std::uint16_t port, std::uint8_t value) override {
+    if (fd_ >= 0 && ::pwrite(fd_, &value, 1, port) != 1) {
+      // a refused write has no effect, like a driver that did not open
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+class NoPorts : public PortIo {
+ public:
+  bool Present() const override { return false; }
+  std::uint8_t PortRead(std::uint16_t) override { return 0; }
+  void PortWrite(std::uint16_t, std::uint8_t) override {}
+};
+
+// The mixer's playback volumes as a gain on the samples (1.5 dB per 1024 steps, as the
+// default gain tables describe), leaving the system's own mixer alone. The recording gain
+// is not applied: the input range stays where it is.
+class DigitalMixer : public Mixer {
+ public:
+  bool Open() override { return true; }
+  bool Present() const override { return true; }
+  void SetVolume(MixerLine line, std::uint16_t left, std::uint16_t) override {
+    if (line == MixerLine::PlaybackMaster) master_ = left;
+    if (line == MixerLine::PlaybackWave) wave_ = left;
+  }
+  void SetMute(MixerLine line, bool mute) override {
+    if (line == MixerLine::PlaybackWave) wave_muted_ = mute;
+  }
+  void SelectRecordSource(int) override {}
+  double PlaybackGain() const {
+    if (wave_muted_) return 0.0;
+    auto db = [](int v) { return -1.5 * (65535.0 - v) / 1024.0; };
+    return std::pow(10.0, (db(master_) + db(wave_)) / 20.0);
+  }
+
+ private:
+  std::atomic<int> master_{65535}, wave_{65535};
+  std::atomic<bool> wave_muted_{false};
+};
+
+}  // namespace
+
+Backend MakeLinuxBackend(const std::string& device) {
+  const bool board = device.empty() || device.find(kBoardName) != std::string::npos;
+  Backend b;
   b.name = "linux";
+  if (board) {
+    b.ports = std::make_unique<DevPort>();
+  } else {
+    b.ports = std::make_unique<NoPorts>();
+  }
+  auto mixer = std::make_unique<DigitalMixer>();
+  DigitalMixer* m = mixer.get();
+  b.mixer = std::move(mixer);
+  b.streams = std::make_unique<AlsaStreams>(device.empty() ? std::string(kBoardName) : device,
+                                            [m] { return m->PlaybackGain(); });
+  b.serial = std::make_unique<TermiosLink>();
+  b.clock = std::make_unique<RealClock>();
+  b.serial_path = SerialDevicePath;
+  b.expects_box = board;
   return b;
 }
 
