@@ -123,6 +123,21 @@ TEST_F(GeneratorPlay, FilePlaysItsFirst32767SamplesScaled) {
   EXPECT_EQ(GeneratorSettings().kind, SignalKind::File);
 }
 
+TEST_F(GeneratorPlay, UnplayableSignalsLeaveTheOutputStopped) {
+  PlaySine(1000.0f, 0.0f, 0.0f);
+  ASSERT_TRUE(GeneratorPlaying());
+  PlaySine(0.0f, 0.0f, 0.0f);
+  EXPECT_FALSE(GeneratorPlaying());
+  EXPECT_EQ(Signals().play_length, 0u);
+  EXPECT_EQ(events, (std::vector<bool>{true, false}));
+
+  // A block read from a file written while nothing played names no kind: no restart.
+  GeneratorSettings().kind = static_cast<SignalKind>(0);
+  RestartGenerator();
+  EXPECT_FALSE(GeneratorPlaying());
+  EXPECT_EQ(events.size(), 2u);
+}
+
 TEST_F(GeneratorPlay, EditUsesTheInstalledForm) {
   EXPECT_FALSE(EditGeneratorSettings(SignalKind::Sine));
   SignalKind shown{};
