@@ -1,5 +1,6 @@
 #include "mls/mls_deconvolve.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -87,9 +88,20 @@ void DeconvolveMls(int n_size, std::span<const std::int16_t> captured, double ch
   // transform at index 0) carries the DC term that the correlation leaves behind.
   const std::int64_t sum = full(0);
   const double scale = kUnitPulse / chip_amplitude / static_cast<double>(n);
+  std::vector<float> period(L);
   for (std::size_t k = 0; k < L; ++k)
-    impulse[k] = static_cast<float>(static_cast<double>(full(perm.output[k]) - sum) * scale);
-  impulse[L] = 0.0f;
+    period[k] = static_cast<float>(static_cast<double>(full(perm.output[k]) - sum) * scale);
+  PlacePeriod(period, kMlsLeadRoom, impulse.first(n));
+}
+
+void PlacePeriod(std::span<const float> period, int lead, std::span<float> impulse) {
+  const std::size_t L = period.size();
+  if (impulse.size() != L + 1) throw std::invalid_argument("PlacePeriod: N must be period + 1");
+  const std::size_t r = std::min<std::size_t>(static_cast<std::size_t>(std::max(lead, 0)), L);
+  const std::size_t head = L - r;
+  std::copy(period.begin(), period.begin() + head, impulse.begin());
+  impulse[head] = 0.0f;
+  std::copy(period.begin() + head, period.end(), impulse.begin() + head + 1);
 }
 
 }  // namespace vorn

@@ -23,10 +23,22 @@ const MlsHadamardOrder& HadamardOrderFor(int order);
 // The unit pulse on whose scale impulses are formed.
 inline constexpr float kUnitPulse = 18000.0f;
 
-// Writes N values into `impulse`: samples 0..N-2 the periodic deconvolution of the N - 1
-// `captured` samples (taken at the sequence rate) by the sequence, sample N - 1 zero. The
-// result is scaled so that a capture equal to the sequence at chip amplitude
-// `chip_amplitude` gives kUnitPulse at sample 0 and 0 elsewhere.
+// Samples of negative time kept next to sample 0 when a period of N - 1 samples is laid
+// into the N-sample impulse (the decimating low-pass advances the capture by a few
+// samples, so a response can begin just before sample 0).
+inline constexpr int kMlsLeadRoom = 32;
+
+// Lays one period of N - 1 samples into N: sample k < N - 1 - lead at k, the last `lead`
+// samples (negative time) at the end of the array, and a zero between them. The N-sample
+// transform then sees the response unbroken across sample 0. With lead 0 the zero is the
+// last sample.
+void PlacePeriod(std::span<const float> period, int lead, std::span<float> impulse);
+
+// Writes N values into `impulse`: the periodic deconvolution of the N - 1 `captured`
+// samples (taken at the sequence rate) by the sequence, laid out by PlacePeriod with
+// kMlsLeadRoom. The result is scaled so that a capture equal to the sequence at chip
+// amplitude `chip_amplitude` gives kUnitPulse at sample 0 and 0 elsewhere, sample N - 1
+// included.
 void DeconvolveMls(int n_size, std::span<const std::int16_t> captured, double chip_amplitude,
                    std::span<float> impulse);
 

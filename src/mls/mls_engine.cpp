@@ -72,8 +72,9 @@ void TMlsEngine::MeasureOnce(const TMlsSettings& s) {
   std::vector<float>& h = arrays.impulse_re;
   if (s.stimulus == 1) {
     const float k = kUnitPulse / kImpulseStimulus;
-    for (int i = 0; i + 1 < s.size; ++i) h[i] = static_cast<float>(capture[i]) * k;
-    h[s.size - 1] = 0.0f;
+    std::vector<float> period(static_cast<std::size_t>(s.size - 1));
+    for (std::size_t i = 0; i < period.size(); ++i) period[i] = static_cast<float>(capture[i]) * k;
+    PlacePeriod(period, kMlsLeadRoom, h);
   } else {
     DeconvolveMls(s.size, capture, kMlsReferenceChip, h);
   }

@@ -82,8 +82,14 @@ void DecimateCapture(int n_size, std::span<std::int16_t> capture, int b) {
   if (capture.size() < L) throw std::invalid_argument("DecimateCapture: capture too short");
   if (b == 1) return;
   FirLowpass21(capture.data(), static_cast<int>(L), 48000.0, DecimationCutoff(b));
+  // Keep board sample b*i + 1 of each chip. The short filter leaves some image energy that
+  // folds back on decimation; the calibration divides it out exactly only for a flat
+  // device. Taken one board sample after the chip start, the folded part lies close to
+  // quadrature with the wanted one at every hold factor, so what remains after calibration
+  // stays below 0.1 dB up to 0.4 fs (taken at the chip start it reaches 0.5 dB at 12 kHz).
+  const std::size_t bs = static_cast<std::size_t>(b);
   for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(n_size); ++i)
-    capture[i] = capture[i * static_cast<std::size_t>(b)];
+    capture[i] = capture[i * bs + kDecimationPhase];
 }
 
 }  // namespace vorn

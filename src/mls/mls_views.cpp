@@ -86,7 +86,9 @@ void FillGrid(TCurveRecord& r, const MlsViewContext& c, Below below, Begin begin
     std::vector<float> xt = GridAbscissae(c, u);
     Resample(q, xs.data(), ys.data(), kResampleSpline, u, xt.data(), r.Points.data());
   }
-  double edge = q * df;
+  // Band l takes the bins from half a grid step below point l to half a step above it, so
+  // its mean belongs to the point's own frequency and meets the spline part without a step.
+  double edge = GridFrequency(c.f1, c.f2, u - 0.5);
   int k = q;
   float last = u > 0 ? r.Points[u - 1] : ys[q - 1];
   begin(last);

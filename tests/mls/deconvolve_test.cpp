@@ -31,7 +31,7 @@ TEST(Deconvolve, RecoversAPeriodicallyConvolvedResponse) {
   std::vector<std::int16_t> seq(L);
   GenerateSequence(n, seq, 1);
   const std::vector<std::pair<int, double>> taps = {
-      {0, 0.5}, {3, -0.25}, {100, 0.125}, {4000, 0.1}};
+      {0, 0.5}, {3, -0.25}, {100, 0.125}, {4000, 0.1}, {L - 3, 0.2}};
   std::vector<std::int16_t> cap(L);
   for (int i = 0; i < L; ++i) {
     double y = 0.0;
@@ -41,7 +41,9 @@ TEST(Deconvolve, RecoversAPeriodicallyConvolvedResponse) {
   std::vector<float> h(n);
   DeconvolveMls(n, cap, 17110.0, h);
   std::vector<double> want(n, 0.0);
-  for (auto [d, g] : taps) want[d] = g * 18000.0;
+  // Lags just below a full period are negative time: they sit at the end of the array,
+  // one sample on, next to sample 0; the zero moves in front of them.
+  for (auto [d, g] : taps) want[d < L - kMlsLeadRoom ? d : d + 1] = g * 18000.0;
   for (int k = 0; k < n; ++k) ASSERT_NEAR(h[k], want[k], 0.6) << k;
   // The same at a few lags by the plain correlation formula.
   double sum = 0.0;
@@ -52,6 +54,20 @@ TEST(Deconvolve, RecoversAPeriodicallyConvolvedResponse) {
     const double direct = (corr - sum) / n * 18000.0 / 17110.0;
     EXPECT_NEAR(h[k], direct, 1e-2) << k;
   }
+  for (int k : {L - 3, L - 1}) {
+    double corr = 0.0;
+    for (int i = 0; i < L; ++i) corr += cap[i] * (seq[(i - k + L) % L] > 0 ? 1.0 : -1.0);
+    EXPECT_NEAR(h[k + 1], (corr - sum) / n * 18000.0 / 17110.0, 1e-2) << k;
+  }
+}
+
+TEST(Deconvolve, PlacePeriodKeepsNegativeTimeNextToZero) {
+  const std::vector<float> period = {1, 2, 3, 4, 5, 6, 7};
+  std::vector<float> out(8, -1.0f);
+  PlacePeriod(period, 2, out);
+  EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 4, 5, 0, 6, 7}));
+  PlacePeriod(period, 0, out);
+  EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 0}));
 }
 
 TEST(Deconvolve, RefusesNonMlsSizes) {

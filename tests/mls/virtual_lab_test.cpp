@@ -1,0 +1,116 @@
+// Ground truth in the virtual lab: measured responses of known devices, noise off.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "hardware/backend.h"
+#include "hardware/board.h"
+#include "mls/mls_calibration_file.h"
+#include "mls/mls_engine.h"
+#include "mls/mls_views.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+TMlsSettings Settings(int n, std::uint16_t fs, std::uint8_t unit = kMlsDbv) {
+  TMlsSettings s;
+  s.size = n;
+  s.fs = fs;
+  s.f_start = fs / 2400.0f;
+  s.f_stop = fs * 0.4654f;
+  s.window_start = 0;
+  s.window_stop = n - 1;
+  s.window = kWinRectangular;
+  s.unit = unit;
+  return s;
+}
+
+struct Measured {
+  TMlsSettings s;
+  TMlsArrays a;
+  MlsViewContext c() const { return ViewContextFor(s); }
+  // A grid curve read at frequency f (linear between grid points).
+  static float At(const TCurveRecord& r, double f) {
+    const double x = 2048.0 * std::log(f / r.FirstX) / std::log(double(r.LastX) / r.FirstX);
+    const int i = std::clamp(static_cast<int>(x), 0, 2046);
+    const double t = x - i;
+    return static_cast<float>(r.Points[i] * (1 - t) + r.Points[i + 1] * t);
+  }
+  float Magnitude(double f) const {
+    return At(MagnitudeCurve(a.spectrum_re, a.spectrum_im, c()).curve, f);
+  }
+};
+
+Measured Measure(const std::string& dut, const TMlsSettings& s) {
+  HardwareSession hw({.backend = "sim", .dut = dut, .noise = 0});
+  TMlsEngine e;
+  e.Measure(s);
+  return {s, e.arrays};
+}
+
+class VirtualLab : public ::testing::Test {
+ protected:
+  // One data root for the suite so the calibration is run once.
+  static void SetUpTestSuite() { root_ = std::make_unique<test::TempDataRoot>(); }
+  static void TearDownTestSuite() { root_.reset(); }
+  void SetUp() override { SetInstallDir(root_->path()); }
+  static void Calibrate() {
+    if (calibrated_) return;
+    HardwareSession hw({.backend = "sim", .dut = "wire", .noise = 0});
+    TMlsEngine e;
+    ASSERT_EQ(RunMlsCalibration(e).size(), 20u);
+    calibrated_ = true;
+  }
+  static void Uncalibrate() {
+    std::filesystem::remove_all(root_->path() / "cal");
+    std::filesystem::create_directories(root_->path() / "cal");
+    calibrated_ = false;
+  }
+  static inline std::unique_ptr<test::TempDataRoot> root_;
+  static inline bool calibrated_ = false;
+};
+
+TEST_F(VirtualLab, FirstOrderLowPassWithoutCalibration) {
+  Uncalibrate();
+  const Measured m = Measure("lowpass1:fc=1000", Settings(16384, 48000));
+  EXPECT_FALSE(m.a.calibrated);
+  EXPECT_NEAR(m.Magnitude(1000) - m.Magnitude(100), -2.97, 0.1);
+  const MlsCurve ph = PhaseCurve(m.a.spectrum_re, m.a.spectrum_im, m.c(), true);
+  EXPECT_NEAR(Measured::At(ph.curve, 1000), -45.0, 1.0);
+}
+
+TEST_F(VirtualLab, DelayReadsAsGroupDelay) {
+  const Measured m = Measure("delay:ms=1", Settings(16384, 48000));
+  const MlsCurve ph = PhaseCurve(m.a.spectrum_re, m.a.spectrum_im, m.c(), false);
+  const MlsCurve gd = GroupDelayCurve(ph.curve);
+  for (double f = 200; f <= 10000; f *= 1.25)
+    EXPECT_NEAR(Measured::At(gd.curve, f), 1.0, 0.02) << f << " Hz";
+}
+
+TEST_F(VirtualLab, ResistorInOhmAfterCalibration) {
+  Calibrate();
+  const Measured m = Measure("resistor:r=100", Settings(16384, 48000, kMlsOhm));
+  EXPECT_TRUE(m.a.calibrated);
+  for (double f = 20; f <= 20000; f *= 1.5) EXPECT_NEAR(m.Magnitude(f), 100.0, 1.0) << f << " Hz";
+}
+
+TEST_F(VirtualLab, LowerRatesMatchTheFullRateAfterCalibration) {
+  Calibrate();
+  const Measured full = Measure("lowpass1:fc=1000", Settings(16384, 48000));
+  ASSERT_TRUE(full.a.calibrated);
+  for (std::uint16_t fs : {24000, 12000, 8000}) {
+    const Measured low = Measure("lowpass1:fc=1000", Settings(16384, fs));
+    ASSERT_TRUE(low.a.calibrated);
+    const double ref_full = full.Magnitude(100), ref_low = low.Magnitude(100);
+    for (double f = 20; f <= 0.4 * fs; f *= 1.2)
+      EXPECT_NEAR(low.Magnitude(f) - ref_low, full.Magnitude(f) - ref_full, 0.2)
+          << f << " Hz at " << fs;
+    const double edge = 0.4 * fs;
+    EXPECT_NEAR(low.Magnitude(edge) - ref_low, full.Magnitude(edge) - ref_full, 0.2) << fs;
+  }
+}
+
+}  // namespace
+}  // namespace vorn
