@@ -161,12 +161,13 @@ FftMeasurement DecodeV4Bands(const std::vector<std::uint8_t>& b) {
   m.time_b.assign(s.Size, 0.0f);
 
   // The levels as steps over the logarithmic points: the first up to the upper edge of
-  // the first band whose centre is at or above the start frequency, then one band each.
+  // the band that holds the start frequency (the 20 Hz band for a start of fs/2400 at
+  // 48 kHz, whose exact centre 19.95 Hz lies just below it), then one band each.
   const double f1 = s.StartFreq, f2 = s.StopFreq;
   const double q = std::pow(f2 / f1, 1.0 / kCurvePoints);
   const double u = std::pow(10.0, 0.1), h = std::pow(10.0, 0.05);
   double centre = 1.0;
-  while (centre < f1) centre *= u;
+  while (centre * h <= f1) centre *= u;
   double edge = centre * h;
   int band = 0;
   double f = f1;
