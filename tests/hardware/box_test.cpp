@@ -1,0 +1,190 @@
+// The serial box: protocol over the virtual box on a pseudo-terminal, and the handshake's
+// recovery path over a scripted link.
+#include <deque>
+
+#include "hw_fixture.h"
+
+namespace vorn::test {
+namespace {
+
+class BoxOnPty : public SimLab {};
+
+TEST_F(BoxOnPty, HandshakeFindsTheBoxAndResetReadsItsMemory) {
+  StartLab("wire");
+  EXPECT_TRUE(BoxPresent());
+  EXPECT_FLOAT_EQ(Box().vref, 1.7625f);  // from the box's memory, not the 1.78 default
+  EXPECT_FLOAT_EQ(Box().adc_ref, 5.4f);
+  // After the reset: pad on, stages P and R off, auxiliary switches in their reset states.
+  EXPECT_TRUE(OutputPad());
+  EXPECT_FALSE(StageR());
+  EXPECT_EQ(lab_->Firmware().RegB() & kBoxAux4, 0);
+  EXPECT_EQ(lab_->Firmware().RegB() & kBoxAux5, kBoxAux5);
+}
+
+TEST_F(BoxOnPty, BlankMemoryKeepsTheReferences) {
+  StartLab("wire");
+  std::uint8_t blank[12];
+  std::fill(std::begin(blank), std::end(blank), 0xFF);
+  lab_->Firmware().SetMemory(blank);
+  Box().vref = 1.5f;
+  Box().adc_ref = 5.0f;
+  BoxReset();
+  EXPECT_FLOAT_EQ(Box().vref, 1.5f);
+  EXPECT_FLOAT_EQ(Box().adc_ref, 5.0f);
+  EXPECT_TRUE(BoxPresent());
+}
+
+TEST_F(BoxOnPty, TemperatureOfReading219) {
+  StartLab("wire");
+  lab_->Firmware().SetTemperatureReading(219);
+  EXPECT_NEAR(BoxTemperature(), 24.3, 0.05);
+  EXPECT_NEAR(TemperatureFromReading(219, 5.4), 24.285, 0.001);
+}
+
+TEST_F(BoxOnPty, ComparatorReportsTheOutputAgainstVref) {
+  StartLab("wire");
+  SetPlaybackAttenuation(0);
+  SetOutputPad(false);
+  const auto tone = Sine(512, 11, 32767 * 0.5);  // 0.5 * 3.085 V = 1.54 V rms
+  PlayLoop(tone.size(), tone.data());
+  EXPECT_FALSE(BoxStatus());
+  const auto louder = Sine(512, 11, 32767 * 0.6);  // 1.85 V rms, above 1.7625
+  PlayLoop(louder.size(), louder.data());
+  EXPECT_TRUE(BoxStatus());
+  StopPlay();
+  EXPECT_TRUE(BoxPresent());
+}
+
+TEST_F(BoxOnPty, WatchShowsTemperatureAndReconnects) {
+  StartLab("wire");
+  BoxWatch watch;
+  auto r = watch.Tick();
+  EXPECT_EQ(r.temperature,
+            "24.3 \xC2\xB0"
+            "C");
+  EXPECT_FALSE(r.show_not_responding);
+  Box().present = false;  // as after a wrong echo
+  InputRange = 2;
+  r = watch.Tick();
+  EXPECT_TRUE(r.show_not_responding);
+  EXPECT_EQ(r.temperature,
+            "65.7 \xC2\xB0"
+            "C");  // (5 * 24.285 + 273) / 6
+  r = watch.Tick();
+  EXPECT_FALSE(r.show_not_responding);
+  EXPECT_FALSE(r.reconnected);
+  r = watch.Tick();
+  EXPECT_TRUE(r.reconnected);
+  EXPECT_TRUE(BoxPresent());
+  EXPECT_TRUE(StageP());  // range +2 applied again
+  EXPECT_EQ(watch.MissedTicks(), 0);
+}
+
+TEST_F(BoxOnPty, WrongEchoMarksTheBoxAbsent) {
+  StartLab("wire");
+  // Leave the firmware waiting for an argument: the next command byte is taken as one.
+  SendByte(7);
+  EXPECT_EQ(ReceiveByte(), 8);
+  BoxWriteA(0x10);  // 1 is read as the address: the echo is a memory byte, not 2
+  EXPECT_FALSE(BoxPresent());
+  EXPECT_EQ(BoxReadMemory(0), 0);  // commands do nothing while absent
+  EXPECT_TRUE(BoxHandshake());
+}
+
+// A link that answers from a script and records what was sent.
+class ScriptedLink : public SerialLink {
+ public:
+  explicit ScriptedLink(std::deque<int> replies) : replies_(std::move(replies)) {}
+  int Open(const std::string&, const SerialSettings&) override { return 0; }
+  void Close() override {}
+  bool IsOpen() const override { return true; }
+  void SendByte(std::uint8_t b) override { sent.push_back(b); }
+  int ReceiveByte() override {
+    if (replies_.empty()) return -1;
+    const int r = replies_.front();
+    replies_.pop_front();
+    return r;
+  }
+  std::vector<int> sent;
+
+ private:
+  std::deque<int> replies_;
+};
+
+class CountingClock : public Clock {
+ public:
+  void SleepMs(double ms) override { slept += ms; }
+  double NowMs() override { return slept; }
+  double slept = 0;
+};
+
+struct HandshakeCase {
+  std::deque<int> replies;
+  bool present;
+  double slept_ms;
+};
+
+class Handshake : public ::testing::TestWithParam<HandshakeCase> {
+ protected:
+  void TearDown() override { StopHardware(); }
+};
+
+TEST_P(Handshake, FollowsTheProtocol) {
+  const HandshakeCase& c = GetParam();
+  HardwareOptions none;
+  none.backend = "none";
+  StartHardware(none);
+  Backend& active = ActiveBackend();
+  auto link = std::make_unique<ScriptedLink>(c.replies);
+  auto clock = std::make_unique<CountingClock>();
+  ScriptedLink* l = link.get();
+  CountingClock* k = clock.get();
+  active.serial = std::move(link);
+  active.clock = std::move(clock);
+  EXPECT_EQ(BoxHandshake(), c.present);
+  EXPECT_EQ(BoxPresent(), c.present);
+  EXPECT_EQ(k->slept, c.slept_ms);
+  ASSERT_GE(l->sent.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Handshake,
+    ::testing::Values(
+        // drain, 0 -> 1 (resync: 0 -> any), 0 -> 1, 170 -> 169
+        HandshakeCase{{-1, 1, 255, 1, 169}, true, 2000},
+        // out of step: 0 -> 255, then 0 -> 1 and 170 -> 169
+        HandshakeCase{{-1, 255, 1, 169}, true, 2000},
+        // wrong answer, then 255: a second chance after one second, which succeeds
+        HandshakeCase{{-1, 0, 255, 255, 255, 1, 255}, true, 1000},
+        // the second chance fails
+        HandshakeCase{{-1, 0, 255, 255, 255, 1, 7}, false, 1000},
+        // silence
+        HandshakeCase{{}, false, 0}));
+
+TEST(BoxAbsent, DefaultsWithoutABox) {
+  HardwareOptions none;
+  none.backend = "none";
+  HardwareSession hw(none);
+  EXPECT_FALSE(BoxPresent());
+  EXPECT_EQ(BoxTemperature(), 273.0f);
+  EXPECT_FALSE(BoxStatus());
+  EXPECT_EQ(BoxReadMemory(3), 0);
+  EXPECT_FLOAT_EQ(Box().vref, 1.78f);
+  EXPECT_FLOAT_EQ(Box().adc_ref, 5.4f);
+}
+
+TEST(BoxPort, OpenResults) {
+  HardwareOptions none;
+  none.backend = "none";
+  HardwareSession hw(none);
+  ActiveBackend().serial = std::make_unique<ScriptedLink>(std::deque<int>{});
+  ActiveBackend().serial_path = SerialDevicePath;
+  SerialSettings s;
+  s.port = "COM9";  // no such port name
+  EXPECT_EQ(OpenBoxPort(s), 2);
+  EXPECT_EQ(SerialDevicePath("COM2"),
+            std::getenv("VORN_COM2") ? std::getenv("VORN_COM2") : std::string("/dev/ttyS1"));
+}
+
+}  // namespace
+}  // namespace vorn::test
