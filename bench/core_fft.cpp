@@ -112,7 +112,12 @@ int main(int argc, char** argv) {
         ->Arg(N)
         ->Repetitions(5)
         ->Unit(benchmark::kMicrosecond);
-    if (fast == FftPath::kAvx2)
+    if (fast == FftPath::kAvx512)
+      benchmark::RegisterBenchmark("FFT_avx2", BM_Ours, FftPath::kAvx2)
+          ->Arg(N)
+          ->Repetitions(5)
+          ->Unit(benchmark::kMicrosecond);
+    if (fast != FftPath::kSse2)
       benchmark::RegisterBenchmark("FFT_sse2", BM_Ours, FftPath::kSse2)
           ->Arg(N)
           ->Repetitions(5)
@@ -126,8 +131,8 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nfastest CPU time per transform over the repetitions\n");
-  std::printf("%8s %12s %12s %10s %12s %12s\n", "N", "FFT us", "FFTW us", "FFT/FFTW", "sse2/FFTW",
-              "ref/FFTW");
+  std::printf("%8s %10s %10s %9s %10s %10s %10s\n", "N", "FFT us", "FFTW us", "FFT/FFTW",
+              "avx2/FFTW", "sse2/FFTW", "ref/FFTW");
   for (int N : kSizes) {
     auto name = [N](const char* what) {
       std::string s(what);
@@ -137,9 +142,10 @@ int main(int argc, char** argv) {
     };
     const double ours = reporter.Time(name("FFT")), fftw = reporter.Time(name("FFTW"));
     const double sse = reporter.Time(name("FFT_sse2")), ref = reporter.Time(name("FFTReference"));
+    const double avx2 = reporter.Time(name("FFT_avx2"));
     if (fftw <= 0) continue;
-    std::printf("%8d %12.2f %12.2f %10.2f %12.2f %12.2f\n", N, ours, fftw, ours / fftw, sse / fftw,
-                ref / fftw);
+    std::printf("%8d %10.2f %10.2f %9.2f %10.2f %10.2f %10.2f\n", N, ours, fftw, ours / fftw,
+                avx2 / fftw, sse / fftw, ref / fftw);
   }
   benchmark::Shutdown();
   return 0;

@@ -31,8 +31,18 @@ bool CpuHasAvx2() {
 #endif
 }
 
+bool CpuHasAvx512() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return CpuHasAvx2() && __builtin_cpu_supports("avx512f");
+#else
+  return false;
+#endif
+}
+
 FftPath DetectPath() {
 #if defined(__x86_64__)
+  if (CpuHasAvx512()) return FftPath::kAvx512;
   return CpuHasAvx2() ? FftPath::kAvx2 : FftPath::kSse2;
 #else
   return FftPath::kReference;
@@ -153,7 +163,9 @@ bool RunFast(FftPath path, int N, float* Re, float* Im, const float* SinTable,
   float* sre = st.scratch.get();
   float* sim = sre + N;
 #if defined(__x86_64__)
-  if (path == FftPath::kAvx2) {
+  if (path == FftPath::kAvx512) {
+    detail::RunFftPassesAvx512(plan.passes, Re, Im, sre, sim);
+  } else if (path == FftPath::kAvx2) {
     detail::RunFftPassesAvx2(plan.passes, Re, Im, sre, sim);
   } else {
     detail::RunFftPassesSse2(plan.passes, Re, Im, sre, sim);
@@ -224,7 +236,9 @@ bool FftPathAvailable(FftPath path) {
     case FftPath::kSse2:
       return kPath != FftPath::kReference;
     case FftPath::kAvx2:
-      return kPath == FftPath::kAvx2;
+      return kPath == FftPath::kAvx2 || kPath == FftPath::kAvx512;
+    case FftPath::kAvx512:
+      return kPath == FftPath::kAvx512;
   }
   return false;
 }

@@ -29,9 +29,10 @@ struct FftPassList {
 // in (re, im).
 void RunFftPassesSse2(const FftPassList& list, float* re, float* im, float* sre, float* sim);
 void RunFftPassesAvx2(const FftPassList& list, float* re, float* im, float* sre, float* sim);
+void RunFftPassesAvx512(const FftPassList& list, float* re, float* im, float* sre, float* sim);
 
 // The code paths of FFT, so each can be checked on any machine that can run it.
-enum class FftPath { kReference, kSse2, kAvx2 };
+enum class FftPath { kReference, kSse2, kAvx2, kAvx512 };
 // The path FFT takes on this processor for large sizes.
 FftPath PreferredFftPath();
 bool FftPathAvailable(FftPath path);

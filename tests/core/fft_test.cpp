@@ -63,7 +63,7 @@ long double PeakMagnitude(const std::vector<std::complex<long double>>& X) {
 
 std::vector<FftPath> AvailablePaths() {
   std::vector<FftPath> paths;
-  for (FftPath p : {FftPath::kReference, FftPath::kSse2, FftPath::kAvx2})
+  for (FftPath p : {FftPath::kReference, FftPath::kSse2, FftPath::kAvx2, FftPath::kAvx512})
     if (detail::FftPathAvailable(p)) paths.push_back(p);
   return paths;
 }
