@@ -16,6 +16,7 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
     if (a == "--home") target = &out.home;
     if (a == "--backend") target = &out.backend;
     if (a == "--dut") target = &out.dut;
+    if (a == "--screenshot") target = &out.screenshot;
     if (target) {
       if (i + 1 >= args.size()) {
         error = "option " + a.toStdString() + " needs a value";

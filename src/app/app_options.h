@@ -15,6 +15,7 @@ struct AppOptions {
   std::optional<std::string> file;  // a measurement file to open
   bool no_splash = false;           // --no-splash
   bool quit_after_start = false;    // --quit-after-start: start up, then close (scripts)
+  std::string screenshot;           // --screenshot PNG: start up, save the window, close
   bool help = false;                // --help
 };
 

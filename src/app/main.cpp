@@ -71,7 +71,14 @@ int main(int argc, char** argv) {
     if (options.file) form.SetPendingFile(*options.file);
     form.show();
     splash.reset();
-    if (options.quit_after_start) {
+    if (!options.screenshot.empty()) {
+      QApplication::processEvents();
+      if (!form.grab().save(QString::fromStdString(options.screenshot))) {
+        std::fprintf(stderr, "vorn: cannot write %s\n", options.screenshot.c_str());
+        rc = 1;
+      }
+      form.close();
+    } else if (options.quit_after_start) {
       QApplication::processEvents();
       form.close();
     } else {

@@ -163,12 +163,16 @@ TMainForm::TMainForm(const HardwareStart& hardware, QWidget* parent) : QMainWind
   progress_ = new TProgressForm(this);
 
   StartUp(hardware);
+  hw_.OnGeneratorChange([this](bool) { UpdateGeneratorButton(); });
   SetMainFrame(this);
   qApp->installEventFilter(this);
 }
 
 TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
+  // The children go before this window's members: no more activation callbacks.
+  disconnect(mdi_, nullptr, this, nullptr);
+  mdi_->closeAllSubWindows();
   Shutdown();
   if (MainFrame() == this) SetMainFrame(nullptr);
 }
@@ -850,10 +854,6 @@ void TMainForm::GeneratorClick() {
 }
 
 void TMainForm::UpdateGeneratorButton() {
-  const bool available = hw_.GeneratorAvailable();
-  generator_button_->setEnabled(available);
-  Action("generate")->setEnabled(available);
-  Action("kill_generator")->setEnabled(available);
   const bool on = hw_.GeneratorOn();
   generator_button_->setIcon(AppIcon(on ? "generator_on" : "generator_off"));
   generator_button_->setToolTip(on ? "Generator ON" : "Generator OFF");
@@ -902,12 +902,19 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
       return false;
   }
   // An event that is not accepted travels up the parents and passes here again.
-  if (key == last_forwarded_ && key->timestamp() == last_forwarded_time_) {
-    return code == kKeyUp || code == kKeyDown;
+  if (e == last_key_event_ && last_key_receiver_) {
+    bool propagated = false;
+    for (QObject* p = last_key_receiver_->parent(); p && !propagated; p = p->parent()) {
+      propagated = p == watched;
+    }
+    if (propagated) {
+      last_key_receiver_ = watched;
+      return code == kKeyUp || code == kKeyDown;
+    }
   }
   if (!ForwardArrowKey(code)) return false;
-  last_forwarded_ = key;
-  last_forwarded_time_ = key->timestamp();
+  last_key_event_ = e;
+  last_key_receiver_ = watched;
   return code == kKeyUp || code == kKeyDown;
 }
 

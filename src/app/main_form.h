@@ -158,8 +158,8 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   std::string pending_file_;
   bool pending_ = false;
   std::string last_folder_;
-  const QKeyEvent* last_forwarded_ = nullptr;
-  unsigned long last_forwarded_time_ = 0;
+  const QEvent* last_key_event_ = nullptr;
+  QPointer<QObject> last_key_receiver_;
 };
 
 }  // namespace vorn

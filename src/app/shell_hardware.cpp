@@ -6,8 +6,10 @@
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/box.h"
+#include "hardware/generator.h"
 #include "hardware/mic_tables.h"
 #include "hardware/run_mode.h"
+#include "mls/mls_sequence.h"
 
 namespace vorn {
 
@@ -38,6 +40,8 @@ void ShellHardware::Start(const HardwareStart& start, int input_range, float out
   started_ = true;
   Watch() = BoxWatch();
   LoadMicTables();
+  // The generator plays the measurement's own sequence.
+  SetMlsSequenceSource(&GenerateSequence);
 }
 
 bool ShellHardware::Present() const {
@@ -79,20 +83,34 @@ ShellHardware::WatchResult ShellHardware::WatchTick() {
   return {r.temperature, r.show_not_responding, r.reconnected};
 }
 
-// The generator module joins the hardware layer separately; until it is part of the
-// build the generator controls stay disabled.
-bool ShellHardware::GeneratorAvailable() const {
-  return false;
-}
 bool ShellHardware::GeneratorOn() const {
-  return false;
+  return GeneratorPlaying();
 }
-void ShellHardware::GeneratorOff() {}
-void ShellHardware::GeneratorStart() {}
+
+void ShellHardware::GeneratorOff() {
+  StopGenerator();
+}
+
+void ShellHardware::GeneratorStart() {
+  RestartGenerator();
+}
+
+bool ShellHardware::EditGenerator(int kind) {
+  if (!EditGeneratorSettings(static_cast<SignalKind>(kind))) return false;
+  StopGenerator();
+  RestartGenerator();
+  return true;
+}
+
+void ShellHardware::OnGeneratorChange(std::function<void(bool playing)> listener) {
+  SetGeneratorListener(std::move(listener));
+}
 
 void ShellHardware::Shutdown() {
   if (!started_) return;
   started_ = false;
+  SetGeneratorListener(nullptr);
+  StopGenerator();
   StopHardware();
 }
 

@@ -4,6 +4,7 @@
 // order. Every call goes straight to the hardware layer; this class only keeps the main
 // window free of its many headers.
 
+#include <functional>
 #include <string>
 
 namespace vorn {
@@ -40,10 +41,14 @@ class ShellHardware {
   WatchResult WatchTick();
 
   // The free-running generator: on/off and a start of the last chosen signal.
-  bool GeneratorAvailable() const;
   bool GeneratorOn() const;
   void GeneratorOff();
   void GeneratorStart();
+  // The generator input form for a signal kind (1 file, 2 sine, 3 two tones, 4 MLS); on OK
+  // the generator restarts with the new signal. False when cancelled.
+  bool EditGenerator(int kind);
+  // Called after every start and stop of the generator.
+  void OnGeneratorChange(std::function<void(bool playing)> listener);
 
   // Closing order: the box back to its reset state, devices and ports closed.
   void Shutdown();

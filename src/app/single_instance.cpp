@@ -112,7 +112,6 @@ bool SendToRunningInstance(const QByteArray& lines, QString* error, int timeout_
   socket.write(lines);
   const bool sent = socket.waitForBytesWritten(timeout_ms) || socket.bytesToWrite() == 0;
   socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeout_ms);
   if (!sent && error) *error = QStringLiteral("could not reach the running VORN program");
   return sent;
 }

@@ -1,0 +1,344 @@
+#include "app/main_form.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/window_registry.h"
+#include "app_test_support.h"
+#include "files/record_io.h"
+#include "files/setup_file.h"
+#include "files/user_dialogs.h"
+#include "hardware/board.h"
+#include "hardware/box.h"
+#include "hardware/generator.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::QtApp();
+    vorn::Setup() = SetupRecord{};
+    RegisterMeasurementWindow(Technique::Mls, [this] {
+      mls = new test::RecordingWindow(Technique::Mls);
+      return mls;
+    });
+  }
+  void TearDown() override {
+    form.reset();
+    UnregisterMeasurementWindow(Technique::Mls);
+  }
+
+  TMainForm& Start(const std::string& backend = "none") {
+    form = std::make_unique<TMainForm>(HardwareStart{backend, ""});
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return *form;
+  }
+  QString Box(const char* name) { return form->findChild<QLineEdit*>(name)->text(); }
+  void Click(const char* action) {
+    auto* bar = form->findChild<QToolBar*>("MainToolBar");
+    QWidget* button = bar->widgetForAction(form->Action(action));
+    ASSERT_NE(button, nullptr) << action;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  test::TempDataRoot root;
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped{dialogs};
+  std::unique_ptr<TMainForm> form;
+  test::RecordingWindow* mls = nullptr;
+};
+
+TEST_F(MainFormTest, StartsWithItsCaptionAndTheInitialLevelsWithoutHardware) {
+  Start("none");
+  EXPECT_EQ(form->windowTitle(), "VORN - ELECTRICAL & ACOUSTICAL TESTS");
+  EXPECT_EQ(Box("OutputLevelBox"), "0.0 dB");
+  EXPECT_EQ(Box("InputLevelBox"), "0 dBV");
+  EXPECT_EQ(Box("TemperatureBox"), "0 \u00b0C");
+  EXPECT_FALSE(form->findChild<QLabel*>("VirtualLabBadge")->isVisible());
+  EXPECT_TRUE(form->findChild<QLabel*>("HardwareBadge")->isVisible());
+  EXPECT_FALSE(form->BoxWatchRunning());
+  // Without hardware the box watch stays off even when a window asks for it.
+  form->SendToMain(WM_TIMER_ENABLE, 1);
+  EXPECT_FALSE(form->BoxWatchRunning());
+  EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(MainFormTest, VirtualLabIsPlainlyMarkedAndTheBoxIsWatched) {
+  Start("sim");
+  EXPECT_EQ(form->HardwareErrorCode(), 0);
+  EXPECT_EQ(form->windowTitle(),
+            "VORN - ELECTRICAL & ACOUSTICAL TESTS \u2014 VIRTUAL LAB (simulated hardware)");
+  EXPECT_TRUE(form->findChild<QLabel*>("VirtualLabBadge")->isVisible());
+  EXPECT_FALSE(form->findChild<QLabel*>("HardwareBadge")->isVisible());
+  EXPECT_TRUE(form->BoxWatchRunning());
+  // The first poll ran at start-up and showed the box's temperature.
+  EXPECT_TRUE(QRegularExpression("^-?\\d+\\.\\d \u00b0C$").match(Box("TemperatureBox")).hasMatch())
+      << Box("TemperatureBox").toStdString();
+  form->SendToMain(WM_TIMER_ENABLE, 0);
+  EXPECT_FALSE(form->BoxWatchRunning());
+  form->SendToMain(WM_TIMER_ENABLE, 1);
+  EXPECT_TRUE(form->BoxWatchRunning());
+}
+
+TEST_F(MainFormTest, OutputLevelButtonsAndKeysStepAndClamp) {
+  Start("sim");
+  for (int i = 0; i < 13; ++i) Click("level_button_up");
+  EXPECT_EQ(Box("OutputLevelBox"), "12.0 dB");
+  EXPECT_FLOAT_EQ(OutputLevel, 12.0f);
+  // Shift held: the buttons step by a tenth.
+  QTest::keyPress(form.get(), Qt::Key_Shift);
+  Click("level_button_down");
+  QTest::keyRelease(form.get(), Qt::Key_Shift);
+  EXPECT_EQ(Box("OutputLevelBox"), "11.9 dB");
+  QTest::keyClick(form.get(), Qt::Key_F7);  // -1 dB
+  EXPECT_EQ(Box("OutputLevelBox"), "10.9 dB");
+  for (int i = 0; i < 110; ++i) form->Action("level_down")->trigger();
+  EXPECT_EQ(Box("OutputLevelBox"), "-90.0 dB");
+  EXPECT_FLOAT_EQ(OutputLevel, -90.0f);
+  QTest::keyClick(form.get(), Qt::Key_F8, Qt::ShiftModifier);  // +0.1 dB
+  EXPECT_EQ(Box("OutputLevelBox"), "-89.9 dB");
+}
+
+TEST_F(MainFormTest, InputFullScaleStopsAtItsLimits) {
+  Start("sim");
+  for (int i = 0; i < 6; ++i) Click("range_button_down");
+  EXPECT_EQ(Box("InputLevelBox"), "-40 dBV");
+  EXPECT_EQ(InputRange, -4);
+  // The menu's "+10dB" lowers the index: at -4 it does nothing further.
+  form->Action("range_menu_up")->trigger();
+  EXPECT_EQ(Box("InputLevelBox"), "-40 dBV");
+  QTest::keyClick(form.get(), Qt::Key_F9);  // "Input Full Scale -10dB" raises the index
+  EXPECT_EQ(Box("InputLevelBox"), "-30 dBV");
+  for (int i = 0; i < 10; ++i) Click("range_button_up");
+  EXPECT_EQ(Box("InputLevelBox"), "40 dBV");
+  EXPECT_EQ(InputRange, 4);
+}
+
+TEST_F(MainFormTest, LoopAndMicPowerSwitchTheBox) {
+  Start("sim");
+  ASSERT_TRUE(BoxPresent());
+  Click("loop_a");
+  EXPECT_TRUE(form->LoopA());
+  EXPECT_TRUE(form->Action("loop_a")->isChecked());
+  EXPECT_TRUE(vorn::Box().reg_a & kBoxLoopA);
+  EXPECT_FALSE(vorn::Box().reg_a & kBoxLoopB);
+  form->Action("loop_b")->trigger();
+  EXPECT_TRUE(vorn::Box().reg_a & kBoxLoopB);
+  Click("loop_a");
+  EXPECT_FALSE(vorn::Box().reg_a & kBoxLoopA);
+
+  QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
+  EXPECT_TRUE(form->MicPower());
+  EXPECT_TRUE(PhantomOn());
+  EXPECT_EQ(vorn::Box().reg_a & kBoxPhantom, 0);  // cleared = supply on
+  form->Action("mic_power")->trigger();
+  EXPECT_FALSE(PhantomOn());
+}
+
+TEST_F(MainFormTest, GeneratorButtonAndKillGenerator) {
+  Start("sim");
+  auto* button = form->findChild<QToolButton*>("GeneratorButton");
+  EXPECT_EQ(button->toolTip(), "Generator OFF");
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8));
+  EXPECT_TRUE(GeneratorPlaying());
+  EXPECT_EQ(button->toolTip(), "Generator ON");
+  QTest::keyClick(form.get(), Qt::Key_Escape);
+  EXPECT_FALSE(GeneratorPlaying());
+  EXPECT_EQ(button->toolTip(), "Generator OFF");
+
+  // With PromptOnPlay ticked, Cancel on "Start playing?" keeps it off.
+  form->Action("prompt_on_play")->setChecked(true);
+  dialogs.QueueAnswer(MsgAnswer::Cancel);
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8));
+  EXPECT_FALSE(GeneratorPlaying());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "Start playing?");
+}
+
+TEST_F(MainFormTest, MenuRefreshShowsTheActiveWindowsCommandsWithShortcuts) {
+  Start();
+  QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+  ASSERT_NE(mls, nullptr);
+  EXPECT_EQ(form->ActiveMeasurement(), mls);
+  auto* sub = form->findChild<QMenu*>("submenu_mls");
+  EXPECT_TRUE(sub->menuAction()->isVisible());
+  EXPECT_FALSE(form->Action("technique_mls")->isVisible());
+  EXPECT_FALSE(form->findChild<QMenu*>("submenu_fft")->menuAction()->isVisible());
+  ASSERT_EQ(sub->actions().size(), 3);
+  EXPECT_EQ(sub->actions()[0]->text(), "&Go");
+  EXPECT_EQ(sub->actions()[0]->shortcut(), QKeySequence("G"));
+  EXPECT_EQ(form->Action("saveas")->shortcut(), QKeySequence(Qt::Key_F2));
+
+  QTest::keyClick(form.get(), Qt::Key_G);
+  EXPECT_EQ(mls->go_count, 1);
+  // A toggle's check mark follows the window's state when the menu opens.
+  sub->actions()[1]->trigger();
+  EXPECT_TRUE(mls->loop);
+  emit sub->aboutToShow();
+  EXPECT_TRUE(sub->actions()[1]->isChecked());
+
+  // Opening the technique again while it is active does nothing new.
+  form->Action("technique_mls")->trigger();
+  EXPECT_EQ(form->MdiArea()->subWindowList().size(), 1);
+  // Closed: the plain entry comes back and the letters stop working.
+  form->MdiArea()->closeAllSubWindows();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->Action("technique_mls")->isVisible());
+  EXPECT_FALSE(sub->menuAction()->isVisible());
+}
+
+TEST_F(MainFormTest, ArrowKeysGoToTheActiveWindowOnce) {
+  Start();
+  form->OpenTechnique(Technique::Mls);
+  QTest::keyClick(form->MdiArea(), Qt::Key_Up);
+  QTest::keyClick(form->MdiArea(), Qt::Key_Left);
+  QTest::keyClick(form->MdiArea(), Qt::Key_Down);
+  const auto keys = mls->Commands(kCmdArrowKey);
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].cmd.Choice, kKeyUp);
+  EXPECT_EQ(keys[1].cmd.Choice, kKeyLeft);
+  EXPECT_EQ(keys[2].cmd.Choice, kKeyDown);
+}
+
+TEST_F(MainFormTest, SaveAsOffersTheWindowsFormatAndForwardsThePath) {
+  Start();
+  form->OpenTechnique(Technique::Mls);
+  const std::string path = (root / "data/run1.mls").string();
+  dialogs.QueueFileName(path);
+  QTest::keyClick(form.get(), Qt::Key_F2);
+  ASSERT_EQ(dialogs.FileRequests().size(), 1u);
+  EXPECT_TRUE(dialogs.FileRequests()[0].save);
+  EXPECT_EQ(dialogs.FileRequests()[0].title, "Save As");
+  EXPECT_EQ(dialogs.FileRequests()[0].filter, "MLS Response files (*.mls)");
+  EXPECT_EQ(dialogs.FileRequests()[0].default_ext, "mls");
+  ASSERT_EQ(mls->Commands(kCmdSave).size(), 1u);
+  EXPECT_EQ(mls->Commands(kCmdSave)[0].cmd.Text1, path);
+
+  mls->impedance = true;
+  form->Action("saveas")->trigger();  // cancelled: nothing is sent
+  EXPECT_EQ(dialogs.FileRequests()[1].filter, "MLS Impedance files (*.mlsi)");
+  EXPECT_EQ(dialogs.FileRequests()[1].default_ext, "mlsi");
+  EXPECT_EQ(dialogs.FileRequests()[1].directory, (root / "data").string());
+  EXPECT_EQ(mls->Commands(kCmdSave).size(), 1u);
+
+  mls->holds = false;  // nothing to save: no dialog at all
+  form->Action("saveas")->trigger();
+  EXPECT_EQ(dialogs.FileRequests().size(), 2u);
+}
+
+TEST_F(MainFormTest, OpenDispatchesByExtensionInAnyCase) {
+  Start();
+  EXPECT_FALSE(form->OpenFile("/x/notes.txt"));
+  EXPECT_EQ(form->MdiArea()->subWindowList().size(), 0);
+  EXPECT_TRUE(dialogs.Messages().empty());
+
+  dialogs.QueueFileName("/x/Speaker.Mls");
+  form->Action("open")->trigger();
+  ASSERT_EQ(dialogs.FileRequests().size(), 1u);
+  EXPECT_EQ(dialogs.FileRequests()[0].filter,
+            "All VORN measurement files (*.mls *.mlsi *.fft *.met *.wtf *.sin *.sini *.sml)");
+  ASSERT_NE(mls, nullptr);
+  ASSERT_EQ(mls->Commands(kCmdOpen).size(), 1u);
+  EXPECT_EQ(mls->Commands(kCmdOpen)[0].cmd.Text1, "/x/Speaker.Mls");
+  EXPECT_TRUE(form->Action("technique_mls")->isVisible() == false);
+
+  // With the MLS window active its own entry comes first; the folder was remembered.
+  form->Action("open")->trigger();
+  EXPECT_EQ(dialogs.FileRequests()[1].filter,
+            "MLS files (*.mls *.mlsi);;All VORN measurement files (*.mls *.mlsi *.fft *.met "
+            "*.wtf *.sin *.sini *.sml)");
+  EXPECT_EQ(dialogs.FileRequests()[1].directory, "/x");
+
+  // A technique this build has no window for says so instead of doing nothing.
+  EXPECT_FALSE(form->OpenFile("/x/noise.fft"));
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].caption, "INFO");
+}
+
+TEST_F(MainFormTest, PendingStartFileOpensOnceTheWindowShows) {
+  form = std::make_unique<TMainForm>(HardwareStart{"none", ""});
+  form->SetPendingFile("/x/first.mlsi");
+  EXPECT_EQ(mls, nullptr);
+  form->show();
+  QTRY_VERIFY(mls != nullptr && mls->Commands(kCmdOpen).size() == 1u);
+  EXPECT_EQ(mls->Commands(kCmdOpen)[0].cmd.Text1, "/x/first.mlsi");
+}
+
+TEST_F(MainFormTest, CalibrationAsksFirstAndCancelOnlyTurnsAutorangeOff) {
+  Start("sim");
+  form->Action("autorange")->trigger();
+  EXPECT_TRUE(form->Autorange());
+  dialogs.QueueAnswer(MsgAnswer::Cancel);
+  form->Action("calibration")->trigger();
+  EXPECT_FALSE(form->Autorange());
+  EXPECT_FALSE(form->Action("autorange")->isChecked());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].caption, "WARNING!");
+  EXPECT_EQ(dialogs.Messages()[0].text,
+            "The procedure will take several minutes.\r\nLeave input and output NOT "
+            "connected\r\nDo you want to proceed?");
+  EXPECT_EQ(mls, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(SetupPath()));
+
+  form->Action("calibration")->trigger();  // OK
+  ASSERT_NE(mls, nullptr);
+  EXPECT_EQ(mls->calibrations, 1);
+  EXPECT_TRUE(std::filesystem::exists(SetupPath()));
+}
+
+TEST_F(MainFormTest, ClosingSavesTheGeneralSetupAndTheNextStartRestoresIt) {
+  Start();
+  form->Action("prompt_on_play")->setChecked(true);
+  form->setGeometry(40, 50, 700, 500);
+  for (int i = 0; i < 3; ++i) form->Action("level_down")->trigger();
+  form->Action("range_button_up")->trigger();
+  form->close();
+  ASSERT_EQ(ReadFileBytes(SetupPath()).size(), kSetupFileSize);
+  SetupRecord saved;
+  ASSERT_TRUE(LoadSetup(saved, SetupPath()));
+  EXPECT_TRUE(saved.general.prompt_on_play);
+  EXPECT_EQ(saved.general.window_state, 0);
+  EXPECT_EQ(saved.general.window_width, 700);
+  EXPECT_EQ(saved.general.window_height, 500);
+  EXPECT_FLOAT_EQ(saved.output_level, -3.0f);
+  EXPECT_EQ(saved.input_range, 1);
+
+  form.reset();
+  vorn::Setup() = SetupRecord{};
+  Start();
+  EXPECT_TRUE(form->PromptOnPlay());
+  EXPECT_EQ(form->size(), QSize(700, 500));
+  EXPECT_EQ(Box("OutputLevelBox"), "-3.0 dB");
+  EXPECT_EQ(Box("InputLevelBox"), "10 dBV");
+}
+
+TEST_F(MainFormTest, WindowMenuArrangesTheChildren) {
+  Start();
+  form->OpenTechnique(Technique::Mls);
+  auto* other = new QWidget;
+  form->MdiArea()->addSubWindow(other)->show();
+  form->Action("tile")->trigger();
+  const auto subs = form->MdiArea()->subWindowList();
+  ASSERT_EQ(subs.size(), 2);
+  EXPECT_FALSE(subs[0]->geometry().intersects(subs[1]->geometry()));
+  form->Action("cascade")->trigger();
+  EXPECT_NE(subs[0]->geometry().topLeft(), subs[1]->geometry().topLeft());
+  EXPECT_TRUE(subs[0]->geometry().intersects(subs[1]->geometry()));
+}
+
+}  // namespace
+}  // namespace vorn
