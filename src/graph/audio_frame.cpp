@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "graph/graph_style.h"
+#include "graph/raster_lines.h"
 
 namespace vorn {
 
@@ -103,20 +104,16 @@ void TAudioFrame::DrawFrame(QPainter& p, const QColor& background) const {
   // Sunken border: shadow and highlight outside, frame and face inside.
   const int w = width(), h = height();
   const QPalette& pal = palette();
-  p.setRenderHint(QPainter::Antialiasing, false);
   p.fillRect(0, 0, w, h, background);
-  p.setPen(pal.color(QPalette::Dark));
-  p.drawLine(0, 0, w - 1, 0);
-  p.drawLine(0, 0, 0, h - 1);
-  p.setPen(pal.color(QPalette::Light));
-  p.drawLine(w - 1, 0, w - 1, h - 1);
-  p.drawLine(0, h - 1, w - 1, h - 1);
-  p.setPen(pal.color(QPalette::Shadow));
-  p.drawLine(1, 1, w - 2, 1);
-  p.drawLine(1, 1, 1, h - 2);
-  p.setPen(pal.color(QPalette::Button));
-  p.drawLine(w - 2, 1, w - 2, h - 2);
-  p.drawLine(1, h - 2, w - 2, h - 2);
+  TRasterLines lines(p);
+  lines.HLine(0, w - 1, 0, pal.color(QPalette::Dark));
+  lines.VLine(0, 0, h - 1, pal.color(QPalette::Dark));
+  lines.VLine(w - 1, 0, h - 1, pal.color(QPalette::Light));
+  lines.HLine(0, w - 1, h - 1, pal.color(QPalette::Light));
+  lines.HLine(1, w - 2, 1, pal.color(QPalette::Shadow));
+  lines.VLine(1, 1, h - 2, pal.color(QPalette::Shadow));
+  lines.VLine(w - 2, 1, h - 2, pal.color(QPalette::Button));
+  lines.HLine(1, w - 2, h - 2, pal.color(QPalette::Button));
 }
 
 QToolButton* TAudioFrame::MakeButton(QWidget* panel, int x, const QString& hint,

@@ -11,6 +11,7 @@
 #include "graph/model/colour_scheme.h"
 #include "graph/model/scaling.h"
 #include "graph/overlay_box.h"
+#include "graph/raster_lines.h"
 
 namespace vorn {
 
@@ -247,9 +248,9 @@ void TAudioGraph::Render(QPainter& p, int w, int h, const TGraphPalette& pal, bo
     DrawFrame(p, pal.Background);
   else
     p.fillRect(0, 0, w, h, pal.Background);
-  p.setPen(QPen(pal.Grid, 0));
-  p.drawLine(plot.Left, plot.Top, plot.Left, plot.Bottom);
-  p.drawLine(plot.Right, plot.Top, plot.Right, plot.Bottom);
+  TRasterLines lines(p);
+  lines.VLine(plot.Left, plot.Top, plot.Bottom, pal.Grid);
+  lines.VLine(plot.Right, plot.Top, plot.Bottom, pal.Grid);
   DrawXAxis(p, plot, pal, true);
   DrawYAxis(p, plot, pal, w);
   if (Active && CurvesApply()) {
@@ -261,74 +262,70 @@ void TAudioGraph::Render(QPainter& p, int w, int h, const TGraphPalette& pal, bo
 void TAudioGraph::DrawXAxis(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal,
                             bool labels) {
   const QFontMetrics fm(p.font());
-  const int th = fm.height();
-  const int label_top = plot.Bottom + th / 2 + 2;
-  auto label = [&](int x, const QString& text, QColor c) {
-    p.setPen(c);
-    p.drawText(QRect(x - 60, label_top, 120, th), Qt::AlignHCenter | Qt::AlignTop, text);
+  const int label_top = plot.Bottom + fm.height() / 2 + 2;
+  TRasterLines lines(p);
+  p.setPen(pal.Text);
+  auto label = [&](int x, const QString& text) {
+    DrawLabel(p, fm, x, label_top, text, Qt::AlignHCenter);
   };
-  p.setPen(QPen(pal.Grid, 0));
   if (XMode == kXLog) {
     for (const TGridLine& g : LogGridLines(XMin, XMax, plot)) {
-      p.setPen(QPen(pal.Grid, 0));
-      p.drawLine(g.X, plot.Top, g.X, plot.Bottom);
+      lines.VLine(g.X, plot.Top, plot.Bottom, pal.Grid);
+      // A label too close to the start would run into the start's own label.
       if (labels && g.Labelled && g.X > plot.Left + 12)
-        label(g.X, QString::fromStdString(FormatFrequency(g.Value)), pal.Text);
+        label(g.X, QString::fromStdString(FormatFrequency(g.Value)));
     }
     if (labels) {
-      label(plot.Left, QString::fromStdString(FormatFrequency(XMin)), pal.Text);
-      p.drawText(QRect(plot.Left + RoundToInt(0.92f * plot.Width), label_top, 80, th),
-                 Qt::AlignLeft | Qt::AlignTop, XLabel);
+      label(plot.Left, QString::fromStdString(FormatFrequency(XMin)));
+      DrawLabel(p, fm, plot.Left + RoundToInt(0.92f * plot.Width), label_top, XLabel,
+                Qt::AlignLeft);
     }
   } else {
     const float step = (XMax - XMin) / 10.0f;
     const int decimals = DecimalsFor(step);
     for (int i = 0; i < 10; ++i) {
       const int x = RoundToInt(static_cast<float>(plot.Width) / 10.0f * i + plot.Left);
-      p.setPen(QPen(pal.Grid, 0));
-      p.drawLine(x, plot.Top, x, plot.Bottom);
-      if (labels) label(x, Fixed(XMin + i * step, decimals), pal.Text);
+      lines.VLine(x, plot.Top, plot.Bottom, pal.Grid);
+      if (labels) label(x, Fixed(XMin + i * step, decimals));
     }
     if (labels) {
-      label(plot.Right, Fixed(XMax, decimals), pal.Text);
-      p.drawText(QRect(plot.Left + RoundToInt(0.85f * plot.Width) - 60, label_top + th, 120, th),
-                 Qt::AlignHCenter | Qt::AlignTop, XLabel);
+      label(plot.Right, Fixed(XMax, decimals));
+      label(plot.Left + RoundToInt(0.85f * plot.Width), XLabel);
     }
   }
-  p.setPen(QPen(pal.Grid, 0));
-  p.drawLine(plot.Right, plot.Top, plot.Right, plot.Bottom);
+  lines.VLine(plot.Right, plot.Top, plot.Bottom, pal.Grid);
 }
 
 void TAudioGraph::DrawYAxis(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal,
                             int frame_w) {
+  (void)frame_w;
   const QFontMetrics fm(p.font());
-  const int th = fm.height();
+  const int half_th = fm.height() / 2;
   const bool main_right = MainInput.Axis != 0;
   auto scale_labels = [&](float max, float span, const QString& unit, bool right) {
     const float division = span / 5.0f;
     const int decimals = ScaleLabelDecimals(division);
     p.setPen(right == main_right ? pal.Curves[0] : pal.Text);
-    const int x0 = right ? plot.Right + 5 : 3;
-    const int x1 = right ? frame_w - 3 : plot.Left - 5;
-    const int align = (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    const int x = right ? plot.Right + 5 : plot.Left - 5;
+    const Qt::Alignment align = right ? Qt::AlignLeft : Qt::AlignRight;
     for (int i = 0; i <= 5; ++i) {
       const int y = RoundToInt(static_cast<float>(plot.Height) / 5.0f * i + plot.Top);
-      p.drawText(QRect(x0, y - th / 2, x1 - x0, th), align, Fixed(max - i * division, decimals));
+      DrawLabel(p, fm, x, y - half_th, Fixed(max - i * division, decimals), align);
     }
     const int yu = RoundToInt(static_cast<float>(plot.Height) / 5.0f * 0.5f + plot.Top);
-    p.drawText(QRect(x0, yu - th / 2, x1 - x0, th), align, unit);
+    DrawLabel(p, fm, x, yu - half_th, unit, align);
   };
   scale_labels(LeftMax, LeftSpan, LeftLabel, false);
   if (RightAxis) scale_labels(RightMax, RightSpan, RightLabel, true);
 
-  p.setPen(QPen(pal.Grid, 0));
+  TRasterLines lines(p);
   for (int i = 0; i <= 50; ++i) {
     const int y = RoundToInt(static_cast<float>(plot.Height) / 50.0f * i + plot.Top);
     if (i % 10 == 0)
-      p.drawLine(plot.Left, y, plot.Right, y);
+      lines.HLine(plot.Left, plot.Right, y, pal.Grid);
     else
-      p.drawLine(plot.Left, y, plot.Left + 2, y);
-    p.drawLine(plot.Right - 1, y, plot.Right, y);
+      lines.HLine(plot.Left, plot.Left + 2, y, pal.Grid);
+    lines.HLine(plot.Right - 1, plot.Right, y, pal.Grid);
   }
 }
 
@@ -352,21 +349,44 @@ void TAudioGraph::UpdatePolylines(const TPlotRect& plot, int line_width) {
 void TAudioGraph::DrawCurves(QPainter& p, const TGraphPalette& pal, int line_width) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
+  // Centre odd-width lines on the pixel rows and columns, so flat parts stay crisp.
+  if (line_width % 2 == 1) p.translate(0.5, 0.5);
   std::vector<QPoint> pts;
+  std::vector<QLine> segments;
   // Overlays and limits first, so the main curve stays on top where they cross.
   for (int r : {1, 2, 3, 4, 5, 6, 7, 0}) {
     const auto& line = polylines_[r];
     if (line.empty()) continue;
+    // Points in the middle of a straight run add nothing to the picture.
+    pts.clear();
+    for (const TPixelPoint& q : line) {
+      const QPoint pt(q.X, q.Y);
+      const std::size_t n = pts.size();
+      if (n >= 2) {
+        const QPoint a = pts[n - 1] - pts[n - 2], b = pt - pts[n - 1];
+        if (a.x() * b.y() == a.y() * b.x() && a.x() * b.x() + a.y() * b.y() > 0) {
+          pts[n - 1] = pt;
+          continue;
+        }
+      }
+      pts.push_back(pt);
+    }
     QPen pen(pal.Curves[r], line_width);
-    pen.setJoinStyle(Qt::RoundJoin);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    pts.resize(line.size());
-    for (std::size_t i = 0; i < line.size(); ++i) pts[i] = QPoint(line[i].X, line[i].Y);
-    if (pts.size() == 1)
+    if (pts.size() == 1) {
+      p.setPen(pen);
       p.drawPoint(pts[0]);
-    else
+    } else if (line_width == 1) {
+      p.setPen(pen);
       p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+    } else {
+      // Wide lines as separate segments with square ends: stroking a long polyline as one
+      // outline costs a hundred times more and looks the same.
+      pen.setCapStyle(Qt::SquareCap);
+      p.setPen(pen);
+      segments.clear();
+      for (std::size_t i = 1; i < pts.size(); ++i) segments.emplace_back(pts[i - 1], pts[i]);
+      p.drawLines(segments.data(), static_cast<int>(segments.size()));
+    }
   }
   p.restore();
 }

@@ -175,9 +175,9 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
     p.drawText(QRect(x - 60, plot.Bottom + th / 2 + 5, 120, th), Qt::AlignHCenter | Qt::AlignTop,
                Fixed(TimeMin + i * tstep, tdec));
   }
-  p.drawText(QRect(plot.Left + RoundToInt(0.85f * plot.Width) - 60, plot.Bottom + th / 2 + 5 + th,
-                   120, th),
-             Qt::AlignHCenter | Qt::AlignTop, XLabel);
+  p.drawText(
+      QRect(plot.Left + RoundToInt(0.85f * plot.Width) - 60, plot.Bottom + th / 2 + 5, 120, th),
+      Qt::AlignHCenter | Qt::AlignTop, XLabel);
 
   // Value axis: ten divisions.
   const float ystep = (YMax - YMin) / 10.0f;
@@ -209,6 +209,7 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
   p.save();
   p.setClipRect(QRect(plot.Left, plot.Top, plot.Width + 1, plot.Height + 1));
   p.setRenderHint(QPainter::Antialiasing, true);
+  if (pal.LineWidth % 2 == 1) p.translate(0.5, 0.5);
   QPen pen(pal.Curves[1], pal.LineWidth);
   pen.setJoinStyle(Qt::RoundJoin);
   std::vector<QPoint> run;

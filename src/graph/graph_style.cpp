@@ -53,6 +53,17 @@ QFont GraphFont() {
   return f;
 }
 
+void DrawLabel(QPainter& p, const QFontMetrics& fm, int x, int top, const QString& text,
+               Qt::Alignment align) {
+  const int w = fm.horizontalAdvance(text);
+  int x0 = x;
+  if (align & Qt::AlignRight)
+    x0 = x - w;
+  else if (align & Qt::AlignHCenter)
+    x0 = x - w / 2;
+  p.drawText(QPoint(x0, top + fm.ascent()), text);
+}
+
 QIcon GraphGlyph(const QString& name, bool dark) {
   static const bool registered = (InitGraphResources(), true);
   (void)registered;

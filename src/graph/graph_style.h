@@ -3,9 +3,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QIcon>
 #include <array>
 #include <cstdint>
+
+class QPainter;
 
 namespace vorn {
 
@@ -26,6 +29,11 @@ TGraphPalette PrintingPalette();
 
 // Label font of the graphs.
 QFont GraphFont();
+
+// Draws `text` with the top of its line at `top`; `x` is its left edge, centre or right
+// edge for AlignLeft, AlignHCenter or AlignRight.
+void DrawLabel(QPainter& p, const QFontMetrics& fm, int x, int top, const QString& text,
+               Qt::Alignment align);
 
 // A toolbar glyph ("MORE", "ZOOMIN" ...), in its light-on-dark variant when `dark`.
 QIcon GraphGlyph(const QString& name, bool dark);

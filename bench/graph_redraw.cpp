@@ -1,0 +1,78 @@
+// Full redraw of a 1000 x 600 frequency graph holding eight curves of 2048 points (main,
+// five overlays, two limits): frame, grid, labels and curves into the off-screen canvas.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+
+#include "graph/audio_graph.h"
+#include "graph/model/colour_scheme.h"
+
+namespace {
+
+vorn::TCurveRecord Wiggly(int k) {
+  vorn::TCurveRecord r;
+  r.FirstX = 10;
+  r.LastX = 24000;
+  r.Shown = 1;
+  for (int i = 0; i < vorn::kCurvePoints; ++i)
+    r.Points[i] = 50.0f + 8.0f * k - 6.0f + 12.0f * std::sin(i * 0.013f * (k + 1)) +
+                  3.0f * std::sin(i * 0.41f);
+  return r;
+}
+
+struct Fixture {
+  Fixture() {
+    static int argc = 1;
+    static char name[] = "bench_graph_redraw";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = new QApplication(argc, argv);
+    owner = new QWidget;
+    owner->resize(1000, 600);
+    owner->show();
+    graph = new vorn::TAudioGraph(owner);
+    graph->show();
+    graph->SetLeftMin(0);
+    graph->SetLeftMax(100);
+    graph->Display[0].Shown = 1;
+    for (int k = 1; k <= 5; ++k) {
+      graph->MainInput = Wiggly(k);
+      graph->RedrawCurves();
+      graph->StoreOverlay(k);
+    }
+    graph->LimitInput1 = Wiggly(6);
+    graph->LimitInput2 = Wiggly(7);
+    graph->MainInput = Wiggly(0);
+    graph->RedrawCurves();
+  }
+  QApplication* app;
+  QWidget* owner;
+  vorn::TAudioGraph* graph;
+};
+
+Fixture& Get() {
+  static Fixture f;
+  return f;
+}
+
+void BM_FullRedraw(benchmark::State& state) {
+  vorn::ApplyLineWidths(static_cast<int>(state.range(0)), 1);
+  vorn::TAudioGraph& g = *Get().graph;
+  g.ApplyColors();
+  for (auto _ : state) {
+    g.RedrawCurves();
+    benchmark::DoNotOptimize(g.Canvas().constBits());
+  }
+  int drawn = 0;
+  for (const auto& r : g.Display) drawn += r.Drawn;
+  state.counters["curves"] = drawn;
+}
+BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
