@@ -1,0 +1,189 @@
+// vorn-cli fft: runs the spectrum analyser until its averaging is complete and saves the
+// measurement as a .fft file.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "fft/fft_analyser.h"
+#include "fft/fft_file.h"
+#include "files/data_root.h"
+#include "hardware/audio.h"
+#include "hardware/backend.h"
+#include "hardware/board.h"
+#include "hardware/generator.h"
+#include "mls/mls_sequence.h"
+
+namespace vorn::cli {
+namespace {
+
+template <typename T>
+T Pick(const std::map<std::string, T>& table, const std::string& key, const std::string& text) {
+  const auto it = table.find(text);
+  if (it != table.end()) return it->second;
+  std::string names;
+  for (const auto& [name, value] : table) names += (names.empty() ? "" : ", ") + name;
+  throw UsageError{"--" + key + " wants one of " + names + ", not '" + text + "'"};
+}
+
+std::uint8_t ParseWindow(const std::string& text) {
+  static const std::map<std::string, std::uint8_t> names = {
+      {"0", 0},       {"1", 1},        {"2", 2},           {"3", 3},
+      {"4", 4},       {"5", 5},        {"rectangular", 0}, {"hanning", 1},
+      {"hamming", 2}, {"blackman", 3}, {"bartlett", 4},    {"flattop", 5}};
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return Pick(names, "window", lower);
+}
+
+struct GeneratorChoice {
+  bool play = false;
+  float frequency = 1031.25f;
+  bool has_level = false;
+  float level = 0.0f;
+};
+
+// "sine", "sine:f=1000", "sine:f=1000,level=-6" or "off".
+GeneratorChoice ParseGenerator(const std::string& text) {
+  GeneratorChoice g;
+  if (text == "off" || text == "none") return g;
+  const std::size_t colon = text.find(':');
+  if (text.substr(0, colon) != "sine")
+    throw UsageError{"--generator wants sine[:f=HZ,level=DBU] or off, not '" + text + "'"};
+  g.play = true;
+  std::string rest = colon == std::string::npos ? "" : text.substr(colon + 1);
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string item = rest.substr(0, comma);
+    rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+    const std::size_t eq = item.find('=');
+    const std::string key = item.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
+    char* end = nullptr;
+    const double v = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !std::isfinite(v))
+      throw UsageError{"--generator: '" + item + "' wants a number"};
+    if (key == "f" || key == "freq") {
+      if (!(v > 0.0) || v > 24000.0) throw UsageError{"--generator: f wants 0 ... 24000 Hz"};
+      g.frequency = static_cast<float>(v);
+    } else if (key == "level") {
+      if (v < -90.0 || v > 12.0) throw UsageError{"--generator: level wants -90 ... +12 dBu"};
+      g.has_level = true;
+      g.level = static_cast<float>(v);
+    } else {
+      throw UsageError{"--generator: unknown parameter '" + key + "' (use f and level)"};
+    }
+  }
+  return g;
+}
+
+int RunFft(const GlobalOptions& global, const std::vector<std::string>& args) {
+  const CommandArgs a(args, {"out", "size", "rate", "window", "averages", "mode", "axis", "channel",
+                             "unit", "generator"});
+  const std::string out = a.Require("out");
+  TFFTSettings s;
+  const long size = a.Integer("size", 4096);
+  if (size < 256 || size > 65536 || (size & (size - 1)) != 0)
+    throw UsageError{"--size wants a power of two from 256 to 65536"};
+  s.Size = static_cast<std::uint32_t>(size);
+  const long rate = a.Integer("rate", 48000);
+  if (rate != 48000 && rate != 24000 && rate != 12000 && rate != 8000)
+    throw UsageError{"--rate wants 48000, 24000, 12000 or 8000"};
+  s.Rate = static_cast<std::uint16_t>(rate);
+  s.Window = ParseWindow(a.Get("window", "0"));
+  const long averages = a.Integer("averages", 1);
+  if (averages < 1 || averages > 100000) throw UsageError{"--averages wants 1 ... 100000"};
+  s.TargetAverages = static_cast<std::int32_t>(averages);
+  s.AvgMode =
+      Pick<std::uint8_t>({{"lin", kFftAvgLin}, {"exp", kFftAvgExp}}, "mode", a.Get("mode", "lin"));
+  s.Axis = Pick<std::uint8_t>({{"log", kFftAxisLog},
+                               {"third", kFftAxisThird},
+                               {"sixth", kFftAxisSixth},
+                               {"linear", kFftAxisLinear}},
+                              "axis", a.Get("axis", "log"));
+  s.Channel =
+      Pick<std::uint8_t>({{"A", kFftChA}, {"B", kFftChB}, {"A-B", kFftChAminusB}, {"AB", kFftChAB}},
+                         "channel", a.Get("channel", "A"));
+  s.Unit = Pick<std::uint8_t>(
+      {{"dBV", kFftDbv}, {"dBu", kFftDbu}, {"dBSPL", kFftDbspl}, {"dBRel", kFftDbrel}}, "unit",
+      a.Get("unit", "dBV"));
+  const VerticalRange range = UnitVerticalRange(s.Unit);
+  s.Graph1Top = s.Graph2Top = range.top;
+  s.Graph1Bottom = s.Graph2Bottom = range.bottom;
+  ApplyFrequencyRange(s);
+  const GeneratorChoice gen = ParseGenerator(a.Get("generator", "off"));
+
+  EnsureDataRoot();
+  HardwareOptions options;
+  options.backend = global.backend;
+  if (!global.dut.empty()) options.dut = global.dut;
+  HardwareSession session(options);
+  SetMlsSequenceSource(&GenerateSequence);
+  if (VirtualLabActive()) {
+    std::printf("backend: sim (VIRTUAL LAB - simulated, not a measurement), DUT %s\n",
+                options.dut.c_str());
+  } else {
+    std::printf("backend: %s\n", BackendName().c_str());
+  }
+  if (gen.has_level) OutputLevel = gen.level;
+  SetOutputLevel(OutputLevel);
+  if (gen.play) {
+    OpenOutput(CurrentRate());
+    OpenInputStereo(CurrentRate());
+    PlaySine(gen.frequency, 0.0f, 0.0f);
+    if (!GeneratorPlaying()) throw std::runtime_error("the generator has nothing to play");
+  }
+
+  FftAnalyser& fft = Analyser();
+  LoadFftSetup(fft);
+  const TFFTSettings kept = fft.Edited();
+  s.RelRef = kept.RelRef;
+  fft.Edited() = s;
+  fft.Start();
+  // Passes run back to back; one that finds no new data waits a quarter block. A measurement
+  // that makes no progress for a generous time is abandoned.
+  Clock& clock = *ActiveBackend().clock;
+  const double block_ms = 1000.0 * s.Size / s.Rate;
+  const double limit_ms = (s.TargetAverages + 20) * block_ms * 8.0 + 20000.0;
+  const double t0 = clock.NowMs();
+  while (fft.IsRunning()) {
+    if (s.AvgMode == kFftAvgExp && fft.Running().AverageCount > s.TargetAverages) break;
+    if (!fft.ProcessPass()) clock.SleepMs(block_ms / 4.0);
+    if (clock.NowMs() - t0 > limit_ms) {
+      fft.Stop();
+      throw std::runtime_error("the analyser received no usable data; check the input");
+    }
+  }
+  fft.Stop();
+  if (gen.play) StopGenerator();
+  SaveFftFile(fft, out, "");
+
+  const auto d = fft.Shown(fft.Running().Channel == kFftChB ? 1 : 0);
+  std::size_t peak = 1;
+  for (std::size_t k = 2; k < d.size() / 2; ++k)
+    if (d[k] > d[peak]) peak = k;
+  const TFFTSettings& r = fft.Running();
+  const float sens = r.Channel == kFftChB ? r.MicSensB : r.MicSensA;
+  std::printf("averages: %d\n", fft.ShownAverages());
+  std::printf("largest bin: %zu (%.2f Hz) %.2f %s\n", peak, peak * fft.BinWidth(),
+              10.0 * std::log10(d[peak] + 1e-18) + UnitOffset(r.Unit, sens, r.RelRef),
+              UnitName(r.Unit));
+  if (r.Overload) std::printf("OVERLOADED\n");
+  std::printf("saved %s\n", out.c_str());
+  return 0;
+}
+
+const CommandRegistration reg(
+    {"fft",
+     "fft --out FILE.fft [--size N] [--rate R] [--window W] [--averages T]\n"
+     "              [--mode lin|exp] [--axis log|third|sixth|linear] [--channel A|B|A-B|AB]\n"
+     "              [--unit dBV|dBu|dBSPL|dBRel] [--generator sine:f=HZ,level=DBU]\n"
+     "              run the spectrum analyser until its averaging is complete and save",
+     RunFft});
+
+}  // namespace
+}  // namespace vorn::cli
