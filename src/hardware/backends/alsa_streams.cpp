@@ -31,13 +31,18 @@ bool CanOpen(const std::string& name, snd_pcm_stream_t stream) {
   return true;
 }
 
+// ALSA's own diagnostics would go to standard error; the program reports failures itself.
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 AlsaStreams::AlsaStreams(std::string device, std::function<double()> gain)
     : device_(std::move(device)),
       capture_name_(device_),
       playback_name_(device_),
-      gain_(std::move(gain)) {}
+      gain_(std::move(gain)) {
+  snd_lib_error_set_handler(&Quiet);
+}
 
 AlsaStreams::~AlsaStreams() {
   Stop();
