@@ -11,6 +11,8 @@
 namespace vorn::test {
 
 inline QApplication& QtApp() {
+  // Headless, also for the program started by the hand-over test.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "test_app";
   static char* argv[] = {name, nullptr};
