@@ -1,23 +1,41 @@
+// vorn-cli demo: an MLS measurement of a loudspeaker-like device in the virtual lab,
+// saved into the data folder, with a short summary.
+
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/mls_cli.h"
 #include "core/version.h"
 #include "files/data_root.h"
+#include "hardware/board.h"
 
 namespace vorn::cli {
 namespace {
 
-// Grows into an MLS measurement of a virtual-lab loudspeaker once that engine exists.
-int RunDemo(const GlobalOptions&, const std::vector<std::string>& args) {
+// A closed-box woofer's roll-off, a crossover low-pass and the time of flight to 30 cm.
+constexpr const char* kDemoDut = "highpass2:fc=60,q=0.9+lowpass2:fc=4000,q=0.6+delay:ms=0.9";
+
+int RunDemo(const GlobalOptions& global, const std::vector<std::string>& args) {
   CommandArgs(args, {});
-  EnsureDataRoot();
   std::printf("VORN %s\n", VersionText());
   std::printf("data root: %s\n", InstallDir().c_str());
+  GlobalOptions g = global;
+  if (g.dut.empty()) g.dut = kDemoDut;
+  auto session = StartCliHardware(g, "sim");
+  SetOutputLevel(OutputLevel);
+  TMlsSettings s = DefaultMlsSettings();
+  ApplyRate(s, 48000);
+  ApplySize(s, 16384);
+  s.smoothing = 3;
+  MlsDocument doc = MeasureMls(s, false);
+  doc.name_notes.notes = "vorn-cli demo: " + g.dut;
+  const auto path = SaveMlsFile(DataPath("data/demo.mls"), doc);
+  PrintMlsSummary(doc, path.string());
   return 0;
 }
 
-const CommandRegistration reg({"demo", "demo          a short demonstration in the virtual lab",
-                               RunDemo});
+const CommandRegistration reg(
+    {"demo", "demo          an MLS measurement of a virtual loudspeaker, saved in data/", RunDemo});
 
 }  // namespace
 }  // namespace vorn::cli

@@ -75,7 +75,7 @@ void FillGrid(TCurveRecord& r, const MlsViewContext& c, Below below, Begin begin
   const double df = static_cast<double>(c.fs) / c.N;
   const double ratio = GridRatio(c.f1, c.f2);
   const int half = c.N / 2;
-  const int q = std::min(CrossoverBin(ratio), half - 2);
+  const int q = std::min(LogGridCrossoverBin(ratio), half - 2);
   std::vector<float> xs(q), ys(q);
   for (int i = 0; i < q; ++i) {
     xs[i] = static_cast<float>((i + 2) * df);
@@ -130,7 +130,7 @@ double GridFrequency(float f1, float f2, double index) {
   return f1 * std::pow(static_cast<double>(f2) / f1, index / kGrid);
 }
 
-int CrossoverBin(double ratio) {
+int LogGridCrossoverBin(double ratio) {
   int q = 1;
   while ((q + 1.0) / q > ratio && q < (1 << 20)) ++q;
   return q;

@@ -39,7 +39,7 @@ struct MlsCurve {
 double GridRatio(float f1, float f2);
 double GridFrequency(float f1, float f2, double index);
 // First bin from which every grid band holds at least one transform bin.
-int CrossoverBin(double ratio);
+int LogGridCrossoverBin(double ratio);
 
 MlsCurve MagnitudeCurve(std::span<const float> re, std::span<const float> im,
                         const MlsViewContext& c);

@@ -1,0 +1,72 @@
+// vorn-cli mls: one MLS measurement on the chosen backend, saved as a .mls (.mlsi) file.
+
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/mls_cli.h"
+#include "files/data_root.h"
+#include "hardware/board.h"
+#include "mls/mls_settings.h"
+
+namespace vorn::cli {
+namespace {
+
+int RunMls(const GlobalOptions& global, const std::vector<std::string>& args) {
+  const CommandArgs a(args,
+                      {"out", "size", "rate", "channel", "unit", "averages", "window", "start",
+                       "stop", "stimulus", "level", "notes"},
+                      {"autorange"});
+  const std::string out = a.Require("out");
+  EnsureDataRoot();
+  TMlsSettings s = LoadMlsSetup().edited;
+  if (auto v = a.Get("rate")) ApplyRate(s, ParseMlsRateOption(*v));
+  if (auto v = a.Get("size")) ApplySize(s, ParseMlsSizeOption(*v));
+  ApplyRate(s, s.fs);  // keeps the time range in step with N and fs
+  if (auto v = a.Get("channel")) s.channel = ParseMlsChannelOption(*v);
+  if (auto v = a.Get("unit")) s.unit = ParseMlsUnitOption(*v);
+  if (a.Get("averages")) {
+    const long m = a.Integer("averages", 1);
+    if (m < 1 || m > 10000) throw UsageError{"--averages wants 1 ... 10000"};
+    s.averages = static_cast<std::int32_t>(m);
+  }
+  if (a.Get("window")) {
+    const long w = a.Integer("window", 0);
+    if (w < 0 || w > 4) throw UsageError{"--window wants 0 ... 4"};
+    s.window = static_cast<std::uint8_t>(w);
+  }
+  if (a.Get("start")) s.window_start = static_cast<std::int32_t>(a.Integer("start", 0));
+  if (a.Get("stop")) s.window_stop = static_cast<std::int32_t>(a.Integer("stop", s.size - 1));
+  if (s.window_start < 0 || s.window_start >= s.size)
+    throw UsageError{"--start wants a sample index 0 ... N-1"};
+  if (s.window_stop <= s.window_start) throw UsageError{"--stop must lie after --start"};
+  if (auto v = a.Get("stimulus")) {
+    if (*v != "mls" && *v != "impulse") throw UsageError{"--stimulus wants mls or impulse"};
+    s.stimulus = *v == "impulse" ? 1 : 0;
+  }
+  float level = 0.0f;
+  const bool set_level = a.Get("level").has_value();
+  if (set_level) {
+    level = static_cast<float>(a.Number("level", 0.0));
+    if (level < -90.0f || level > 12.0f) throw UsageError{"--level wants -90 ... +12 dBu"};
+  }
+
+  auto session = StartCliHardware(global);
+  if (set_level) OutputLevel = level;
+  SetOutputLevel(OutputLevel);
+  MlsDocument doc = MeasureMls(s, a.Flag("autorange"));
+  doc.name_notes.notes = a.Get("notes", "");
+  const auto path = SaveMlsFile(out, doc);
+  PrintMlsSummary(doc, path.string());
+  return 0;
+}
+
+const CommandRegistration reg(
+    {"mls",
+     "mls --out FILE [--size 4k..128k] [--rate 48000|24000|12000|8000] [--channel A|B|BAL]\n"
+     "      [--unit dBV|dBu|dBSPL|dBRel|Ohm] [--averages M] [--window 0..4] [--start I]\n"
+     "      [--stop I] [--stimulus mls|impulse] [--level DB] [--autorange] [--notes TEXT]\n"
+     "                one MLS measurement saved as .mls (.mlsi for Ohm)",
+     RunMls});
+
+}  // namespace
+}  // namespace vorn::cli

@@ -1,0 +1,148 @@
+#include "cli/mls_cli.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/commands.h"
+#include "files/data_root.h"
+#include "hardware/board.h"
+#include "hardware/microphone.h"
+#include "mls/mls_engine.h"
+#include "mls/mls_sequence.h"
+#include "mls/mls_views.h"
+
+namespace vorn::cli {
+namespace {
+
+long ParseLong(const std::string& text, bool& ok) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  ok = !text.empty() && end && *end == '\0';
+  return v;
+}
+
+// Days since 30 December 1899, the fraction the time of day (local time).
+double DateStamp() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const double days = static_cast<double>(t + local.tm_gmtoff) / 86400.0;
+  return days + 25569.0;  // 1970-01-01 in that count
+}
+
+}  // namespace
+
+std::int32_t ParseMlsSizeOption(const std::string& text) {
+  static const char* kNames[] = {"4k", "8k", "16k", "32k", "64k", "128k"};
+  for (int i = 0; i < 6; ++i)
+    if (text == kNames[i]) return 4096 << i;
+  bool ok = false;
+  const long n = ParseLong(text, ok);
+  if (ok && IsMlsSize(n)) return static_cast<std::int32_t>(n);
+  throw UsageError{"--size wants 4k, 8k, 16k, 32k, 64k or 128k, not '" + text + "'"};
+}
+
+std::uint16_t ParseMlsRateOption(const std::string& text) {
+  bool ok = false;
+  const long fs = ParseLong(text, ok);
+  if (ok && IsMlsRate(fs)) return static_cast<std::uint16_t>(fs);
+  throw UsageError{"--rate wants 48000, 24000, 12000 or 8000, not '" + text + "'"};
+}
+
+std::uint8_t ParseMlsChannelOption(const std::string& text) {
+  if (text == "A") return 0;
+  if (text == "B") return 1;
+  if (text == "BAL") return 2;
+  throw UsageError{"--channel wants A, B or BAL, not '" + text + "'"};
+}
+
+std::uint8_t ParseMlsUnitOption(const std::string& text) {
+  for (std::uint8_t u = kMlsDbv; u <= kMlsOhm; ++u)
+    if (text == MlsUnitName(u)) return u;
+  throw UsageError{"--unit wants dBV, dBu, dBSPL, dBRel or Ohm, not '" + text + "'"};
+}
+
+const char* MlsUnitName(std::uint8_t unit) {
+  static const char* kNames[] = {"VRMS", "dBV", "dBu", "dBSPL", "dBRel", "Ohm"};
+  return unit <= kMlsOhm ? kNames[unit] : "?";
+}
+
+const char* MlsChannelName(std::uint8_t channel) {
+  static const char* kNames[] = {"CH A", "CH B", "CH BAL"};
+  return channel <= 2 ? kNames[channel] : "?";
+}
+
+std::unique_ptr<HardwareSession> StartCliHardware(const GlobalOptions& global,
+                                                  const std::string& fallback) {
+  EnsureDataRoot();
+  HardwareOptions options;
+  options.backend = global.backend.empty() ? fallback : global.backend;
+  if (!global.dut.empty()) options.dut = global.dut;
+  auto session = std::make_unique<HardwareSession>(options);
+  if (VirtualLabActive())
+    std::printf("backend: sim (VIRTUAL LAB - simulated, not a measurement), DUT %s\n",
+                options.dut.c_str());
+  else
+    std::printf("backend: %s\n", BackendName().c_str());
+  LoadMicTables();
+  return session;
+}
+
+void ApplyRate(TMlsSettings& s, std::uint16_t fs) {
+  s.fs = fs;
+  s.f_start = fs / 2400.0f;
+  s.f_stop = fs * 0.4654f;
+  s.range_f_start = s.f_start;
+  s.range_f_stop = s.f_stop;
+  s.range_t_start = 0.0f;
+  s.range_t_stop = static_cast<float>(s.size) / fs * 1000.0f;
+}
+
+void ApplySize(TMlsSettings& s, std::int32_t n) {
+  if (n != s.size) {
+    s.window_start = 0;
+    s.window_stop = n - 1;
+  }
+  s.size = n;
+  s.range_t_start = 0.0f;
+  s.range_t_stop = static_cast<float>(n) / s.fs * 1000.0f;
+}
+
+MlsDocument MeasureMls(const TMlsSettings& settings, bool autorange) {
+  MlsDocument doc;
+  doc.settings = settings;
+  doc.settings.date = DateStamp();
+  TMlsEngine engine;
+  engine.autorange = autorange;
+  engine.Measure(doc.settings);
+  doc.arrays = engine.arrays;
+  MlsViewContext c = ViewContextFor(doc.settings);
+  const MicInput mic = MicInputOfChannel(doc.settings.channel);
+  if (doc.settings.unit == kMlsDbspl && MicCorrection(mic)) c.mic = UsedMicRecords(MicTable(mic));
+  doc.curve = MagnitudeCurve(doc.arrays.spectrum_re, doc.arrays.spectrum_im, c).curve;
+  if (engine.overload) std::printf("overload: the capture reached full scale\n");
+  return doc;
+}
+
+void PrintMlsSummary(const MlsDocument& doc, const std::string& path) {
+  const TMlsSettings& s = doc.settings;
+  std::printf("saved: %s\n", path.c_str());
+  std::printf("MLS %dK at %g kHz, %s, %s, %s, window %d..%d, %s\n", s.size / 1024, s.fs / 1000.0,
+              MlsChannelName(s.channel), MlsUnitName(s.unit),
+              s.stimulus == 1 ? "impulse stimulus" : "MLS stimulus", s.window_start, s.window_stop,
+              doc.arrays.calibrated ? "calibrated" : "uncalibrated (no calibration file)");
+  std::printf("peak impulse: %.6g %s\n", doc.arrays.peak_impulse, TimeYLabel(s.unit).c_str());
+  const MlsViewContext c = ViewContextFor(s);
+  const MlsCurve ph = PhaseCurve(doc.arrays.spectrum_re, doc.arrays.spectrum_im, c, true);
+  std::printf("%10s  %12s  %10s\n", "Hz", MlsUnitName(s.unit), "deg");
+  for (double f : {20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0}) {
+    if (f < s.f_start || f >= s.f_stop) continue;
+    const double x = 2048.0 * std::log(f / s.f_start) / std::log(double(s.f_stop) / s.f_start);
+    const int i = std::min(2047, static_cast<int>(std::lround(x)));
+    std::printf("%10.0f  %12.2f  %10.1f\n", f, doc.curve.Points[i], ph.curve.Points[i]);
+  }
+}
+
+}  // namespace vorn::cli

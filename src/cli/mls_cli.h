@@ -1,0 +1,37 @@
+#pragma once
+// What the MLS commands of vorn-cli share: option values, the hardware session and the
+// measurement itself.
+
+#include <memory>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "hardware/backend.h"
+#include "mls/mls_file.h"
+
+namespace vorn::cli {
+
+std::int32_t ParseMlsSizeOption(const std::string& text);  // "4k".."128k" or 4096..131072
+std::uint16_t ParseMlsRateOption(const std::string& text);
+std::uint8_t ParseMlsChannelOption(const std::string& text);  // A, B, BAL
+std::uint8_t ParseMlsUnitOption(const std::string& text);     // dBV, dBu, dBSPL, dBRel, Ohm
+const char* MlsUnitName(std::uint8_t unit);
+const char* MlsChannelName(std::uint8_t channel);
+
+// Starts the backend named on the command line (or `fallback` when none was named) and
+// says plainly when the virtual lab stands in for the board.
+std::unique_ptr<HardwareSession> StartCliHardware(const GlobalOptions& global,
+                                                  const std::string& fallback = "");
+
+// Settings with a new rate and size applied as the settings dialog does it.
+void ApplyRate(TMlsSettings& s, std::uint16_t fs);
+void ApplySize(TMlsSettings& s, std::int32_t n);
+
+// One measurement with the settings on the board in force; the document carries the
+// data, the settings stamped with the date and the unsmoothed magnitude curve.
+MlsDocument MeasureMls(const TMlsSettings& s, bool autorange);
+
+// A few lines about a measurement for the terminal.
+void PrintMlsSummary(const MlsDocument& doc, const std::string& path);
+
+}  // namespace vorn::cli
