@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/transform_buffers.h"
+#include "fft/meter_readings.h"
+#include "files/user_dialogs.h"
 #include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/board.h"
@@ -247,6 +249,64 @@ TEST_F(AnalyserLab, BlockCaptureAndSynchronisedCapture) {
     EXPECT_EQ(Run(a, 10), 2) << trig;
     EXPECT_NEAR(Db(a.Shown(0)[88]), -2.214, 0.05) << trig;
   }
+}
+
+TEST_F(AnalyserLab, AutoRangeStepsTheInputRangeAndDiscardsTheBlock) {
+  struct Case {
+    int start_range, final_range;
+  } cases[] = {{-2, 0}, {3, 0}};
+  for (const Case& c : cases) {
+    InputRange = c.start_range;
+    SetInputRange(InputRange);
+    FftAnalyser a;
+    int changes = 0;
+    a.hooks.levels_changed = [&] { ++changes; };
+    a.auto_range = true;
+    a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 1);
+    a.Start();
+    const double t0 = ActiveBackend().clock->NowMs();
+    ASSERT_TRUE(a.ProcessPass());
+    EXPECT_FALSE(a.BlockValid());
+    EXPECT_GE(ActiveBackend().clock->NowMs() - t0, 1000.0);
+    Run(a, 10);
+    EXPECT_EQ(InputRange, c.final_range) << c.start_range;
+    EXPECT_EQ(changes, std::abs(c.final_range - c.start_range) > 1 && c.start_range < 0 ? 2 : 1);
+    EXPECT_FALSE(a.IsRunning());
+    EXPECT_NEAR(Db(a.Shown(0)[88]), -2.214, 0.05) << c.start_range;
+  }
+  InputRange = 0;
+  SetInputRange(0);
+}
+
+TEST_F(AnalyserLab, MeterReadingsComeFromTheDisplayedSpectrum) {
+  FftAnalyser a;
+  a.Edited() = Config(kFftHanning, kFftAxisLog, kFftAvgLin, 1);
+  a.Start();
+  Run(a, 1);
+  const auto p = a.MeterSpectrum();
+  EXPECT_NEAR(VoltageReading(p, a.BinWidth(), "Vrms", 0.0), 0.775, 0.002);
+  EXPECT_NEAR(VoltageReading(p, a.BinWidth(), "dBu", 0.0), 0.0, 0.02);
+  EXPECT_NEAR(FrequencyReading(p, a.BinWidth(), a.Running().Window), 1031.25, 0.5);
+  EXPECT_LT(ThdReading(p, "%"), 0.01);
+  // The generator as it played is kept for saving.
+  EXPECT_EQ(a.GeneratorAtStop().frequency, 1031.25f);
+}
+
+TEST_F(AnalyserLab, TimeDataSpanWithoutSamplesWarns) {
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped(dialogs);
+  FftAnalyser a;
+  a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 1);
+  a.Edited().TimeData = 1;
+  a.Edited().Graph2XStop = 0.01f;  // half a sample
+  a.Edited().Graph2Top = 2.0f;
+  a.Start();
+  a.Edited().Graph2XStop = 0.01f;
+  Run(a, 1);
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "Insufficient samples to zoom in!");
+  EXPECT_EQ(dialogs.Messages()[0].caption, "WARNING");
+  EXPECT_EQ(a.Edited().Graph2XStop, 20.0f);
 }
 
 TEST(AnalyserNoHardware, SimulatedBlocksAreTheGeneratorPlusUniformNoise) {
