@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cstdlib>
 
 namespace vorn {
 
@@ -57,6 +58,56 @@ void TRasterLines::HLine(int x0, int x1, int y, const QColor& c, bool dotted) {
     return;
   }
   for (int x = x0 + (x0 % 2); x <= x1; x += 2) row[x] = c.rgb();
+}
+
+void TRasterLines::Blend(int x, int y, int alpha) {
+  if (!clip_.contains(x, y) || alpha <= 0) return;
+  QRgb* px = reinterpret_cast<QRgb*>(image_->scanLine(y)) + x;
+  if (alpha >= 256) {
+    *px = colour_;
+    return;
+  }
+  const QRgb d = *px;
+  auto mix = [alpha](int dc, int sc) { return dc + (((sc - dc) * alpha) >> 8); };
+  *px = qRgb(mix(qRed(d), qRed(colour_)), mix(qGreen(d), qGreen(colour_)),
+             mix(qBlue(d), qBlue(colour_)));
+}
+
+void TRasterLines::AaPolyline(const QPoint* pts, int n, const QColor& c, const QRect& clip) {
+  if (!image_ || n <= 0) return;
+  clip_ = clip.intersected(image_->rect());
+  colour_ = c.rgb();
+  Blend(pts[0].x(), pts[0].y(), 256);
+  for (int k = 1; k < n; ++k) {
+    const int x0 = pts[k - 1].x(), y0 = pts[k - 1].y(), x1 = pts[k].x(), y1 = pts[k].y();
+    const int dx = x1 - x0, dy = y1 - y0;
+    // Wu's line: along the major axis, each step shares its coverage between the two
+    // pixels the exact line passes between.
+    if (std::abs(dx) >= std::abs(dy)) {
+      if (dx == 0) continue;
+      const int step = dx > 0 ? 1 : -1;
+      const int g = (dy * 65536) / std::abs(dx);  // 16.16 fixed point per step
+      int yf = y0 * 65536;
+      for (int x = x0 + step; x != x1 + step; x += step) {
+        yf += g;
+        const int yi = yf >> 16;
+        const int frac = (yf & 0xFFFF) >> 8;  // 0..255
+        Blend(x, yi, 256 - frac);
+        Blend(x, yi + 1, frac);
+      }
+    } else {
+      const int step = dy > 0 ? 1 : -1;
+      const int g = (dx * 65536) / std::abs(dy);
+      int xf = x0 * 65536;
+      for (int y = y0 + step; y != y1 + step; y += step) {
+        xf += g;
+        const int xi = xf >> 16;
+        const int frac = (xf & 0xFFFF) >> 8;
+        Blend(xi, y, 256 - frac);
+        Blend(xi + 1, y, frac);
+      }
+    }
+  }
 }
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QRect>
 
 namespace vorn {
 
@@ -15,8 +16,19 @@ class TRasterLines {
   void VLine(int x, int y0, int y1, const QColor& c, bool dotted = false);
   void HLine(int x0, int x1, int y, const QColor& c, bool dotted = false);
 
+  // True when lines go straight into an image's pixels.
+  bool Direct() const { return image_ != nullptr; }
+  // A one-pixel antialiased polyline through the pixel centres of `pts`, limited to `clip`.
+  // Only for Direct() targets: the painter's own thin-line rasteriser is several times
+  // slower and leaves the joints of straight runs half covered.
+  void AaPolyline(const QPoint* pts, int n, const QColor& c, const QRect& clip);
+
  private:
+  void Blend(int x, int y, int alpha);  // alpha 0..256 of colour_
+
   QPainter& p_;
+  QRect clip_;
+  QRgb colour_ = 0;
   QImage* image_ = nullptr;
 };
 
