@@ -28,6 +28,8 @@
 #include "files/data_root.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
+#include "graph/model/colour_scheme.h"
+#include "hardware/generator.h"
 
 namespace vorn {
 
@@ -484,6 +486,11 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
     resize(1200, 780);
   }
   if (g.window_state == 2) setWindowState(windowState() | Qt::WindowMaximized);
+  // Saved box switch state is applied by the hardware start; then colours and widths.
+  ApplyColourScheme(setup.colour_sets, static_cast<std::size_t>(g.active_scheme));
+  ApplyLineWidths(g.screen_line_width, g.print_line_width);
+  // The generator's file signal starts as the stock sweep.
+  GeneratorSettings().file_path = DataPath("signal/ALL4096.SIG").string();
   Action("prompt_on_play")->setChecked(g.prompt_on_play);
 
   hardware_badge_->setText(hw_.Present() ? QString() : QStringLiteral("No hardware"));
