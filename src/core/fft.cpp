@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/fft_passes.h"
 
@@ -78,65 +79,84 @@ std::array<float, 6> Probe(int N, const float* SinTable, const float* CosTable) 
           CosTable[1], CosTable[h / 3], CosTable[h - 1]};
 }
 
-void BuildPlan(FastPlan& plan, int N, const float* SinTable, const float* CosTable) {
+// The radices of the passes for size N: radix 8 where the path has the registers for it,
+// else radix 4, with one radix-4 or radix-2 pass closing an order that does not divide.
+std::vector<int> PassRadices(int N, bool radix8) {
+  int order = std::countr_zero(static_cast<unsigned>(N));
+  std::vector<int> radices;
+  const int big = radix8 ? 3 : 2;
+  while (order >= big) {
+    radices.push_back(1 << big);
+    order -= big;
+  }
+  if (order > 0) radices.push_back(1 << order);
+  return radices;
+}
+
+void BuildPlan(FastPlan& plan, int N, bool radix8, const float* SinTable, const float* CosTable) {
   plan.N = N;
   plan.srcSin = SinTable;
   plan.srcCos = CosTable;
   plan.probe = Probe(N, SinTable, CosTable);
-  const int order = std::countr_zero(static_cast<unsigned>(N));
-  const int radix4Passes = order / 2;
-  const bool lastRadix2 = (order % 2) != 0;
-  const int count = radix4Passes + (lastRadix2 ? 1 : 0);
+  const std::vector<int> radices = PassRadices(N, radix8);
 
-  // Twiddle storage: 6 * n/4 per radix-4 pass, 2 for the closing radix-2 stage.
-  std::size_t total = lastRadix2 ? 2 : 0;
-  for (int n = N, k = 0; k < radix4Passes; ++k, n /= 4)
-    total += 6 * static_cast<std::size_t>(n / 4);
+  // Twiddle storage: 14 n/8 per radix-8 pass, 6 n/4 per radix-4 pass, n per radix-2 pass.
+  std::size_t total = 0;
+  for (int n = N, k = 0; k < static_cast<int>(radices.size()); n /= radices[k], ++k) {
+    const std::size_t r = static_cast<std::size_t>(radices[k]);
+    total += (r == 8 ? 14 : r == 4 ? 6 : 2) * (static_cast<std::size_t>(n) / r);
+  }
   plan.tw = AllocateFloats(total);
 
   float* out = plan.tw.get();
   detail::FftPassList& list = plan.passes;
-  list.count = count;
+  list.count = static_cast<int>(radices.size());
   int n = N;
   int s = 1;
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0; k < list.count; ++k) {
     detail::FftPass& ps = list.pass[k];
     ps.n = n;
     ps.s = s;
     ps.tw = out;
+    ps.radix = radices[k];
+    ps.inPlace = false;
     const int step = N / n;  // table index of w_n^1
-    if (k < radix4Passes) {
-      ps.radix = 4;
+    auto put = [&](int array, int count, int p, int index) {
+      out[2 * array * count + p] = CosTable[index];
+      out[(2 * array + 1) * count + p] = SinTable[index];
+    };
+    if (ps.radix == 8) {
+      const int n8 = n / 8;
+      for (int p = 0; p < n8; ++p) {
+        for (int j = 0; j < 4; ++j) put(j, n8, p, (p + j * n8) * step);
+        for (int j = 0; j < 2; ++j) put(4 + j, n8, p, 2 * (p + j * n8) * step);
+        put(6, n8, p, 4 * p * step);
+      }
+      out += 14 * n8;
+    } else if (ps.radix == 4) {
       const int n4 = n / 4;
       for (int p = 0; p < n4; ++p) {
-        out[p] = CosTable[p * step];
-        out[n4 + p] = SinTable[p * step];
-        out[2 * n4 + p] = CosTable[(p + n4) * step];
-        out[3 * n4 + p] = SinTable[(p + n4) * step];
-        out[4 * n4 + p] = CosTable[2 * p * step];
-        out[5 * n4 + p] = SinTable[2 * p * step];
+        put(0, n4, p, p * step);
+        put(1, n4, p, (p + n4) * step);
+        put(2, n4, p, 2 * p * step);
       }
       out += 6 * n4;
-      n /= 4;
-      s *= 4;
     } else {
-      ps.radix = 2;  // n == 2: the single twiddle w_2^0
-      out[0] = CosTable[0];
-      out[1] = SinTable[0];
-      out += 2;
-      n /= 2;
-      s *= 2;
+      const int n2 = n / 2;
+      for (int p = 0; p < n2; ++p) put(0, n2, p, p * step);
+      out += 2 * n2;
     }
+    n /= ps.radix;
+    s *= ps.radix;
   }
-  // Passes alternate between the caller's arrays and the scratch; the last pass (n of 4
-  // or 2, where every butterfly reads and writes the same positions) runs in place when
-  // that makes the result land in the caller's arrays.
-  for (int k = 0; k < count; ++k) list.pass[k].inPlace = false;
-  if (count % 2 != 0) list.pass[count - 1].inPlace = true;
+  // Passes alternate between the caller's arrays and the scratch; the last pass (a single
+  // butterfly column, which reads and writes the same positions) runs in place when that
+  // makes the result land in the caller's arrays.
+  if (list.count % 2 != 0) list.pass[list.count - 1].inPlace = true;
 }
 
 struct FastState {
-  std::array<FastPlan, 18> plans;
+  std::array<std::array<FastPlan, 18>, 2> plans;  // radix-4 and radix-8 pass lists
   AlignedBuffer scratch;
   std::size_t scratchFloats = 0;
 };
@@ -151,10 +171,12 @@ bool RunFast(FftPath path, int N, float* Re, float* Im, const float* SinTable,
   if (path == FftPath::kReference || N < kFastMinSize || N > kMaxTransformSize || !IsPowerOfTwo(N))
     return false;
   FastState& st = ThreadState();
-  FastPlan& plan = st.plans[std::countr_zero(static_cast<unsigned>(N))];
+  // The 16-lane kernels need at least 16 butterfly columns in the first radix-8 pass.
+  const bool radix8 = path == FftPath::kAvx512 && N >= 128;
+  FastPlan& plan = st.plans[radix8 ? 1 : 0][std::countr_zero(static_cast<unsigned>(N))];
   if (plan.N != N || plan.srcSin != SinTable || plan.srcCos != CosTable ||
       plan.probe != Probe(N, SinTable, CosTable)) {
-    BuildPlan(plan, N, SinTable, CosTable);
+    BuildPlan(plan, N, radix8, SinTable, CosTable);
   }
   if (st.scratchFloats < 2 * static_cast<std::size_t>(N)) {
     st.scratch = AllocateFloats(2 * static_cast<std::size_t>(N));

@@ -30,6 +30,8 @@ struct Avx512 {
   }
   static void Radix4Narrow(int n, int s, const float* tw, const float* xr, const float* xi,
                            float* zr, float* zi);
+  static void Radix8Narrow(int n, int s, const float* tw, const float* xr, const float* xi,
+                           float* zr, float* zi);
 };
 
 }  // namespace
@@ -111,6 +113,102 @@ void Avx512::Radix4Narrow(int n, int s, const float* tw, const float* xr, const 
     Stride1(n, tw, xr, xi, zr, zi);
   } else {
     Stride4(n, tw, xr, xi, zr, zi);
+  }
+}
+
+// Radix 8, stride 1: vectors run along p; lane p of r[0..7] goes to out[8p + m].
+inline void StoreInterleaved8(float* out, const V* r) {
+  // Quads (r0..r3 of p) and (r4..r7 of p), four values of p per vector ...
+  const V t0 = _mm512_unpacklo_ps(r[0], r[1]), t1 = _mm512_unpackhi_ps(r[0], r[1]);
+  const V t2 = _mm512_unpacklo_ps(r[2], r[3]), t3 = _mm512_unpackhi_ps(r[2], r[3]);
+  const V t4 = _mm512_unpacklo_ps(r[4], r[5]), t5 = _mm512_unpackhi_ps(r[4], r[5]);
+  const V t6 = _mm512_unpacklo_ps(r[6], r[7]), t7 = _mm512_unpackhi_ps(r[6], r[7]);
+  V lo[4] = {_mm512_shuffle_ps(t0, t2, 0x44), _mm512_shuffle_ps(t0, t2, 0xEE),
+             _mm512_shuffle_ps(t1, t3, 0x44), _mm512_shuffle_ps(t1, t3, 0xEE)};
+  V hi[4] = {_mm512_shuffle_ps(t4, t6, 0x44), _mm512_shuffle_ps(t4, t6, 0xEE),
+             _mm512_shuffle_ps(t5, t7, 0x44), _mm512_shuffle_ps(t5, t7, 0xEE)};
+  // ... lo[k] block b holds the quad r0..r3 of p = 4b + k; hi[k] likewise r4..r7.
+  const V v0 = _mm512_shuffle_f32x4(lo[0], lo[1], 0x44),
+          v1 = _mm512_shuffle_f32x4(lo[0], lo[1], 0xEE);
+  const V v2 = _mm512_shuffle_f32x4(lo[2], lo[3], 0x44),
+          v3 = _mm512_shuffle_f32x4(lo[2], lo[3], 0xEE);
+  const V w0 = _mm512_shuffle_f32x4(hi[0], hi[1], 0x44),
+          w1 = _mm512_shuffle_f32x4(hi[0], hi[1], 0xEE);
+  const V w2 = _mm512_shuffle_f32x4(hi[2], hi[3], 0x44),
+          w3 = _mm512_shuffle_f32x4(hi[2], hi[3], 0xEE);
+  // Quads in p order: a[i] holds the r0..r3 quads of p = 4i .. 4i + 3, b[i] the r4..r7 ones.
+  const V a[4] = {_mm512_shuffle_f32x4(v0, v2, 0x88), _mm512_shuffle_f32x4(v0, v2, 0xDD),
+                  _mm512_shuffle_f32x4(v1, v3, 0x88), _mm512_shuffle_f32x4(v1, v3, 0xDD)};
+  const V b[4] = {_mm512_shuffle_f32x4(w0, w2, 0x88), _mm512_shuffle_f32x4(w0, w2, 0xDD),
+                  _mm512_shuffle_f32x4(w1, w3, 0x88), _mm512_shuffle_f32x4(w1, w3, 0xDD)};
+  const __m512i even = _mm512_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+  const __m512i odd =
+      _mm512_setr_epi32(8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
+  for (int i = 0; i < 4; ++i) {
+    _mm512_storeu_ps(out + 32 * i, _mm512_permutex2var_ps(a[i], even, b[i]));
+    _mm512_storeu_ps(out + 32 * i + 16, _mm512_permutex2var_ps(a[i], odd, b[i]));
+  }
+}
+
+void Radix8Stride1(int n, const float* tw, const float* xr, const float* xi, float* zr, float* zi) {
+  const int n8 = n / 8;
+  for (int p = 0; p < n8; p += 16) {
+    V wc[7], ws[7];
+    for (int t = 0; t < 7; ++t) {
+      wc[t] = Avx512::Load(tw + (2 * t) * n8 + p);
+      ws[t] = Avx512::Load(tw + (2 * t + 1) * n8 + p);
+    }
+    V vr[8], vi[8];
+    for (int k = 0; k < 8; ++k) {
+      vr[k] = Avx512::Load(xr + k * n8 + p);
+      vi[k] = Avx512::Load(xi + k * n8 + p);
+    }
+    Butterfly8<Avx512>(vr, vi, wc, ws);
+    StoreInterleaved8(zr + 8 * p, vr);
+    StoreInterleaved8(zi + 8 * p, vi);
+  }
+}
+
+// Two twiddles, each repeated over one 256-bit half: the lanes of p and p + 1.
+inline V PairBroadcast(const float* t) {
+  const __m512i idx = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+  return _mm512_permutexvar_ps(
+      idx, _mm512_castps128_ps512(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(t)))));
+}
+
+// Radix 8, stride 8: one vector holds the eight sub-transforms of p and of p + 1.
+void Radix8Stride8(int n, const float* tw, const float* xr, const float* xi, float* zr, float* zi) {
+  const int n8 = n / 8;
+  const long q8 = 8L * n8;
+  for (int p = 0; p < n8; p += 2) {
+    V wc[7], ws[7];
+    for (int t = 0; t < 7; ++t) {
+      wc[t] = PairBroadcast(tw + (2 * t) * n8 + p);
+      ws[t] = PairBroadcast(tw + (2 * t + 1) * n8 + p);
+    }
+    V vr[8], vi[8];
+    for (int k = 0; k < 8; ++k) {
+      vr[k] = Avx512::Load(xr + 8 * p + k * q8);
+      vi[k] = Avx512::Load(xi + 8 * p + k * q8);
+    }
+    Butterfly8<Avx512>(vr, vi, wc, ws);
+    float* orr = zr + 64 * p;
+    float* oi = zi + 64 * p;
+    for (int i = 0; i < 4; ++i) {
+      _mm512_storeu_ps(orr + 16 * i, _mm512_shuffle_f32x4(vr[2 * i], vr[2 * i + 1], 0x44));
+      _mm512_storeu_ps(orr + 64 + 16 * i, _mm512_shuffle_f32x4(vr[2 * i], vr[2 * i + 1], 0xEE));
+      _mm512_storeu_ps(oi + 16 * i, _mm512_shuffle_f32x4(vi[2 * i], vi[2 * i + 1], 0x44));
+      _mm512_storeu_ps(oi + 64 + 16 * i, _mm512_shuffle_f32x4(vi[2 * i], vi[2 * i + 1], 0xEE));
+    }
+  }
+}
+
+void Avx512::Radix8Narrow(int n, int s, const float* tw, const float* xr, const float* xi,
+                          float* zr, float* zi) {
+  if (s == 1) {
+    Radix8Stride1(n, tw, xr, xi, zr, zi);
+  } else {
+    Radix8Stride8(n, tw, xr, xi, zr, zi);
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Internal: the pass list the vectorised transform runs. The transform is the radix-2
 // decimation-in-frequency transform done out of place in self-sorting (Stockham) order,
-// two radix-2 stages per memory pass, so the output comes out in natural order without a
-// bit-reversal pass. Every butterfly computes exactly the sums, differences and twiddle
+// two or three radix-2 stages per memory pass, so the output comes out in natural order
+// without a bit-reversal pass. Every butterfly computes exactly the sums, differences and twiddle
 // products of the in-place loop, with the same table twiddles.
 //
 // Plain data only: the instruction-set specific files include this before switching the
@@ -13,9 +13,11 @@ namespace vorn::detail {
 struct FftPass {
   int n;      // length of the sub-transforms this pass starts from
   int s;      // stride (number of interleaved sub-transforms)
-  int radix;  // 4 (two stages) or 2 (the last stage of an odd order)
+  int radix;  // 8 (three stages), 4 (two stages) or 2 (one stage)
   bool inPlace;
   // radix 4: six arrays of n/4 singles: cos/sin of w_n^p, of w_n^(p+n/4), of w_(n/2)^p.
+  // radix 8: fourteen arrays of n/8 singles: cos/sin of w_n^(p+j n/8) for j = 0..3, of
+  // w_(n/2)^(p+j n/8) for j = 0, 1, and of w_(n/4)^p.
   // radix 2: cos/sin of w_n^p, n/2 entries each.
   const float* tw;
 };
