@@ -22,7 +22,8 @@ bool GeneratorPlaying();
 
 // Builds the sine (a burst when on or off is non-zero) and loops it; kind = sine and the
 // parameters are stored. On plus off above 682 ms does not fit the play buffer: a
-// continuous sine is played (and stored). A frequency that is not positive plays nothing.
+// continuous sine is played (and stored). A frequency that is not positive, or whose
+// period does not fit the play buffer (below 1.47 Hz), plays nothing.
 void PlaySine(float frequency, float time_on_ms, float time_off_ms);
 // Builds and loops the two tones, each moved up onto the rate/16384 grid; kind = two tones.
 void PlayTwoTone(float f1, float f2, float level1_percent, float level2_percent);

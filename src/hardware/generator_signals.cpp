@@ -29,7 +29,9 @@ SinePlan PlanSine(float rate, float frequency, float time_on_ms, float time_off_
   SinePlan plan;
   if (!(frequency > 0.0f) || !std::isfinite(frequency) || !(rate > 0.0f)) return plan;
   const float p = rate / frequency;
-  if (!std::isfinite(p) || p < 1.0f) return plan;  // above the sampling rate: no waveform
+  // Above the sampling rate there is no waveform; a period longer than the play buffer
+  // (below 1.47 Hz at 48000) cannot loop.
+  if (!std::isfinite(p) || p < 1.0f || p > static_cast<float>(kMaxLoopSamples)) return plan;
   if (p > 2000.0f || Frac(p) < 0.0005f) {
     plan.tone_samples = RoundInt(p);
     plan.periods = 1;

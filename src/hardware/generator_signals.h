@@ -30,7 +30,8 @@ struct SinePlan {
 // below 0.0005 one period of round(P) samples; otherwise k periods, k the first count whose
 // summed length passes 2000 or has a fraction below 0.0005. A burst (on or off non-zero)
 // repeats that loop until it covers the on time and appends the off time as zeros.
-// A frequency that is not positive and finite gives an empty plan.
+// A frequency that is not positive and finite, above the rate, or with a period longer
+// than the play buffer (kMaxLoopSamples) gives an empty plan.
 SinePlan PlanSine(float rate, float frequency, float time_on_ms, float time_off_ms);
 
 // sample i = round(sin(2*pi*i/m) * scale * 32767) for the tone, then the zeros.

@@ -43,6 +43,7 @@ TEST(GeneratorSine, LoopHoldsWholePeriods) {
       {1031.25f, 0, 0, 512, 0, 11},       // P = 46.5454...: 11 periods are 512.00006 samples
       {440.0f, 0, 0, 1200, 0, 11},        // P = 109.0909...: 11 periods are 1200 samples
       {20.0f, 0, 0, 2400, 0, 1},          // P above 2000: one period
+      {1.5f, 0, 0, 32000, 0, 1},          // the longest periods that still fit the play buffer
       {997.0f, 0, 0, 2022, 0, 42},        // never within 0.0005: the first sum beyond 2000
       {1000.0f, 10, 90, 480, 4320, 1},    // burst: 480 samples of tone, 4320 zeros
       {1031.25f, 5, 0, 512, 0, 11},       // 240 on samples fit into one 512 loop
@@ -81,7 +82,7 @@ TEST(GeneratorSine, SamplesAndBurstZeros) {
 }
 
 TEST(GeneratorSine, UnplayableFrequenciesGiveNothing) {
-  for (float f : {0.0f, -5.0f, NAN, INFINITY, 96000.0f}) {
+  for (float f : {0.0f, -5.0f, NAN, INFINITY, 96000.0f, 1.4f, 1e-9f}) {
     EXPECT_EQ(PlanSine(48000.0f, f, 0, 0).Length(), 0) << f;
   }
   EXPECT_TRUE(BuildSine(PlanSine(48000.0f, 0.0f, 10, 10), 1.0f).empty());
