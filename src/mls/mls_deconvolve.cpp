@@ -27,6 +27,8 @@ std::unique_ptr<MlsHadamardOrder> Build(int order) {
     h->input[i] = r;
     r = MlsStep(r, order, t);
   }
+  h->source.assign(L + 1, 0);
+  for (std::uint32_t i = 0; i < L; ++i) h->source[h->input[i]] = i;
   std::vector<std::uint32_t> a(L + order);
   for (int j = 0; j < order; ++j) a[j] = 1u << j;
   for (std::uint32_t j = 0; j + order < a.size(); ++j) {
@@ -37,6 +39,70 @@ std::unique_ptr<MlsHadamardOrder> Build(int order) {
   h->output.resize(L);
   for (std::uint32_t k = 0; k < L; ++k) h->output[k] = a[(L - k) % L];
   return h;
+}
+
+// Walsh-Hadamard butterflies of spans 1, 2, ..., last_len / 2 (all stages below span
+// last_len) over the n values x[u] = cap[source[u]] (limited to +-32767), gathered on the
+// way in. The small spans run block by block while the block sits in the first-level
+// cache; the first three are done together on groups of eight as they are gathered.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void WalshHadamardStages(std::int32_t* x, std::size_t n, std::size_t last_len,
+                         const std::int16_t* cap, const std::uint32_t* source) {
+  auto stage = [](std::int32_t* p, std::size_t count, std::size_t len) {
+    for (std::size_t base = 0; base < count; base += 2 * len) {
+      std::int32_t* a = p + base;
+      std::int32_t* b = a + len;
+      for (std::size_t j = 0; j < len; ++j) {
+        const std::int32_t u = a[j], w = b[j];
+        a[j] = u + w;
+        b[j] = u - w;
+      }
+    }
+  };
+  constexpr std::size_t kBlock = 4096;
+  const std::size_t block = std::min(kBlock, last_len);
+  for (std::size_t start = 0; start < n; start += block) {
+    std::int32_t* p = x + start;
+    std::size_t len = 1;
+    for (std::size_t g = 0; g < block; g += 8) {
+      std::int32_t* v = p + g;
+      const std::uint32_t* src = source + start + g;
+      std::int32_t w[8];
+      for (int t = 0; t < 8; ++t) w[t] = std::max<std::int32_t>(cap[src[t]], -32767);
+      {
+        const std::int32_t a0 = w[0] + w[1], a1 = w[0] - w[1], a2 = w[2] + w[3], a3 = w[2] - w[3];
+        const std::int32_t a4 = w[4] + w[5], a5 = w[4] - w[5], a6 = w[6] + w[7], a7 = w[6] - w[7];
+        const std::int32_t b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
+        const std::int32_t b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
+        v[0] = b0 + b4, v[1] = b1 + b5, v[2] = b2 + b6, v[3] = b3 + b7;
+        v[4] = b0 - b4, v[5] = b1 - b5, v[6] = b2 - b6, v[7] = b3 - b7;
+      }
+      len = 8;
+    }
+    for (; len < block; len <<= 1) stage(p, block, len);
+  }
+  // Spans beyond the block: two stages per pass over the data where two remain.
+  std::size_t len = block;
+  for (; 4 * len <= last_len; len <<= 2) {
+    for (std::size_t base = 0; base < n; base += 4 * len) {
+      std::int32_t* a = x + base;
+      std::int32_t* b = a + len;
+      std::int32_t* c = b + len;
+      std::int32_t* d = c + len;
+      for (std::size_t j = 0; j < len; ++j) {
+        const std::int32_t p0 = a[j] + b[j], p1 = a[j] - b[j];
+        const std::int32_t p2 = c[j] + d[j], p3 = c[j] - d[j];
+        a[j] = p0 + p2;
+        b[j] = p1 + p3;
+        c[j] = p0 - p2;
+        d[j] = p1 - p3;
+      }
+    }
+  }
+  for (; len < last_len; len <<= 1) stage(x, n, len);
 }
 
 }  // namespace
@@ -62,36 +128,31 @@ void DeconvolveMls(int n_size, std::span<const std::int16_t> captured, double ch
   const MlsHadamardOrder& perm = HadamardOrderFor(order);
 
   // All stages but the last run in 32 bits: with inputs limited to +-32767, n - 1 stages
-  // stay below 2^31. The last stage is folded into the read-out in 64 bits.
-  std::vector<std::int32_t> x(n, 0);
-  for (std::size_t i = 0; i < L; ++i) {
-    std::int32_t v = captured[i];
-    if (v < -32767) v = -32767;
-    x[perm.input[i]] = v;
-  }
+  // stay below 2^31. The last stage is folded into the read-out in 64 bits. The work
+  // buffer is kept per thread: this runs once per measurement pass at up to 128k.
+  thread_local std::vector<std::int32_t> x;
+  x.resize(n);
   const std::size_t half = n / 2;
-  for (std::size_t len = 1; len < half; len <<= 1) {
-    for (std::size_t base = 0; base < n; base += 2 * len) {
-      std::int32_t* p = x.data() + base;
-      std::int32_t* q = p + len;
-      for (std::size_t j = 0; j < len; ++j) {
-        const std::int32_t u = p[j], w = q[j];
-        p[j] = u + w;
-        q[j] = u - w;
-      }
-    }
-  }
-  auto full = [&](std::uint32_t v) -> std::int64_t {
-    return v < half ? std::int64_t{x[v]} + x[v + half] : std::int64_t{x[v - half]} - x[v];
-  };
-  // The sequence holds one more -1 chip than +1 chips, so the sum of the capture (the
-  // transform at index 0) carries the DC term that the correlation leaves behind.
-  const std::int64_t sum = full(0);
+  WalshHadamardStages(x.data(), n, half, captured.data(), perm.source.data());
+  // The last stage in double precision (exact for these sums), with the DC term and the
+  // scale applied, in one sequential pass. The sequence holds one more -1 chip than +1
+  // chips, so the sum of the capture (the transform at index 0) carries the DC term that
+  // the correlation leaves behind.
+  const double sum = static_cast<double>(x[0]) + static_cast<double>(x[half]);
   const double scale = kUnitPulse / chip_amplitude / static_cast<double>(n);
-  std::vector<float> period(L);
-  for (std::size_t k = 0; k < L; ++k)
-    period[k] = static_cast<float>(static_cast<double>(full(perm.output[k]) - sum) * scale);
-  PlacePeriod(period, kMlsLeadRoom, impulse.first(n));
+  thread_local std::vector<float> y;
+  y.resize(n);
+  for (std::size_t i = 0; i < half; ++i) {
+    const double a = x[i], b = x[i + half];
+    y[i] = static_cast<float>((a + b - sum) * scale);
+    y[i + half] = static_cast<float>((a - b - sum) * scale);
+  }
+  // Laid out as PlacePeriod does it.
+  const std::size_t head = L - static_cast<std::size_t>(kMlsLeadRoom);
+  const std::uint32_t* out = perm.output.data();
+  for (std::size_t k = 0; k < head; ++k) impulse[k] = y[out[k]];
+  impulse[head] = 0.0f;
+  for (std::size_t k = head; k < L; ++k) impulse[k + 1] = y[out[k]];
 }
 
 void PlacePeriod(std::span<const float> period, int lead, std::span<float> impulse) {

@@ -15,6 +15,9 @@ struct MlsHadamardOrder {
   int order = 0;
   // Hadamard index of capture sample i (the register state that produced chip i).
   std::vector<std::uint32_t> input;
+  // The inverse: capture sample at Hadamard index u (u = 0, which no state takes, reads
+  // sample 0; that adds the same amount to every transform value and cancels).
+  std::vector<std::uint32_t> source;
   // Hadamard index whose transform value is the correlation at lag k.
   std::vector<std::uint32_t> output;
 };
