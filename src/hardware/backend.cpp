@@ -133,6 +133,7 @@ int StartHardware(const HardwareOptions& options) {
   if (name.empty()) {
     if (const char* env = std::getenv("VORN_BACKEND"); env && *env) name = env;
   }
+  g_serial = options.serial;
   Backend backend;
   if (name == "sim") {
     VirtualLabOptions lab;
@@ -149,7 +150,6 @@ int StartHardware(const HardwareOptions& options) {
                                 "\"; use none, sim or linux.");
   }
   InstallBackend(std::move(backend));
-  g_serial = options.serial;
   SetBoardDeviceName(name == "linux" || name.empty() ? options.alsa_device : std::string());
   UnitStartup();
   int code = PresenceTest();

@@ -34,6 +34,16 @@ TEST_F(BoxOnPty, BlankMemoryKeepsTheReferences) {
   EXPECT_TRUE(BoxPresent());
 }
 
+TEST_F(BoxOnPty, OptionsProbeReopensThePort) {
+  StartLab("wire");
+  EXPECT_EQ(PresenceTestOptions(), 0);
+  EXPECT_TRUE(BoxPresent());
+  BoxPortSettings().port = "COM2";  // nothing on that port
+  EXPECT_EQ(PresenceTestOptions(), 2);
+  EXPECT_TRUE(NoHardware());
+  BoxPortSettings().port = "COM1";
+}
+
 TEST_F(BoxOnPty, TemperatureOfReading219) {
   StartLab("wire");
   lab_->Firmware().SetTemperatureReading(219);
@@ -123,6 +133,9 @@ struct HandshakeCase {
   bool present;
   double slept_ms;
 };
+void PrintTo(const HandshakeCase& c, std::ostream* os) {
+  *os << c.replies.size() << " replies";
+}
 
 class Handshake : public ::testing::TestWithParam<HandshakeCase> {
  protected:

@@ -32,6 +32,10 @@ struct ResponseCase {
   double tolerance;
 };
 
+void PrintTo(const ResponseCase& c, std::ostream* os) {
+  *os << c.dut << " at " << c.hz;
+}
+
 class DutResponse : public ::testing::TestWithParam<ResponseCase> {};
 
 TEST_P(DutResponse, MatchesTheAnalyticResponse) {

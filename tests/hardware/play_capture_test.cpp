@@ -74,6 +74,9 @@ struct LagCase {
   int attempts;
   int delay;
 };
+void PrintTo(const LagCase& c, std::ostream* os) {
+  *os << "first lag " << c.lags.front();
+}
 
 class CycleLag : public Cycle, public ::testing::WithParamInterface<LagCase> {};
 

@@ -487,9 +487,10 @@ Backend MakeSimBackend(const VirtualLabOptions& options) {
   b.streams = std::make_unique<SimStreams>(core);
   b.serial = std::make_unique<SimSerial>(core);
   b.clock = std::make_unique<SimClock>(core);
-  // The virtual box hangs on the port the settings name; the other ports have nothing.
-  b.serial_path = [core](const std::string& name) {
-    return name == BoxPortSettings().port.substr(0, 4) ? core->SlavePath() : std::string();
+  // The virtual box hangs on the port the settings name when the lab starts; the other
+  // ports have nothing.
+  b.serial_path = [core, port = BoxPortSettings().port.substr(0, 4)](const std::string& name) {
+    return name == port ? core->SlavePath() : std::string();
   };
   return b;
 }

@@ -76,7 +76,10 @@ int TermiosLink::Open(const std::string& device_path, const SerialSettings& sett
 }
 
 void TermiosLink::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    ::ioctl(fd_, TIOCNXCL);  // the exclusive claim ends with our use of the port
+    ::close(fd_);
+  }
   fd_ = -1;
 }
 
