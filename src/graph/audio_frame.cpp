@@ -74,6 +74,11 @@ void TAudioFrame::Refresh() {
   update();
 }
 
+void TAudioFrame::MarkDirty() {
+  canvas_dirty_ = true;
+  update();
+}
+
 void TAudioFrame::RebuildCanvas() {
   if (canvas_.size() != size()) canvas_ = QImage(size(), QImage::Format_RGB32);
   QPainter p(&canvas_);

@@ -68,6 +68,8 @@ class TAudioFrame : public QWidget {
 
   // Renders the canvas again now when the control is visible, else on its next paint.
   void Refresh();
+  // Renders the canvas again on the next paint only.
+  void MarkDirty();
   void DrawFrame(QPainter& p, const QColor& background) const;
   QToolButton* MakeButton(QWidget* panel, int x, const QString& hint, const QString& glyph);
   void ReloadGlyphs(QWidget* panel, bool dark);

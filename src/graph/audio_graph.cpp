@@ -161,6 +161,10 @@ void TAudioGraph::RedrawCurves() {
   Refresh();
 }
 
+void TAudioGraph::DrawAxes(bool) {
+  Refresh();
+}
+
 void TAudioGraph::ApplyColors() {
   const TGraphPalette pal = ScreenPalette();
   QPalette pp = panel_->palette();

@@ -51,6 +51,8 @@ class TAudioGraph : public TAudioFrame {
   void ClearOverlays();
   // Copies the working inputs into the display records and draws every shown curve.
   void RedrawCurves();
+  // Draws the axes and grid again (the labels always come along) with the curves.
+  void DrawAxes(bool with_labels);
   // Takes colours, glyphs and line width from the applied colour scheme and repaints.
   void ApplyColors();
 

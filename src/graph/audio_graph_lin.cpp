@@ -126,7 +126,8 @@ void TAudioGraphLin::SetState(const TLinGraphState& s) {
   YMax = s.YMax;
   YSpan = s.YSpan;
   Zoomed = s.Zoomed != 0;
-  update();
+  // Drawn at the next paint, by when the owner has attached its buffer again.
+  MarkDirty();
 }
 
 void TAudioGraphLin::SaveState(const std::filesystem::path& path) const {

@@ -211,6 +211,11 @@ TEST_F(AudioGraphTest, StoreOverlayNeedsACurveOnScreen) {
   QTest::mouseClick(graph->OverlayBox(3), Qt::LeftButton);
   EXPECT_EQ(graph->Display[3].Shown, 0);
   EXPECT_FALSE(graph->Display[3].IsEmpty());
+  QTest::mouseClick(graph->OverlayBox(3), Qt::LeftButton);
+  EXPECT_EQ(graph->Display[3].Shown, 1);
+  graph->ClearOverlays();
+  EXPECT_FALSE(graph->OverlayBox(3)->isChecked());
+  EXPECT_EQ(graph->Display[3].Shown, 0);
 }
 
 TEST_F(AudioGraphTest, ClipboardCopiesTheMainCurveBetweenGraphs) {
