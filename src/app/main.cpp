@@ -10,6 +10,7 @@
 #include "app/qt_dialogs.h"
 #include "app/single_instance.h"
 #include "app/splash_form.h"
+#include "app/technique_windows.h"
 #include "files/data_root.h"
 #include "files/record_io.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
 
   vorn::QtDialogs dialogs;
   vorn::SetDialogs(&dialogs);
+  vorn::RegisterTechniqueWindows();
 
   std::optional<vorn::TSplashForm> splash;
   if (!options.no_splash) {

@@ -40,6 +40,7 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   // MainFrameLink
   void SendToMain(int message, int wparam = 0) override;
   bool PromptOnPlay() const override;
+  bool AutoscaleOn() const override { return autoscale_; }
   bool AutorangeOn() const override { return autorange_; }
   void SetAutorangeOn(bool on) override { SetAutorange(on); }
   void ShowProgress(int percent, const std::string& title) override;

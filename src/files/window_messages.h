@@ -101,6 +101,8 @@ class MainFrameLink {
   virtual void SendToMain(int message, int wparam = 0) = 0;
   // The check mark of the Controls menu item "PromptOnPlay".
   virtual bool PromptOnPlay() const = 0;
+  // The "Autoscale" switch: views take automatic scales while it is on.
+  virtual bool AutoscaleOn() const = 0;
   // The "Input Gain AutoRange" switch; measurements range automatically while it is on.
   virtual bool AutorangeOn() const = 0;
   virtual void SetAutorangeOn(bool on) = 0;

@@ -1,0 +1,12 @@
+#include "app/technique_windows.h"
+
+#include "app/window_registry.h"
+#include "mls/ui/mls_main_form.h"
+
+namespace vorn {
+
+void RegisterTechniqueWindows() {
+  RegisterMeasurementWindow(Technique::Mls, [] { return new TMlsMainForm; });
+}
+
+}  // namespace vorn

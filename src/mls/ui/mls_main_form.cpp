@@ -1,0 +1,880 @@
+#include "mls/ui/mls_main_form.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "files/data_root.h"
+#include "files/record_io.h"
+#include "files/user_dialogs.h"
+#include "graph/audio_graph.h"
+#include "graph/audio_graph_lin.h"
+#include "hardware/backend.h"
+#include "hardware/board.h"
+#include "hardware/generator.h"
+#include "hardware/microphone.h"
+#include "mls/mls_export.h"
+#include "mls/mls_file.h"
+#include "mls/mls_sequence.h"
+#include "mls/mls_views.h"
+#include "mls/ui/mls_set_dlg.h"
+
+static void InitMlsIconResources() {
+  Q_INIT_RESOURCE(mls_icons);
+}
+
+namespace vorn {
+
+namespace {
+
+constexpr const char* kChannelTexts[] = {"CH A", "CH B", "CH BAL"};
+constexpr const char* kUnitTexts[] = {"dBV", "dBu", "dBSPL", "dBRel", "Ohm"};
+constexpr const char* kSmoothTexts[] = {"Unsmoothed", "1/12 Octave", "1/6 Octave", "1/3 Octave",
+                                        "1/2 Octave"};
+constexpr const char* kWindowNames[] = {"Rectangular", "Half Hanning", "Hanning", "Half Blackman",
+                                        "Blackman"};
+constexpr const char* kTimeCaptions[] = {"MLS - Impulse Response", "MLS - Step Response",
+                                         "MLS - Schroeder Plot", "MLS - ETC Plot"};
+
+QIcon MlsIcon(const QString& name) {
+  static const bool init = (InitMlsIconResources(), true);
+  (void)init;
+  const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+  return QIcon(QStringLiteral(":/icons/mls/%1/%2.svg").arg(dark ? "dark" : "light", name));
+}
+
+// Days since 30 December 1899, the fraction being the local time of day.
+double NowAsDays() {
+  const QDateTime now = QDateTime::currentDateTime();
+  return static_cast<double>(QDate(1899, 12, 30).daysTo(now.date())) +
+         now.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+float TimeRangeMs(const TMlsSettings& s) {
+  return s.fs ? static_cast<float>(s.size) / s.fs * 1000.0f : 0.0f;
+}
+
+std::filesystem::path DumpPath() {
+  return DataPath("TEMP/mlsdump.dat");
+}
+
+}  // namespace
+
+TMlsProcess& MlsProcess() {
+  static TMlsProcess* p = [] {
+    auto* q = new TMlsProcess;
+    q->settings = LoadMlsSetup();
+    return q;
+  }();
+  return *p;
+}
+
+TMlsMainForm::TMlsMainForm(QWidget* parent) : QWidget(parent) {
+  setObjectName("TMlsMainForm");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMinimumSize(640, 420);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  BuildToolbar();
+
+  graph_area_ = new QWidget(this);
+  graph_area_->setObjectName("GraphArea");
+  layout->addWidget(graph_area_, 1);
+  freq_ = new TAudioGraph(graph_area_);
+  freq_->setObjectName("FreqGraph");
+  freq_->SetMargins(5, 5, 5, 5);
+  time_ = new TAudioGraphLin(graph_area_);
+  time_->setObjectName("TimeGraph");
+  time_->SetMargins(5, 5, 5, 5);
+  connect(freq_, &TAudioFrame::GraphMessage, this, &TMlsMainForm::GraphMessage);
+  connect(time_, &TAudioFrame::GraphMessage, this, &TMlsMainForm::GraphMessage);
+
+  auto* status = new QStatusBar(this);
+  status->setObjectName("StatusBar");
+  status->setSizeGripEnabled(false);
+  status_file_ = new QLabel(this);
+  status_file_->setObjectName("StatusFile");
+  status_file_->setMinimumWidth(220);
+  status_settings_ = new QLabel(this);
+  status_settings_->setObjectName("StatusSettings");
+  status->addWidget(status_file_);
+  status->addWidget(status_settings_, 1);
+  layout->addWidget(status);
+
+  TMlsProcess& p = MlsProcess();
+  TMlsSettings& s = p.settings.running;
+  p.engine.Prepare(s);
+  freq_->XMin = s.range_f_start;
+  freq_->XMax = s.range_f_stop;
+  freq_->DefaultXMin = s.f_start;
+  freq_->DefaultXMax = s.f_stop;
+  freq_->SetLeftMin(s.mag_bottom);
+  freq_->SetLeftMax(s.mag_top);
+  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.unit, false));
+  freq_->XLabel = "Hz";
+  freq_->RightLabel = "Deg";
+  freq_->SetRightMin(-180.0f);
+  freq_->SetRightMax(180.0f);
+  time_->YLabel = QString::fromStdString(TimeYLabel(s.unit));
+  time_->XLabel = "ms";
+  time_->YMax = s.time_top;
+  time_->YMin = s.time_bottom;
+  time_->YSpan = s.time_top - s.time_bottom;
+  time_->TimeMin = s.range_t_start;
+  time_->TimeMax = s.range_t_stop;
+  time_->DefaultTimeMin = 0.0f;
+  time_->DefaultTimeMax = TimeRangeMs(s);
+  time_->WindowStart = s.window_start;
+  time_->WindowStop = s.window_stop;
+  if (p.was_open_with_data) RestoreDump();
+  AttachTimeData();
+  InstallCallbacks();
+  UpdateControls();
+  ShowDomain();
+  processed_relative_ = s.processed_relative != 0;
+  if (p.engine.data_present) {
+    RefreshFrequencyView(false);
+    RefreshTimeView(false);
+  }
+  RefreshStatus();
+}
+
+TMlsMainForm::~TMlsMainForm() {
+  MlsProcess().engine.callbacks = {};
+}
+
+void TMlsMainForm::InstallCallbacks() {
+  MlsCallbacks& c = MlsProcess().engine.callbacks;
+  c.timer_enable = [](int on) {
+    if (MainFrame()) MainFrame()->SendToMain(WM_TIMER_ENABLE, on);
+  };
+  c.pump_events = [] { QApplication::processEvents(); };
+  c.input_range_shown = [](int) {
+    if (MainFrame()) MainFrame()->SendToMain(WM_LEVELS_REFRESH);
+  };
+  c.levels_changed = [] {
+    if (MainFrame()) MainFrame()->SendToMain(WM_LEVELS_REFRESH);
+  };
+  c.pass_done = [](int) {
+    if (MlsProcess().settings.running.averaging_mode == 1) {
+      ShowMessage("Waiting for OK", "INFO");
+    }
+  };
+  c.progress = [](int percent, const std::string& text) {
+    if (MainFrame()) MainFrame()->ShowProgress(percent, text);
+  };
+}
+
+QToolButton* TMlsMainForm::Button(const QString& name) const {
+  return findChild<QToolButton*>(name);
+}
+
+void TMlsMainForm::BuildToolbar() {
+  auto* bar = new QWidget(this);
+  bar->setObjectName("MlsToolBar");
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->setSpacing(2);
+  auto button = [&](const char* name, const char* hint, const char* icon, bool checkable) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setIcon(MlsIcon(icon));
+    b->setIconSize(QSize(22, 22));
+    b->setCheckable(checkable);
+    b->setAutoRaise(true);
+    row->addWidget(b);
+    return b;
+  };
+  auto separator = [&] {
+    auto* line = new QFrame(bar);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    row->addWidget(line);
+  };
+  connect(button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
+          &TMlsMainForm::GoButtonClick);
+  // Autosave and the processing tools belong to windows of their own; until those exist
+  // their buttons show but cannot be used.
+  button("ASaveTB", "Autosave", "autosave", true)->setEnabled(false);
+  connect(button("LoopTB", "Measure in Loop", "loop", true), &QToolButton::toggled, this,
+          [this](bool down) {
+            if (!down) loop_ = false;
+          });
+  button("PProcTB", "Execute Process", "process", true)->setEnabled(false);
+  button("MathTB", "Processing Tools", "math", false)->setEnabled(false);
+  connect(button("SetTB", "Settings", "settings", false), &QToolButton::clicked, this,
+          &TMlsMainForm::SetButtonClick);
+  separator();
+  QToolButton* time_tb = button("TimeTB", "Time Domain", "time", true);
+  QToolButton* freq_tb = button("FreqTB", "Frequency Domain", "freq", true);
+  auto* domain = new QButtonGroup(this);
+  domain->addButton(time_tb);
+  domain->addButton(freq_tb);
+  freq_tb->setChecked(true);
+  connect(freq_tb, &QToolButton::clicked, this, &TMlsMainForm::FreqButtonClick);
+  connect(time_tb, &QToolButton::clicked, this, &TMlsMainForm::TimeButtonClick);
+  connect(button("PhTB", "Display Phase Response", "phase", true), &QToolButton::clicked, this,
+          &TMlsMainForm::PhaseButtonClick);
+  connect(button("GdTB", "Display Group Delay", "gd", true), &QToolButton::clicked, this,
+          &TMlsMainForm::GroupDelayButtonClick);
+  auto* views = new QButtonGroup(this);
+  const char* view_names[] = {"ImpulseTB", "StepTB", "ShrTB", "EtcTB"};
+  const char* view_hints[] = {"Impulse Response", "Step Response", "Schroeder Decay", "ETC"};
+  const char* view_icons[] = {"impulse", "step", "schroeder", "etc"};
+  for (int v = 0; v < 4; ++v) {
+    QToolButton* b = button(view_names[v], view_hints[v], view_icons[v], true);
+    views->addButton(b);
+    connect(b, &QToolButton::clicked, this, [this, v] { TimeViewClick(v); });
+  }
+  Button("ImpulseTB")->setChecked(true);
+  separator();
+  auto combo = [&](const char* name, const char* hint, const auto& items) {
+    auto* c = new QComboBox(bar);
+    c->setObjectName(name);
+    c->setToolTip(hint);
+    for (const char* item : items) c->addItem(item);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    row->addWidget(c);
+    return c;
+  };
+  ch_cb_ = combo("ChCB", "Input Channel Selection", kChannelTexts);
+  unit_cb_ = combo("UnitCB", "Y Scale Unit", kUnitTexts);
+  smooth_cb_ = combo("SmoothCB", "Frequency Smoothing", kSmoothTexts);
+  connect(ch_cb_, &QComboBox::activated, this, &TMlsMainForm::ChCBChange);
+  connect(unit_cb_, &QComboBox::activated, this, &TMlsMainForm::UnitCBChange);
+  connect(smooth_cb_, &QComboBox::activated, this, &TMlsMainForm::SmoothCBChange);
+  row->addStretch(1);
+  static_cast<QVBoxLayout*>(layout())->addWidget(bar);
+}
+
+void TMlsMainForm::UpdateControls() {
+  const TMlsSettings& e = MlsProcess().settings.edited;
+  ch_cb_->setCurrentIndex(std::min<int>(e.channel, 2));
+  unit_cb_->setCurrentIndex(std::clamp<int>(e.unit - 1, 0, 4));
+  smooth_cb_->setCurrentIndex(std::min<int>(e.smoothing, 4));
+  const bool freq = domain_ == 0;
+  Button("PhTB")->setVisible(freq);
+  Button("GdTB")->setVisible(freq);
+  for (const char* n : {"ImpulseTB", "StepTB", "ShrTB", "EtcTB"}) Button(n)->setVisible(!freq);
+  Button("PhTB")->setChecked(display_ == 1);
+  Button("GdTB")->setChecked(display_ == 2);
+}
+
+void TMlsMainForm::UpdateCaption() {
+  setWindowTitle(domain_ == 0 ? "MLS - Frequency Response" : kTimeCaptions[time_view_]);
+}
+
+QString TMlsMainForm::SettingsText(const TMlsSettings& s) {
+  const QString gap = "   ";
+  QString t = QString(kChannelTexts[std::min<int>(s.channel, 2)]) + gap;
+  const int unit_index = std::clamp<int>(s.unit - 1, 0, 4);
+  if (s.unit == kMlsDbrel) {
+    const double volts = std::pow(10.0, s.dbrel_ref / 20.0);
+    t += QString("%1 %2V").arg(kUnitTexts[unit_index]).arg(volts, 0, 'f', 4) + "  ";
+  } else {
+    t += QString(kUnitTexts[unit_index]) + gap;
+  }
+  t += QString(kSmoothTexts[std::min<int>(s.smoothing, 4)]) + gap;
+  t += QString::number(s.fs / 1000.0, 'g', 6) + "kHz" + gap;
+  t += QString::number(s.size / 1000) + "K" + gap;
+  t += QString(kWindowNames[std::min<int>(s.window, 4)]) + gap;
+  const double fs = s.fs ? s.fs : 48000.0;
+  t += QString("Start %1ms    ").arg(s.window_start / fs * 1000.0, 0, 'f', 2);
+  t += QString("Stop %1ms    ").arg(s.window_stop / fs * 1000.0, 0, 'f', 2);
+  if (s.window_stop > s.window_start) {
+    t += QString("FreqLO %1Hz    ").arg(fs / (s.window_stop - s.window_start), 0, 'f', 2);
+  }
+  return t;
+}
+
+void TMlsMainForm::RefreshStatus() {
+  status_file_->setText("Filename: " + QString::fromStdString(MlsProcess().name_notes.name));
+  status_settings_->setText(SettingsText(MlsProcess().settings.running));
+}
+
+QString TMlsMainForm::StatusFileText() const {
+  return status_file_->text();
+}
+QString TMlsMainForm::StatusSettingsText() const {
+  return status_settings_->text();
+}
+
+bool TMlsMainForm::HoldsMeasurement() const {
+  return MlsProcess().engine.data_present;
+}
+
+bool TMlsMainForm::ImpedanceMode() const {
+  return MlsProcess().settings.running.unit == kMlsOhm;
+}
+
+bool TMlsMainForm::Autoscale() const {
+  return MainFrame() && MainFrame()->AutoscaleOn();
+}
+
+void TMlsMainForm::SendToMain(int message, int wparam) {
+  if (MainFrame()) MainFrame()->SendToMain(message, wparam);
+}
+
+// ---- views ------------------------------------------------------------------------------
+
+void TMlsMainForm::AttachTimeData() {
+  TMlsProcess& p = MlsProcess();
+  TMlsArrays& a = p.engine.arrays;
+  const TMlsSettings& s = p.settings.running;
+  time_->SampleData = time_view_ == kViewImpulse ? a.impulse_re.data() : a.time_view.data();
+  time_->SampleCount = a.N;
+  time_->DataTime0 = 0.0f;
+  time_->DataTime1 = TimeRangeMs(s);
+  time_->DefaultTimeMin = 0.0f;
+  time_->DefaultTimeMax = TimeRangeMs(s);
+}
+
+void TMlsMainForm::RefreshFrequencyView(bool autoscale) {
+  TMlsProcess& p = MlsProcess();
+  TMlsArrays& a = p.engine.arrays;
+  const TMlsSettings& s = p.settings.running;
+  if (!p.engine.data_present || a.N == 0) return;
+  MlsViewContext ctx = ViewContextFor(s, processed_relative_);
+  std::vector<MicRecord> mic;
+  if (s.unit == kMlsDbspl && MicCorrection(MicInputOfChannel(s.channel))) {
+    for (const MicRecord& r : MicTable(MicInputOfChannel(s.channel))) {
+      if (r.frequency == 0.0f || mic.size() >= 101) break;
+      mic.push_back(r);
+    }
+    ctx.mic = mic;
+  }
+  MlsCurve mc;
+  if (display_ == 0) {
+    mc = MagnitudeCurve(a.spectrum_re, a.spectrum_im, ctx);
+    OctaveSmooth(mc.curve, s.smoothing);
+    freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.unit, processed_relative_));
+    if (autoscale) {
+      const ScaleLimits l =
+          MagnitudeAutoScale(mc.max, freq_->LeftMax, freq_->LeftMin, s.unit == kMlsOhm);
+      freq_->SetLeftMax(l.top);
+      freq_->SetLeftMin(l.bottom);
+    }
+  } else if (display_ == 1) {
+    mc = PhaseByMode(a.spectrum_re, a.spectrum_im, ctx, s.phase_mode, s.wrapped != 0);
+    freq_->LeftLabel = "Deg";
+    if (autoscale) {
+      const ScaleLimits l = PhaseAutoScale(mc.max, mc.min, s.wrapped != 0);
+      freq_->SetLeftMax(l.top);
+      freq_->SetLeftMin(l.bottom);
+    }
+  } else {
+    const MlsCurve phase = PhaseByMode(a.spectrum_re, a.spectrum_im, ctx, s.phase_mode, false);
+    mc = GroupDelayCurve(phase.curve);
+    freq_->LeftLabel = "ms";
+    if (autoscale) {
+      const ScaleLimits l = GroupDelayAutoScale(mc.max, mc.min);
+      freq_->SetLeftMax(l.top);
+      freq_->SetLeftMin(l.bottom);
+    }
+  }
+  mc.curve.Axis = 0;
+  mc.curve.Shown = 1;
+  freq_->MainInput = mc.curve;
+  freq_->DrawAxes(true);
+  freq_->RedrawCurves();
+}
+
+void TMlsMainForm::RefreshTimeView(bool autoscale) {
+  TMlsProcess& p = MlsProcess();
+  TMlsArrays& a = p.engine.arrays;
+  const TMlsSettings& s = p.settings.running;
+  if (!p.engine.data_present || a.N == 0) return;
+  const ScaleLimits l = ComputeTimeView(a, time_view_);
+  AttachTimeData();
+  if (time_view_ >= kViewSchroeder) {
+    time_->YLabel = "dB";
+    time_->YMax = l.top;
+    time_->YMin = l.bottom;
+  } else {
+    time_->YLabel = QString::fromStdString(TimeYLabel(s.unit));
+    time_->YMax = autoscale ? l.top : s.time_top;
+    time_->YMin = autoscale ? l.bottom : s.time_bottom;
+  }
+  time_->YSpan = time_->YMax - time_->YMin;
+  time_->Redraw();
+}
+
+void TMlsMainForm::ShowDomain() {
+  freq_->setVisible(domain_ == 0);
+  time_->setVisible(domain_ == 1);
+  Button("FreqTB")->setChecked(domain_ == 0);
+  Button("TimeTB")->setChecked(domain_ == 1);
+  UpdateControls();
+  UpdateCaption();
+}
+
+// ---- toolbar ----------------------------------------------------------------------------
+
+void TMlsMainForm::FreqButtonClick() {
+  TMlsProcess& p = MlsProcess();
+  domain_ = 0;
+  ShowDomain();
+  setProperty("helpContext", 10000);
+  // The markers may have moved in the time view: the gate follows them.
+  p.settings.running.window_start = time_->WindowStart;
+  p.settings.running.window_stop = time_->WindowStop;
+  p.settings.edited.window_start = time_->WindowStart;
+  p.settings.edited.window_stop = time_->WindowStop;
+  if (p.engine.data_present) {
+    GateAndWindow(p.engine.arrays, p.settings.running);
+    ForwardSpectrum(p.engine.arrays);
+    RefreshFrequencyView(Autoscale());
+  }
+  RefreshStatus();
+  SendToMain(WM_MENU_REFRESH);
+}
+
+void TMlsMainForm::TimeButtonClick() {
+  domain_ = 1;
+  setProperty("helpContext", 10500);
+  ShowDomain();
+  RefreshTimeView(Autoscale());
+  SendToMain(WM_MENU_REFRESH);
+}
+
+void TMlsMainForm::TimeViewClick(int view) {
+  const char* names[] = {"ImpulseTB", "StepTB", "ShrTB", "EtcTB"};
+  Button(names[view])->setChecked(true);
+  if (view == time_view_) return;
+  time_view_ = view;
+  UpdateCaption();
+  RefreshTimeView(true);
+  SendToMain(WM_MENU_REFRESH);
+}
+
+void TMlsMainForm::PhaseButtonClick(bool down) {
+  TMlsSettings& s = MlsProcess().settings.running;
+  display_ = down ? 1 : 0;
+  Button("GdTB")->setChecked(false);
+  Button("PhTB")->setChecked(down);
+  freq_->SetLeftMax(down ? s.phase_top : s.mag_top);
+  freq_->SetLeftMin(down ? s.phase_bottom : s.mag_bottom);
+  if (domain_ == 0) RefreshFrequencyView(false);
+}
+
+void TMlsMainForm::GroupDelayButtonClick(bool down) {
+  TMlsSettings& s = MlsProcess().settings.running;
+  display_ = down ? 2 : 0;
+  Button("PhTB")->setChecked(false);
+  Button("GdTB")->setChecked(down);
+  freq_->SetLeftMax(down ? s.gd_top : s.mag_top);
+  freq_->SetLeftMin(down ? s.gd_bottom : s.mag_bottom);
+  if (domain_ == 0) RefreshFrequencyView(false);
+}
+
+void TMlsMainForm::SmoothCBChange(int index) {
+  TMlsProcess& p = MlsProcess();
+  p.settings.edited.smoothing = static_cast<std::uint8_t>(index);
+  p.settings.running.smoothing = static_cast<std::uint8_t>(index);
+  RefreshFrequencyView(false);
+  RefreshStatus();
+}
+
+void TMlsMainForm::ChCBChange(int index) {
+  MlsProcess().settings.edited.channel = static_cast<std::uint8_t>(index);
+}
+
+void TMlsMainForm::UnitCBChange(int index) {
+  MlsProcess().settings.edited.unit = static_cast<std::uint8_t>(index + 1);
+}
+
+void TMlsMainForm::SetButtonClick() {
+  TMlsProcess& p = MlsProcess();
+  const TMlsSettings before = p.settings.running;
+  TMlsSetDlg dlg(p.settings, this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  const TMlsSettings& now = p.settings.running;
+  if (!p.engine.data_present) return;
+  const bool window_changed = now.window != before.window;
+  if (window_changed || now.phase_mode != before.phase_mode || now.wrapped != before.wrapped) {
+    if (window_changed) {
+      GateAndWindow(p.engine.arrays, now);
+      ForwardSpectrum(p.engine.arrays);
+    }
+    RefreshFrequencyView(false);
+  }
+  RefreshStatus();
+}
+
+void TMlsMainForm::ApplySettingChanges(const TMlsSettings& before, TMlsSettings& s) {
+  if (s.size != before.size || s.fs != before.fs) {
+    s.range_t_start = 0.0f;
+    s.range_t_stop = TimeRangeMs(s);
+    time_->TimeMin = 0.0f;
+    time_->TimeMax = s.range_t_stop;
+    time_->WindowStart = s.window_start;
+    time_->WindowStop = s.window_stop;
+  }
+  if (s.fs != before.fs) {
+    freq_->XMin = freq_->DefaultXMin = s.f_start;
+    freq_->XMax = freq_->DefaultXMax = s.f_stop;
+    s.range_f_start = s.f_start;
+    s.range_f_stop = s.f_stop;
+  }
+  if (s.unit != before.unit) {
+    if (s.unit == kMlsOhm) s.mag_bottom = s.mag_top - 50.0f;
+    processed_relative_ = false;
+    s.processed_relative = 0;
+    freq_->SetLeftMax(s.mag_top);
+    freq_->SetLeftMin(s.mag_bottom);
+  }
+}
+
+void TMlsMainForm::GoButtonClick() {
+  if (MainFrame() && MainFrame()->PromptOnPlay() &&
+      ShowMessage("Start playing?", "WARNING", MsgButtons::OkCancel) != MsgAnswer::Ok) {
+    return;
+  }
+  if (running_) return;
+  running_ = true;
+  setPalette(QPalette());
+  setAutoFillBackground(false);
+  if (GeneratorPlaying()) StopGenerator();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  SendToMain(WM_HW_CHANGED);
+
+  TMlsProcess& p = MlsProcess();
+  TMlsEngine& engine = p.engine;
+  const TMlsSettings before = p.settings.running;
+  p.settings.edited.date = NowAsDays();
+  ApplySettingChanges(before, p.settings.edited);
+  p.settings.running = p.settings.edited;
+  const TMlsSettings& s = p.settings.running;
+  engine.Prepare(s);
+  engine.autorange = MainFrame() && MainFrame()->AutorangeOn();
+  engine.board.output_level_db = OutputLevel;
+  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.unit, false));
+  time_->YLabel = QString::fromStdString(TimeYLabel(s.unit));
+  do {
+    QApplication::processEvents();
+    if (Button("LoopTB")->isChecked()) loop_ = true;
+    try {
+      engine.MeasureAveraged(s);
+    } catch (const std::exception& e) {
+      loop_ = false;
+      ShowMessage(std::string("The measurement stopped: ") + e.what(), "ERROR");
+      break;
+    }
+    AttachTimeData();
+    time_->TimeMin = s.range_t_start;
+    time_->TimeMax = s.range_t_stop;
+    time_->WindowStart = s.window_start;
+    time_->WindowStop = s.window_stop;
+    engine.ComputeSpectrum(s);
+    engine.data_present = true;
+    processed_relative_ = false;
+    RefreshFrequencyView(Autoscale());
+    RefreshTimeView(Autoscale());
+    p.name_notes.name.clear();
+    if (engine.overload) {
+      QPalette red = palette();
+      red.setColor(QPalette::Window, QColor(255, 0, 0));
+      setPalette(red);
+      setAutoFillBackground(true);
+    }
+    if (!Button("LoopTB")->isChecked()) loop_ = false;
+  } while (loop_);
+  QApplication::restoreOverrideCursor();
+  RefreshStatus();
+  running_ = false;
+}
+
+void TMlsMainForm::keyPressEvent(QKeyEvent* e) {
+  loop_ = false;
+  Button("LoopTB")->setChecked(false);
+  QWidget::keyPressEvent(e);
+}
+
+void TMlsMainForm::mousePressEvent(QMouseEvent* e) {
+  if (running_) {
+    loop_ = false;
+    Button("LoopTB")->setChecked(false);
+  }
+  QWidget::mousePressEvent(e);
+}
+
+// ---- graph notifications ------------------------------------------------------------------
+
+void TMlsMainForm::GraphMessage(int message, int) {
+  TMlsProcess& p = MlsProcess();
+  auto both = [&p](auto&& f) {
+    f(p.settings.edited);
+    f(p.settings.running);
+  };
+  const bool from_freq = sender() == freq_;
+  if (message == WM_GRAPH_XRANGE) {
+    if (from_freq) {
+      both([this](TMlsSettings& s) {
+        s.range_f_start = freq_->XMin;
+        s.range_f_stop = freq_->XMax;
+      });
+    } else {
+      both([this](TMlsSettings& s) {
+        s.range_t_start = time_->TimeMin;
+        s.range_t_stop = time_->TimeMax;
+      });
+    }
+  } else if (message == WM_GRAPH_SCALE) {
+    if (from_freq) {
+      both([this](TMlsSettings& s) {
+        float& top = display_ == 0 ? s.mag_top : display_ == 1 ? s.phase_top : s.gd_top;
+        float& bottom = display_ == 0 ? s.mag_bottom : display_ == 1 ? s.phase_bottom : s.gd_bottom;
+        top = freq_->LeftMax;
+        bottom = freq_->LeftMin;
+      });
+    } else if (time_view_ < kViewSchroeder) {
+      both([this](TMlsSettings& s) {
+        s.time_top = time_->YMax;
+        s.time_bottom = time_->YMin;
+      });
+    }
+  } else if (message == WM_GRAPH_WINDOW) {
+    both([this](TMlsSettings& s) {
+      s.window_start = time_->WindowStart;
+      s.window_stop = time_->WindowStop;
+    });
+    RefreshStatus();
+  }
+}
+
+// ---- main-window commands ---------------------------------------------------------------
+
+void TMlsMainForm::HandleMessage(int message, int wparam, const TWindowCommand* cmd_in) {
+  const TWindowCommand cmd = cmd_in ? *cmd_in : TWindowCommand{};
+  switch (message) {
+    case WM_WINDOW_COMMAND:
+      switch (wparam) {
+        case kCmdOpen:
+          OpenFile(cmd.Text1);
+          break;
+        case kCmdSave:
+          SaveFile(cmd.Text1);
+          break;
+        case kCmdNotes:
+          TWindowCommand::SetText(MlsProcess().name_notes.notes, cmd.Text1);
+          break;
+        case kCmdExportText:
+          ExportText(cmd);
+          break;
+        case kCmdColors:
+          freq_->ApplyColors();
+          time_->ApplyColors();
+          break;
+        case kCmdArrowKey:
+          if (cmd.Choice == kKeyUp || cmd.Choice == kKeyDown) {
+            const bool up = cmd.Choice == kKeyUp;
+            if (domain_ == 0) {
+              up ? freq_->MoveCurveUp() : freq_->MoveCurveDown();
+            } else {
+              up ? time_->MoveCurveUp() : time_->MoveCurveDown();
+            }
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    case WM_AUTOSCALE_CHANGED:
+      if (domain_ == 0) {
+        RefreshFrequencyView(true);
+      } else {
+        RefreshTimeView(true);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+std::vector<AnalysisCommand> TMlsMainForm::AnalysisCommands() {
+  std::vector<AnalysisCommand> c;
+  auto click = [this](const char* name) { return [this, name] { Button(name)->click(); }; };
+  c.push_back({"&Go", "G", false, false, !running_, [this] { GoButtonClick(); }});
+  c.push_back({"Autosave", "", true, Button("ASaveTB")->isChecked(), Button("ASaveTB")->isEnabled(),
+               click("ASaveTB")});
+  c.push_back({"Loop", "", true, Button("LoopTB")->isChecked(), true, click("LoopTB")});
+  if (Button("PProcTB")->isEnabled()) {
+    c.push_back({"Process", "", true, Button("PProcTB")->isChecked(), true, click("PProcTB")});
+  }
+  c.push_back(
+      {"Processing Tools", "", false, false, Button("MathTB")->isEnabled(), click("MathTB")});
+  c.push_back({"&Settings", "S", false, false, true, click("SetTB")});
+  c.push_back({"&Time", "T", true, domain_ == 1, true, click("TimeTB")});
+  c.push_back({"&Frequency", "F", true, domain_ == 0, true, click("FreqTB")});
+  if (domain_ == 0) {
+    c.push_back({"&Phase", "P", true, display_ == 1, true, click("PhTB")});
+    c.push_back({"Group &Delay", "D", true, display_ == 2, true, click("GdTB")});
+  } else {
+    c.push_back({"&Impulse", "I", true, time_view_ == 0, true, click("ImpulseTB")});
+    c.push_back({"Ste&p", "P", true, time_view_ == 1, true, click("StepTB")});
+    c.push_back({"Schroeder &Decay", "D", true, time_view_ == 2, true, click("ShrTB")});
+    c.push_back({"&ETC", "E", true, time_view_ == 3, true, click("EtcTB")});
+  }
+  return c;
+}
+
+void TMlsMainForm::OpenFile(const std::string& path) {
+  TMlsProcess& p = MlsProcess();
+  MlsDocument doc;
+  MlsOpenContext ctx;
+  ctx.current_fs = static_cast<std::uint16_t>(CurrentRate());
+  if (!Autoscale()) ctx.keep_scales_of = p.settings.running;
+  const MlsOpenResult r = OpenMlsFile(path, doc, ctx);
+  if (r.status != MlsOpenStatus::Loaded) return;
+  p.settings.running = doc.settings;
+  p.settings.edited = doc.settings;
+  p.engine.arrays = std::move(doc.arrays);
+  p.engine.arrays.RecomputePeak();
+  p.engine.data_present = true;
+  p.name_notes = doc.name_notes;
+  p.name_notes.name = std::filesystem::path(path).filename().string();
+  const TMlsSettings& s = p.settings.running;
+  processed_relative_ = s.processed_relative != 0;
+  freq_->XMin = s.range_f_start;
+  freq_->XMax = s.range_f_stop;
+  freq_->DefaultXMin = s.f_start;
+  freq_->DefaultXMax = s.f_stop;
+  const bool phase = display_ == 1, gd = display_ == 2;
+  freq_->SetLeftMax(phase ? s.phase_top : gd ? s.gd_top : s.mag_top);
+  freq_->SetLeftMin(phase ? s.phase_bottom : gd ? s.gd_bottom : s.mag_bottom);
+  time_->TimeMin = s.range_t_start;
+  time_->TimeMax = s.range_t_stop;
+  time_->WindowStart = s.window_start;
+  time_->WindowStop = s.window_stop;
+  UpdateControls();
+  RefreshFrequencyView(false);
+  RefreshTimeView(false);
+  RefreshStatus();
+}
+
+void TMlsMainForm::SaveFile(const std::string& path) {
+  TMlsProcess& p = MlsProcess();
+  if (!p.engine.data_present) return;
+  MlsDocument doc;
+  doc.name_notes = p.name_notes;
+  doc.settings = p.settings.running;
+  doc.arrays = p.engine.arrays;
+  doc.curve = MagnitudeCurve(p.engine.arrays.spectrum_re, p.engine.arrays.spectrum_im,
+                             ViewContextFor(doc.settings, processed_relative_))
+                  .curve;
+  try {
+    const std::filesystem::path written = SaveMlsFile(path, doc);
+    p.name_notes.name = written.filename().string();
+  } catch (const FileError& e) {
+    ShowMessage(e.what(), "ERROR");
+  }
+  RefreshStatus();
+}
+
+void TMlsMainForm::ExportText(const TWindowCommand& cmd) {
+  TMlsProcess& p = MlsProcess();
+  if (!p.engine.data_present) return;
+  MlsDocument doc;
+  doc.name_notes = p.name_notes;
+  doc.settings = p.settings.running;
+  doc.arrays = p.engine.arrays;
+  try {
+    ExportMlsText(doc, cmd.Choice, cmd.SubChoice, cmd.Text1, {time_view_, processed_relative_});
+  } catch (const FileError& e) {
+    ShowMessage(e.what(), "ERROR");
+  }
+}
+
+void TMlsMainForm::RunCalibration() {
+  TMlsProcess& p = MlsProcess();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  SendToMain(WM_HW_CHANGED);
+  running_ = true;
+  try {
+    RunMlsCalibration(p.engine);
+  } catch (const std::exception& e) {
+    ShowMessage(std::string("The MLS calibration stopped: ") + e.what(), "ERROR");
+  }
+  running_ = false;
+  SendToMain(WM_LEVELS_REFRESH);
+  QApplication::restoreOverrideCursor();
+  if (MainFrame()) MainFrame()->ShowProgress(100, "Proceeding with MLS Calibration .....");
+  RefreshStatus();
+}
+
+// ---- life cycle ---------------------------------------------------------------------------
+
+void TMlsMainForm::WriteDump() {
+  TMlsProcess& p = MlsProcess();
+  const TMlsArrays& a = p.engine.arrays;
+  RecordWriter w;
+  WriteMlsSettings(w, p.settings.running);
+  for (const auto* v :
+       {&a.impulse_re, &a.impulse_im, &a.spectrum_re, &a.spectrum_im, &a.time_view}) {
+    w.F32Array(*v);
+  }
+  WriteFileAtomic(DumpPath(), w.Data());
+  freq_->SaveState(DataPath("TEMP/mlsfreq.grf"));
+  time_->SaveState(DataPath("TEMP/mlstime.grf"));
+}
+
+void TMlsMainForm::RestoreDump() {
+  TMlsProcess& p = MlsProcess();
+  try {
+    const auto bytes = ReadFileBytes(DumpPath(), 256u << 20);
+    RecordReader r(bytes);
+    TMlsSettings s = ReadMlsSettings(r);
+    if (!IsMlsSize(s.size) || r.Remaining() != 5u * 4u * static_cast<std::size_t>(s.size)) {
+      return;
+    }
+    TMlsArrays a;
+    a.Resize(s.size);
+    for (auto* v : {&a.impulse_re, &a.impulse_im, &a.spectrum_re, &a.spectrum_im, &a.time_view}) {
+      r.F32Array(*v);
+    }
+    a.RecomputePeak();
+    p.engine.arrays = std::move(a);
+    p.settings.running = s;
+    p.engine.data_present = true;
+    freq_->LoadState(DataPath("TEMP/mlsfreq.grf"));
+    time_->LoadState(DataPath("TEMP/mlstime.grf"));
+  } catch (const FileError&) {
+    // A missing or damaged dump leaves the data as they are in memory.
+  }
+}
+
+void TMlsMainForm::closeEvent(QCloseEvent* e) {
+  TMlsProcess& p = MlsProcess();
+  if (running_) {
+    // A measurement still runs inside this window's loop: it ends first.
+    loop_ = false;
+    Button("LoopTB")->setChecked(false);
+    e->ignore();
+    return;
+  }
+  if (p.engine.data_present) {
+    try {
+      WriteDump();
+      p.was_open_with_data = true;
+    } catch (const FileError& err) {
+      ShowMessage(err.what(), "ERROR");
+    }
+  }
+  e->accept();
+}
+
+}  // namespace vorn

@@ -1,0 +1,116 @@
+#pragma once
+// TMlsMainForm: the MLS measurement window. A toolbar, a log-frequency graph and a time
+// graph in the same place (one visible at a time) and a two-panel status bar. It runs the
+// measurement cycle, shows the response views, opens the settings dialog, answers the main
+// window's file commands and holds the MLS calibration procedure. One exists at a time;
+// the settings and result arrays are process-wide and outlive it.
+
+#include <QWidget>
+#include <string>
+
+#include "files/file_header.h"
+#include "files/window_messages.h"
+#include "mls/mls_engine.h"
+#include "mls/mls_settings.h"
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace vorn {
+
+class TAudioGraph;
+class TAudioGraphLin;
+
+// The MLS technique's process-wide state: the engine with its arrays, both settings
+// copies, the name-and-notes of the data. The setup file is read on first use.
+struct TMlsProcess {
+  TMlsEngine engine;
+  MlsSettingsCopies settings;
+  NameNotes name_notes;
+  bool was_open_with_data = false;  // a dump was written when the window last closed
+};
+TMlsProcess& MlsProcess();
+
+class TMlsMainForm : public QWidget, public MeasurementWindow {
+  Q_OBJECT
+ public:
+  explicit TMlsMainForm(QWidget* parent = nullptr);
+  ~TMlsMainForm() override;
+
+  // MeasurementWindow
+  Technique Kind() const override { return Technique::Mls; }
+  void HandleMessage(int message, int wparam, const TWindowCommand* cmd) override;
+  std::vector<AnalysisCommand> AnalysisCommands() override;
+  bool HoldsMeasurement() const override;
+  bool IsMeasuring() const override { return running_; }
+  bool ImpedanceMode() const override;
+  void RunCalibration() override;
+
+  // Toolbar handlers.
+  void GoButtonClick();
+  void SetButtonClick();
+  void FreqButtonClick();
+  void TimeButtonClick();
+  void TimeViewClick(int view);
+  void PhaseButtonClick(bool down);
+  void GroupDelayButtonClick(bool down);
+  void SmoothCBChange(int index);
+  void ChCBChange(int index);
+  void UnitCBChange(int index);
+
+  // State shown (tests).
+  int Domain() const { return domain_; }
+  int TimeView() const { return time_view_; }
+  int Display() const { return display_; }
+  QString StatusFileText() const;
+  QString StatusSettingsText() const;
+  TAudioGraph* FreqGraph() const { return freq_; }
+  TAudioGraphLin* TimeGraph() const { return time_; }
+  QToolButton* Button(const QString& name) const;
+
+  // The status bar's settings text for a settings record.
+  static QString SettingsText(const TMlsSettings& s);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  void BuildToolbar();
+  void UpdateControls();
+  void UpdateCaption();
+  void RefreshStatus();
+  void ApplySettingChanges(const TMlsSettings& before, TMlsSettings& s);
+  void RefreshFrequencyView(bool autoscale);
+  void RefreshTimeView(bool autoscale);
+  void AttachTimeData();
+  void ShowDomain();
+  void OpenFile(const std::string& path);
+  void SaveFile(const std::string& path);
+  void ExportText(const TWindowCommand& cmd);
+  void GraphMessage(int message, int wparam);
+  void WriteDump();
+  void RestoreDump();
+  void SendToMain(int message, int wparam = 0);
+  bool Autoscale() const;
+  void InstallCallbacks();
+
+  TAudioGraph* freq_ = nullptr;
+  TAudioGraphLin* time_ = nullptr;
+  QWidget* graph_area_ = nullptr;
+  QLabel* status_file_ = nullptr;
+  QLabel* status_settings_ = nullptr;
+  QComboBox* ch_cb_ = nullptr;
+  QComboBox* unit_cb_ = nullptr;
+  QComboBox* smooth_cb_ = nullptr;
+  int domain_ = 0;     // 0 frequency, 1 time
+  int time_view_ = 0;  // impulse, step, Schroeder, ETC
+  int display_ = 0;    // magnitude, phase, group delay
+  bool running_ = false;
+  bool loop_ = false;
+  bool processed_relative_ = false;
+};
+
+}  // namespace vorn

@@ -1,0 +1,178 @@
+#include "mls/ui/mls_set_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "files/record_io.h"
+#include "files/user_dialogs.h"
+
+namespace vorn {
+
+namespace {
+constexpr int kSizes[] = {4096, 8192, 16384, 32768, 65536, 131072};
+constexpr int kRates[] = {48000, 24000, 12000, 8000};
+
+QGroupBox* Group(const QString& title, std::initializer_list<QWidget*> items, QWidget* parent) {
+  auto* g = new QGroupBox(title, parent);
+  auto* l = new QVBoxLayout(g);
+  for (QWidget* w : items) l->addWidget(w);
+  return g;
+}
+}  // namespace
+
+TMlsSetDlg::TMlsSetDlg(MlsSettingsCopies& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings), saved_(settings) {
+  setObjectName("TMlsSetDlg");
+  setWindowTitle("MLS Settings");
+  setProperty("helpContext", 10100);
+  size_cb_ = new QComboBox(this);
+  size_cb_->setObjectName("SizeCB");
+  size_cb_->addItems({"4k", "8k", "16k", "32k", "64k", "128k"});
+  fs_cb_ = new QComboBox(this);
+  fs_cb_->setObjectName("FsCB");
+  fs_cb_->addItems({"48kHz", "24kHz", "12kHz", "8kHz"});
+  window_cb_ = new QComboBox(this);
+  window_cb_->setObjectName("WindowCB");
+  window_cb_->addItems({"Rectangular", "Hanning/2", "Hanning", "Blackman/2", "Blackman"});
+  averages_ = new QLineEdit(this);
+  averages_->setObjectName("Edit1");
+  continuous_ = new QRadioButton("Continuos", this);
+  continuous_->setObjectName("RadioButton1");
+  manual_ = new QRadioButton("Manual", this);
+  manual_->setObjectName("RadioButton2");
+  const char* phase_names[] = {"Normal", "Minimum", "Excess"};
+  for (int i = 0; i < 3; ++i) phase_[i] = new QRadioButton(phase_names[i], this);
+  wrap_cb_ = new QCheckBox("Wrapped", this);
+  wrap_cb_->setObjectName("WrapCB");
+  impedance_[0] = new QRadioButton("Internal", this);
+  impedance_[1] = new QRadioButton("QC Box I Sense", this);
+  stimulus_[0] = new QRadioButton("Mls", this);
+  stimulus_[1] = new QRadioButton("Impulse", this);
+  save_cb_ = new QCheckBox("Save Settings", this);
+  save_cb_->setObjectName("CBSaveSett");
+
+  auto* form = new QFormLayout;
+  form->addRow("Mls Size", size_cb_);
+  form->addRow("Sampling Frequency", fs_cb_);
+  form->addRow("Time Window", window_cb_);
+  auto* avg_group = new QGroupBox("Averages ", this);
+  auto* avg = new QHBoxLayout(avg_group);
+  avg->addWidget(averages_);
+  avg->addWidget(continuous_);
+  avg->addWidget(manual_);
+  auto* phase_group =
+      Group("Phase && Group Delay ", {phase_[0], phase_[1], phase_[2], wrap_cb_}, this);
+  phase_group->setObjectName("RadioGroup1");
+  auto* imp_group = Group("Impedance ", {impedance_[0], impedance_[1]}, this);
+  imp_group->setObjectName("RadioGroup2");
+  auto* stim_group = Group("Stimuli ", {stimulus_[0], stimulus_[1]}, this);
+  stim_group->setObjectName("RadioGroup3");
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  QPushButton* def = buttons->addButton("Default", QDialogButtonBox::ResetRole);
+  def->setObjectName("DefaultButton");
+  connect(buttons, &QDialogButtonBox::accepted, this, &TMlsSetDlg::OkClick);
+  connect(buttons, &QDialogButtonBox::rejected, this, &TMlsSetDlg::CancelClick);
+  connect(def, &QPushButton::clicked, this, &TMlsSetDlg::DefaultClick);
+  connect(fs_cb_, &QComboBox::activated, this, &TMlsSetDlg::FsCBChange);
+  connect(size_cb_, &QComboBox::activated, this, &TMlsSetDlg::SizeCBChange);
+  connect(window_cb_, &QComboBox::activated, this, &TMlsSetDlg::WindowCBChange);
+
+  auto* groups = new QHBoxLayout;
+  groups->addWidget(phase_group);
+  groups->addWidget(imp_group);
+  groups->addWidget(stim_group);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(avg_group);
+  layout->addLayout(groups);
+  layout->addWidget(save_cb_);
+  layout->addWidget(buttons);
+  FillControls();
+}
+
+void TMlsSetDlg::FillControls() {
+  const TMlsSettings& e = settings_.edited;
+  for (int i = 0; i < 6; ++i) {
+    if (kSizes[i] == e.size) size_cb_->setCurrentIndex(i);
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (kRates[i] == e.fs) fs_cb_->setCurrentIndex(i);
+  }
+  window_cb_->setCurrentIndex(std::min<int>(e.window, 4));
+  averages_->setText(QString::number(e.averages));
+  (e.averaging_mode == 1 ? manual_ : continuous_)->setChecked(true);
+  phase_[std::min<int>(e.phase_mode, 2)]->setChecked(true);
+  wrap_cb_->setChecked(e.wrapped != 0);
+  impedance_[std::min<int>(e.impedance_mode, 1)]->setChecked(true);
+  stimulus_[std::min<int>(e.stimulus, 1)]->setChecked(true);
+  save_cb_->setChecked(false);
+}
+
+void TMlsSetDlg::FsCBChange(int index) {
+  TMlsSettings& e = settings_.edited;
+  e.fs = static_cast<std::uint16_t>(kRates[index]);
+  e.f_start = e.fs / 2400.0f;
+  e.f_stop = e.fs * 0.4654f;
+}
+
+void TMlsSetDlg::SizeCBChange(int index) {
+  settings_.edited.size = kSizes[index];
+}
+
+void TMlsSetDlg::WindowCBChange(int index) {
+  settings_.edited.window = static_cast<std::uint8_t>(index);
+  settings_.running.window = static_cast<std::uint8_t>(index);
+}
+
+void TMlsSetDlg::OkClick() {
+  TMlsSettings& e = settings_.edited;
+  TMlsSettings& r = settings_.running;
+  bool ok = false;
+  const int averages = averages_->text().trimmed().toInt(&ok);
+  // A count below one would average nothing; the previous count stays.
+  if (ok && averages >= 1) e.averages = averages;
+  std::uint8_t phase = 0;
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    if (phase_[i]->isChecked()) phase = i;
+  }
+  for (TMlsSettings* s : {&e, &r}) {
+    s->phase_mode = phase;
+    s->impedance_mode = impedance_[1]->isChecked() ? 1 : 0;
+    s->stimulus = stimulus_[1]->isChecked() ? 1 : 0;
+    s->averaging_mode = manual_->isChecked() ? 1 : 0;
+    s->wrapped = wrap_cb_->isChecked() ? 1 : 0;
+  }
+  if (e.size != r.size) {
+    e.window_start = 0;
+    e.window_stop = e.size - 1;
+  }
+  if (save_cb_->isChecked()) {
+    try {
+      SaveMlsSetup(e);
+    } catch (const FileError& err) {
+      ShowMessage(err.what(), "ERROR");
+    }
+  }
+  accept();
+}
+
+void TMlsSetDlg::CancelClick() {
+  settings_ = saved_;
+  reject();
+}
+
+void TMlsSetDlg::DefaultClick() {
+  settings_.edited = DefaultMlsSettings();
+  FillControls();
+}
+
+}  // namespace vorn
