@@ -677,6 +677,36 @@ void FftAnalyser::SetInternalTrigger(bool on) {
   }
 }
 
+void FftAnalyser::HorizontalRangeChanged(int graph, float x1, float x2) {
+  if (!(x2 > x1)) return;
+  if (graph == 1) {
+    edited_.Graph1XStart = x1;
+    edited_.Graph1XStop = x2;
+    if (!edited_.TimeData) {
+      edited_.Graph2XStart = x1;
+      edited_.Graph2XStop = x2;
+    }
+  } else {
+    edited_.Graph2XStart = x1;
+    edited_.Graph2XStop = x2;
+  }
+  if (!running_flag_) RebuildDisplays();
+}
+
+void FftAnalyser::VerticalRangeChanged(int graph, float top, float bottom) {
+  if (graph == 1) {
+    edited_.Graph1Top = top;
+    edited_.Graph1Bottom = bottom;
+    if (!edited_.TimeData) {
+      edited_.Graph2Top = top;
+      edited_.Graph2Bottom = bottom;
+    }
+  } else {
+    edited_.Graph2Top = top;
+    edited_.Graph2Bottom = bottom;
+  }
+}
+
 void FftAnalyser::SetRelativeReference(float dbv) {
   edited_.RelRef = dbv;
   if (running_flag_) running_.RelRef = dbv;

@@ -78,6 +78,11 @@ class FftAnalyser {
   void SetHold(bool on);
   void SetTimeData(bool on);
   void SetInternalTrigger(bool on);
+  // The user zoomed or moved a graph's horizontal range (graph 1 or 2); while stopped the
+  // curves are rebuilt from the stored spectra.
+  void HorizontalRangeChanged(int graph, float x1, float x2);
+  // The user changed a graph's vertical range.
+  void VerticalRangeChanged(int graph, float top, float bottom);
   // From the multi-meter: a new voltage reference (dBV) becomes the dBRel reference.
   void SetRelativeReference(float dbv);
 

@@ -234,6 +234,12 @@ int UnitItemOfCode(std::uint8_t code) {
   return 0;
 }
 
+const char* FftCaption(std::uint8_t axis) {
+  if (axis == kFftAxisThird) return "FFT - 1/3 OCTAVE";
+  if (axis == kFftAxisSixth) return "FFT - 1/6 OCTAVE";
+  return "FFT";
+}
+
 std::string FftInfoText(const TFFTSettings& s) {
   const std::string gap = "   ";
   std::string t = std::string("CH ") + ChannelName(s.Channel) + gap + UnitName(s.Unit);

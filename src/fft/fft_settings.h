@@ -112,6 +112,9 @@ int ChannelItemOfCode(std::uint8_t code);
 std::uint8_t UnitCodeOfItem(int item);
 int UnitItemOfCode(std::uint8_t code);
 
+// The window caption: "FFT", "FFT - 1/3 OCTAVE" or "FFT - 1/6 OCTAVE".
+const char* FftCaption(std::uint8_t axis);
+
 // The information text of the status bar, e.g. "CH A   dBV   48kHz   4096   Hanning   ".
 std::string FftInfoText(const TFFTSettings& s);
 

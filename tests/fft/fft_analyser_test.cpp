@@ -309,6 +309,25 @@ TEST_F(AnalyserLab, TimeDataSpanWithoutSamplesWarns) {
   EXPECT_EQ(a.Edited().Graph2XStop, 20.0f);
 }
 
+TEST_F(AnalyserLab, ZoomingTheLinearAxisRemapsOnlyTheZoomedBins) {
+  FftAnalyser a;
+  a.Edited() = Config(kFftRectangular, kFftAxisLinear, kFftAvgExp, 1);
+  a.Edited().Size = 65536;
+  ApplyFrequencyRange(a.Edited());
+  a.Start();
+  Run(a, 3);  // the first block still holds the start of the playback
+  a.Stop();
+  EXPECT_EQ(a.Curve(1).LastX, 20000.0f);
+  a.HorizontalRangeChanged(1, 1000.0f, 1100.0f);  // 136 bins over 2048 points
+  const auto& c = a.Curve(1);
+  EXPECT_EQ(c.FirstX, 1000.0f);
+  EXPECT_EQ(c.LastX, 1100.0f);
+  const int j = static_cast<int>((1031.25 - 1000.0) / 100.0 * 2048);
+  EXPECT_NEAR(c.Points[j], -2.214, 0.05);
+  EXPECT_LT(c.Points[j + 40], -150.0f);  // the neighbouring bins are empty
+  EXPECT_EQ(a.Edited().Graph2XStop, 1100.0f);
+}
+
 TEST(AnalyserNoHardware, SimulatedBlocksAreTheGeneratorPlusUniformNoise) {
   HardwareSession hw(HardwareOptions{.backend = "none"});
   SetNoHardware(true);

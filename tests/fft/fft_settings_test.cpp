@@ -153,6 +153,13 @@ TEST(FftSettings, ListPositionsMapToCodes) {
   EXPECT_EQ(UnitItemOfCode(kFftDbspl), 3);
 }
 
+TEST(FftSettings, Caption) {
+  EXPECT_STREQ(FftCaption(kFftAxisLog), "FFT");
+  EXPECT_STREQ(FftCaption(kFftAxisThird), "FFT - 1/3 OCTAVE");
+  EXPECT_STREQ(FftCaption(kFftAxisSixth), "FFT - 1/6 OCTAVE");
+  EXPECT_STREQ(FftCaption(kFftAxisLinear), "FFT");
+}
+
 TEST(FftSettings, InformationText) {
   TFFTSettings s;
   EXPECT_EQ(FftInfoText(s), "CH A   dBV   48kHz   4096   Rectangular   ");
