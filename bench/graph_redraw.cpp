@@ -71,7 +71,7 @@ void BM_FullRedraw(benchmark::State& state) {
   for (const auto& r : g.Display) drawn += r.Drawn;
   state.counters["curves"] = drawn;
 }
-BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -80,7 +80,13 @@ void TAudioFrame::MarkDirty() {
 }
 
 void TAudioFrame::RebuildCanvas() {
-  if (canvas_.size() != size()) canvas_ = QImage(size(), QImage::Format_RGB32);
+  // Drawn at the screen's resolution, so lines and text stay sharp on dense displays.
+  const qreal dpr = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * dpr).toSize();
+  if (canvas_.size() != pixels || canvas_.devicePixelRatio() != dpr) {
+    canvas_ = QImage(pixels, QImage::Format_RGB32);
+    canvas_.setDevicePixelRatio(dpr);
+  }
   QPainter p(&canvas_);
   p.setFont(font_);
   RenderCanvas(p);
@@ -89,7 +95,7 @@ void TAudioFrame::RebuildCanvas() {
 
 void TAudioFrame::paintEvent(QPaintEvent*) {
   if (!Active) return;
-  if (canvas_dirty_ || canvas_.size() != size()) RebuildCanvas();
+  if (canvas_dirty_ || canvas_.deviceIndependentSize() != QSizeF(size())) RebuildCanvas();
   QPainter p(this);
   p.drawImage(0, 0, canvas_);
   p.setFont(font_);

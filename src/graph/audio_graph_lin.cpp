@@ -10,6 +10,7 @@
 #include "files/window_messages.h"
 #include "graph/model/colour_scheme.h"
 #include "graph/model/scaling.h"
+#include "graph/raster_lines.h"
 
 namespace vorn {
 
@@ -207,8 +208,11 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
   const float dt = (DataTime1 - DataTime0) / static_cast<float>(SampleCount);
   const float px_per_ms = static_cast<float>(plot.Width) / (TimeMax - TimeMin);
   const float ylo = plot.Top + 1.0f, yhi = plot.Bottom - 1.0f;
+  const QRect plot_area(plot.Left, plot.Top, plot.Width + 1, plot.Height + 1);
+  TRasterLines direct(p);
+  const bool own_lines = direct.Direct() && pal.LineWidth == 1;
   p.save();
-  p.setClipRect(QRect(plot.Left, plot.Top, plot.Width + 1, plot.Height + 1));
+  p.setClipRect(plot_area);
   p.setRenderHint(QPainter::Antialiasing, true);
   if (pal.LineWidth % 2 == 1) p.translate(0.5, 0.5);
   QPen pen(pal.Curves[1], pal.LineWidth);
@@ -217,9 +221,14 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
   bool in_window = false;
   auto flush = [&] {
     if (run.size() > 1) {
-      pen.setColor(in_window ? pal.Curves[0] : pal.Curves[1]);
-      p.setPen(pen);
-      p.drawPolyline(run.data(), static_cast<int>(run.size()));
+      const QColor& c = in_window ? pal.Curves[0] : pal.Curves[1];
+      if (own_lines) {
+        direct.AaPolyline(run.data(), static_cast<int>(run.size()), c, plot_area);
+      } else {
+        pen.setColor(c);
+        p.setPen(pen);
+        p.drawPolyline(run.data(), static_cast<int>(run.size()));
+      }
     }
     if (!run.empty()) run.erase(run.begin(), run.end() - 1);
   };

@@ -8,7 +8,7 @@ namespace vorn {
 
 TRasterLines::TRasterLines(QPainter& p) : p_(p) {
   QPaintDevice* d = p.device();
-  if (d && d->devType() == QInternal::Image && p.transform().isIdentity() && !p.hasClipping()) {
+  if (d && d->devType() == QInternal::Image && p.deviceTransform().isIdentity() && !p.hasClipping()) {
     auto* img = static_cast<QImage*>(d);
     if (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32 ||
         img->format() == QImage::Format_ARGB32_Premultiplied)
@@ -60,22 +60,15 @@ void TRasterLines::HLine(int x0, int x1, int y, const QColor& c, bool dotted) {
   for (int x = x0 + (x0 % 2); x <= x1; x += 2) row[x] = c.rgb();
 }
 
-void TRasterLines::Blend(int x, int y, int alpha) {
-  if (!clip_.contains(x, y) || alpha <= 0) return;
-  QRgb* px = reinterpret_cast<QRgb*>(image_->scanLine(y)) + x;
-  if (alpha >= 256) {
-    *px = colour_;
-    return;
-  }
-  const QRgb d = *px;
-  auto mix = [alpha](int dc, int sc) { return dc + (((sc - dc) * alpha) >> 8); };
-  *px = qRgb(mix(qRed(d), qRed(colour_)), mix(qGreen(d), qGreen(colour_)),
-             mix(qBlue(d), qBlue(colour_)));
-}
-
 void TRasterLines::AaPolyline(const QPoint* pts, int n, const QColor& c, const QRect& clip) {
   if (!image_ || n <= 0) return;
-  clip_ = clip.intersected(image_->rect());
+  const QRect r = clip.intersected(image_->rect());
+  cx0_ = r.left();
+  cy0_ = r.top();
+  cx1_ = r.right();
+  cy1_ = r.bottom();
+  bits_ = reinterpret_cast<QRgb*>(image_->bits());
+  stride_ = image_->bytesPerLine() / 4;
   colour_ = c.rgb();
   Blend(pts[0].x(), pts[0].y(), 256);
   for (int k = 1; k < n; ++k) {

@@ -4,6 +4,7 @@
 // span per row); on any other device they go through the painter.
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 
@@ -24,10 +25,23 @@ class TRasterLines {
   void AaPolyline(const QPoint* pts, int n, const QColor& c, const QRect& clip);
 
  private:
-  void Blend(int x, int y, int alpha);  // alpha 0..256 of colour_
+  void Blend(int x, int y, int alpha) {  // alpha 0..256 of colour_
+    if (x < cx0_ || x > cx1_ || y < cy0_ || y > cy1_ || alpha <= 0) return;
+    QRgb* px = bits_ + static_cast<qsizetype>(y) * stride_ + x;
+    if (alpha >= 256) {
+      *px = colour_;
+      return;
+    }
+    const QRgb d = *px;
+    auto mix = [alpha](int dc, int sc) { return dc + (((sc - dc) * alpha) >> 8); };
+    *px = qRgb(mix(qRed(d), qRed(colour_)), mix(qGreen(d), qGreen(colour_)),
+               mix(qBlue(d), qBlue(colour_)));
+  }
 
   QPainter& p_;
-  QRect clip_;
+  QRgb* bits_ = nullptr;
+  qsizetype stride_ = 0;
+  int cx0_ = 0, cy0_ = 0, cx1_ = -1, cy1_ = -1;
   QRgb colour_ = 0;
   QImage* image_ = nullptr;
 };
