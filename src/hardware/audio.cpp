@@ -23,6 +23,21 @@ bool g_cont_running = false;
 std::int64_t g_cont_half_frames = 0;
 
 SignalBuffers g_signals;
+// What the devices are reading or writing right now, so that a buffer is never freed under
+// a running stream.
+const std::int16_t* g_looping = nullptr;
+const std::int16_t* g_cont_buffer = nullptr;
+
+bool Inside(const std::int16_t* p, const std::vector<std::int16_t>& v) {
+  return p && !v.empty() && p >= v.data() && p < v.data() + v.size();
+}
+
+// Stops the streams that use the signal buffers before they are reallocated.
+void ReleaseSignalBuffers() {
+  if (Inside(g_looping, g_signals.play) || Inside(g_looping, g_signals.capture)) StopPlay();
+  if (Inside(g_cont_buffer, g_signals.play) || Inside(g_cont_buffer, g_signals.capture))
+    StopContinuous();
+}
 
 // Polls are spaced this far apart; every wait gives up after its bound.
 constexpr double kPollMs = 0.25;
@@ -158,9 +173,11 @@ void PlayLoop(std::size_t n, const std::int16_t* buffer) {
   if (!g_audio_present || n == 0) return;
   Streams().StopPlayback();
   Streams().StartPlayback(buffer, n, 0);
+  g_looping = buffer;
 }
 
 void StopPlay() {
+  g_looping = nullptr;
   if (!g_audio_present) return;
   Streams().StopPlayback();
 }
@@ -228,6 +245,7 @@ void StartContinuous(int half_bytes, int rate, bool stereo, std::int16_t* buffer
   g_cont_half_frames = half_bytes / 2;
   s.StartCapture(buffer, static_cast<std::size_t>(2 * g_cont_half_frames), 0);
   g_cont_running = true;
+  g_cont_buffer = buffer;
 }
 
 std::int64_t ContinuousPosition() {
@@ -246,6 +264,7 @@ bool ContinuousRunning() {
 }
 
 void StopContinuous() {
+  g_cont_buffer = nullptr;
   if (!g_audio_present) return;
   if (g_cont_running) Streams().StopCapture();
   g_cont_running = false;
@@ -370,6 +389,7 @@ SignalBuffers& Signals() {
 }
 
 void AllocSignalBuffers(std::size_t n) {
+  ReleaseSignalBuffers();
   g_signals.capture.assign(2 * n, 0);
   g_signals.play.assign(2 * n, 0);
   g_signals.play_length = 0;
@@ -377,6 +397,7 @@ void AllocSignalBuffers(std::size_t n) {
 }
 
 void FreeSignalBuffers() {
+  ReleaseSignalBuffers();
   g_signals.capture = {};
   g_signals.play = {};
   g_signals.play_length = 0;

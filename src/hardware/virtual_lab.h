@@ -8,6 +8,11 @@
 // and no attenuation; a full-scale sine at the input on range r is 10^(r/2) V rms.
 // Channel A reads the DUT's output, channel B the DUT's input (the generator's output).
 // With a loop switch on, its channel reads the generator's output directly.
+// The output pad brings the full-scale output to 1 V rms, the full scale of input range 0:
+// with the pad on, attenuation step 0 and range 0 (SetOutputPad(true),
+// SetPlaybackAttenuation(0), SetInputRange(0)) a wire returns every sample unchanged.
+// Time moves only when the program waits (HardwareSleepMs, the bounded waits of the
+// acquisition operations) or keeps polling positions, so results are exactly repeatable.
 
 #include <complex>
 #include <cstdint>

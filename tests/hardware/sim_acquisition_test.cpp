@@ -166,6 +166,24 @@ TEST_F(Acquisition, RewritingThePlayingBufferChangesTheSound) {
   EXPECT_NEAR(std::abs(Bin(block.data(), 512, 11)), 20000, 2);
 }
 
+TEST_F(Acquisition, ReallocatingTheSignalBuffersStopsTheirStreams) {
+  StartLab("wire");
+  UnityLoop();
+  AllocSignalBuffers(480);
+  SignalBuffers& sb = Signals();
+  const auto tone = Sine(480, 1, 20000);
+  std::copy(tone.begin(), tone.end(), sb.play.begin());
+  PlayLoop(480, sb.play.data());
+  StartContinuous(2 * 512, 48000, true, sb.capture.data());
+  AllocSignalBuffers(1 << 16);  // the old memory is gone: nothing may use it any more
+  EXPECT_FALSE(ContinuousRunning());
+  HardwareSleepMs(20);  // time passes without touching the freed buffers
+  std::vector<std::int16_t> block(2 * 256, 1);
+  CaptureBlock(256, true, block.data());
+  EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](std::int16_t v) { return v == 0; }));
+  FreeSignalBuffers();
+}
+
 TEST_F(Acquisition, WithoutHardwareTheSignalComesBack) {
   HardwareOptions o;
   o.backend = "none";

@@ -227,6 +227,7 @@ bool AlsaStreams::Pump() {
     }
     snd_pcm_sframes_t delay = 0;
     if (snd_pcm_delay(playback_, &delay) < 0) delay = 0;
+    std::lock_guard<std::mutex> lock(mu_);
     std::int64_t p = play_active_ ? written_ - delay - play_start_ : 0;
     if (play_end_ != 0) p = std::min<std::int64_t>(p, static_cast<std::int64_t>(play_end_));
     play_pos_ = p;
