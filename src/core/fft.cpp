@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -59,11 +60,14 @@ using AlignedBuffer = std::unique_ptr<float[], AlignedFree>;
 
 AlignedBuffer AllocateFloats(std::size_t n) {
   const std::size_t bytes = ((n * sizeof(float) + 63) / 64) * 64;
-  return AlignedBuffer(static_cast<float*>(std::aligned_alloc(64, bytes ? bytes : 64)));
+  float* p = static_cast<float*>(std::aligned_alloc(64, bytes ? bytes : 64));
+  if (!p) throw std::bad_alloc();
+  return AlignedBuffer(p);
 }
 
 // The per-pass twiddles of one size, copied from the caller's tables. Rebuilt when the
-// caller passes other tables (different arrays, or the same arrays with other contents).
+// caller passes other tables: other arrays, or the same arrays with other contents (checked
+// at a few entries spread over the table).
 struct FastPlan {
   int N = 0;
   const float* srcSin = nullptr;
