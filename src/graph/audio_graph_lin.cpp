@@ -340,7 +340,9 @@ int SampleAtCursor(const TAudioGraphLin& g, int cursor_x) {
   const TPlotRect pl = g.Plot();
   const float t = g.TimeMin + (g.TimeMax - g.TimeMin) / static_cast<float>(pl.Width) *
                                   static_cast<float>(std::max(0, cursor_x - pl.Left));
-  return RoundToInt(t / g.DataTime1 * static_cast<float>(g.SampleCount));
+  // Kept inside the data: the owner indexes its own arrays with the window markers.
+  return std::clamp(RoundToInt(t / g.DataTime1 * static_cast<float>(g.SampleCount)), 0,
+                    std::max(0, g.SampleCount - 1));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace vorn {
 
 TRasterLines::TRasterLines(QPainter& p) : p_(p) {
   QPaintDevice* d = p.device();
-  if (d && d->devType() == QInternal::Image && p.deviceTransform().isIdentity() && !p.hasClipping()) {
+  if (d && d->devType() == QInternal::Image && p.deviceTransform().isIdentity() &&
+      !p.hasClipping()) {
     auto* img = static_cast<QImage*>(d);
     if (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32 ||
         img->format() == QImage::Format_ARGB32_Premultiplied)

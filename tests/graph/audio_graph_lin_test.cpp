@@ -123,6 +123,16 @@ TEST_F(AudioGraphLinTest, CursorReadoutsAndWindowMarkers) {
   EXPECT_EQ(graph->WindowStart, 0);
   EXPECT_EQ(graph->WindowStop, 959);
 
+  // Zoomed out beyond the data, a stop marker at the far right stays on the last sample.
+  graph->TimeMax = 40;
+  graph->Redraw();
+  const int right = graph->Plot().Right - 2;
+  test::SendMouse(*graph, QEvent::MouseButtonPress, {right, y});
+  test::SendMouse(*graph, QEvent::MouseButtonRelease, {right, y}, Qt::NoButton);
+  QTest::mouseClick(graph->WindowButton(1), Qt::LeftButton);
+  EXPECT_EQ(graph->WindowStop, 959);
+  graph->TimeMax = 10;
+
   // The window part is drawn in the main-curve colour (aqua), the rest in overlay 1 (red);
   // antialiasing blends both into the navy background, so look for the dominant channel.
   graph->WindowStart = 240;  // 5 ms
