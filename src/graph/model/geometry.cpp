@@ -48,7 +48,7 @@ std::vector<TGridLine> LogGridLines(float xmin, float xmax, const TPlotRect& plo
       if (!(v < xmax)) return lines;
       const int x = RoundToInt(LogPixel(static_cast<float>(plot.Width), xmax, xmin, v) + plot.Left);
       if (std::abs(x - plot.Right) < 2) return lines;
-      const bool labelled = n == 1 || (k == 4 && n == 2);
+      const bool labelled = (n == 1 && k <= 4) || (k == 4 && n == 2);
       lines.push_back({v, x, labelled});
     }
   }
