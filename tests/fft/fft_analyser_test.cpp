@@ -12,6 +12,7 @@
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/generator.h"
+#include "hardware/microphone.h"
 #include "hardware/run_mode.h"
 #include "test_support.h"
 
@@ -179,23 +180,56 @@ TEST_F(AnalyserLab, TimeDataShowsTheSineInVolts) {
 }
 
 TEST_F(AnalyserLab, MaxHoldKeepsTheHighestValueAndAFreshStartClearsIt) {
-  FftAnalyser a;
-  a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgExp, 1);
-  a.hold_max = true;
-  a.SetHold(true);
-  a.Start();
-  Run(a, 2);
-  const float loud = a.Shown(0)[88];
-  OutputLevel = -20.0f;
-  SetOutputLevel(-20.0f);
-  Run(a, 3);
-  EXPECT_EQ(a.Shown(0)[88], loud);
-  EXPECT_NEAR(Db(a.Averaged(0)[88]), -22.214, 0.05);
-  a.Stop();
-  a.Start();
-  Run(a, 1);
-  EXPECT_NEAR(Db(a.Shown(0)[88]), -22.214, 0.05);
-  a.Stop();
+  // Narrow band holds the spectrum; octave bands hold the display values.
+  for (std::uint8_t axis : {kFftAxisLog, kFftAxisThird}) {
+    OutputLevel = 0.0f;
+    SetOutputLevel(0.0f);
+    FftAnalyser a;
+    a.Edited() = Config(kFftHanning, axis, kFftAvgExp, 1);
+    a.hold_max = true;
+    a.SetHold(true);
+    a.Start();
+    Run(a, 2);
+    const float loud = a.Shown(0)[88];
+    const float loud_max = a.CurveMax(1);
+    OutputLevel = -20.0f;
+    SetOutputLevel(-20.0f);
+    Run(a, 3);
+    const double quiet = axis == kFftAxisLog ? -22.214 + 20 * std::log10(0.5 * 1.6333) : -22.214;
+    if (axis == kFftAxisLog) {
+      EXPECT_EQ(a.Shown(0)[88], loud);
+    }
+    EXPECT_NEAR(a.CurveMax(1), loud_max, 1e-4) << int(axis);
+    EXPECT_NEAR(Db(a.Averaged(0)[88]), -22.214 + 20 * std::log10(0.5 * 1.6333), 0.05);
+    a.Stop();
+    a.Start();  // a fresh start takes the first block as it is
+    Run(a, 1);
+    EXPECT_NEAR(a.CurveMax(1), quiet, 0.1) << int(axis);
+    a.Stop();
+  }
+}
+
+TEST_F(AnalyserLab, UnitsOfTheSpectrumCurve) {
+  SetMicSensitivity(MicInput::A, 1000.0f);
+  struct Case {
+    std::uint8_t unit;
+    float reference;
+    double expect;
+  } cases[] = {{kFftDbv, 0.0f, -2.214},
+               {kFftDbu, 0.0f, 0.0},
+               {kFftDbspl, 0.0f, 94.0 - 2.214},
+               {kFftDbrel, -2.214f, 0.0}};
+  for (const Case& c : cases) {
+    FftAnalyser a;
+    a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 1);
+    a.Edited().Unit = c.unit;
+    a.SetRelativeReference(c.reference);
+    a.Start();
+    Run(a, 1);
+    EXPECT_NEAR(a.CurveMax(1), c.expect, 0.05) << UnitName(c.unit);
+    EXPECT_EQ(a.Curve(1).UnitCode, c.unit);
+  }
+  SetMicSensitivity(MicInput::A, kDefaultMicSensitivity);
 }
 
 TEST_F(AnalyserLab, OverloadMarksTheMeasurement) {
