@@ -1,0 +1,229 @@
+#include "mls/ui/mls_main_form.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+
+#include "files/record_io.h"
+#include "files/user_dialogs.h"
+#include "graph/audio_graph.h"
+#include "graph/audio_graph_lin.h"
+#include "graph/model/geometry.h"
+#include "hardware/backend.h"
+#include "hardware/board.h"
+#include "mls/mls_file.h"
+#include "mls/ui/mls_set_dlg.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+QApplication& App() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "test_mls_ui";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Stands in for the main window: keeps the messages the MLS window sends it.
+class RecordingFrame : public MainFrameLink {
+ public:
+  void SendToMain(int message, int wparam) override { sent.push_back({message, wparam}); }
+  bool PromptOnPlay() const override { return false; }
+  bool AutoscaleOn() const override { return autoscale; }
+  bool AutorangeOn() const override { return false; }
+  void SetAutorangeOn(bool) override {}
+  void ShowProgress(int, const std::string&) override {}
+  std::vector<std::pair<int, int>> sent;
+  bool autoscale = false;
+};
+
+// The value of a log-grid curve at frequency f (nearest point).
+float CurveAt(const TCurveRecord& c, float f) {
+  const double pos = std::log(f / c.FirstX) / std::log(c.LastX / c.FirstX) * kCurvePoints;
+  return c.Points[static_cast<int>(std::lround(pos))];
+}
+
+class MlsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    TMlsProcess& p = MlsProcess();
+    p.engine = TMlsEngine{};
+    p.settings = {DefaultMlsSettings(), DefaultMlsSettings()};
+    p.name_notes = {};
+    p.was_open_with_data = false;
+    SetMainFrame(&frame);
+    HardwareOptions o;
+    o.backend = "sim";
+    o.dut = "wire";
+    o.noise = 0;
+    InputRange = 0;
+    OutputLevel = 0.0f;
+    session = std::make_unique<HardwareSession>(o);
+  }
+  void TearDown() override {
+    window.reset();
+    session.reset();
+    SetMainFrame(nullptr);
+  }
+  TMlsMainForm& Open() {
+    window = std::make_unique<TMlsMainForm>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(900, 600);
+    window->show();
+    return *window;
+  }
+
+  test::TempDataRoot root;
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped{dialogs};
+  RecordingFrame frame;
+  std::unique_ptr<HardwareSession> session;
+  std::unique_ptr<TMlsMainForm> window;
+};
+
+TEST_F(MlsWindowTest, GoMeasuresTheWireAtTheOutputLevel) {
+  TMlsMainForm& w = Open();
+  EXPECT_EQ(w.windowTitle(), "MLS - Frequency Response");
+  EXPECT_FALSE(w.HoldsMeasurement());
+  w.Button("GoTB")->click();
+  ASSERT_TRUE(w.HoldsMeasurement());
+  // 0 dBu out through a wire reads 0.775 V: -2.21 dBV across the band.
+  const TCurveRecord& c = w.FreqGraph()->MainInput;
+  for (float f : {100.0f, 1000.0f, 10000.0f}) {
+    EXPECT_NEAR(CurveAt(c, f), 20.0 * std::log10(0.775), 0.1) << f;
+  }
+  EXPECT_EQ(w.StatusFileText(), "Filename: ");
+  EXPECT_EQ(w.StatusSettingsText(),
+            "CH A   dBV   Unsmoothed   48kHz   16K   Rectangular   Start 0.00ms    Stop "
+            "341.31ms    FreqLO 2.93Hz    ");
+  // The main window heard of the measurement first, then of each pass around the box poll.
+  ASSERT_FALSE(frame.sent.empty());
+  EXPECT_EQ(frame.sent.front(), std::make_pair(int(WM_HW_CHANGED), 0));
+  EXPECT_NE(
+      std::find(frame.sent.begin(), frame.sent.end(), std::make_pair(int(WM_TIMER_ENABLE), 0)),
+      frame.sent.end());
+  EXPECT_EQ(frame.sent.back(), std::make_pair(int(WM_TIMER_ENABLE), 1));
+}
+
+TEST_F(MlsWindowTest, TimeViewsSetCaptionsScalesAndMenuCommands) {
+  TMlsMainForm& w = Open();
+  w.GoButtonClick();
+  w.Button("TimeTB")->click();
+  EXPECT_EQ(w.windowTitle(), "MLS - Impulse Response");
+  EXPECT_TRUE(w.TimeGraph()->isVisible());
+  EXPECT_FALSE(w.FreqGraph()->isVisible());
+  EXPECT_FALSE(w.Button("PhTB")->isVisible());
+  EXPECT_TRUE(w.Button("StepTB")->isVisible());
+  w.Button("StepTB")->click();
+  EXPECT_EQ(w.windowTitle(), "MLS - Step Response");
+  w.Button("ShrTB")->click();
+  EXPECT_EQ(w.windowTitle(), "MLS - Schroeder Plot");
+  EXPECT_EQ(w.TimeGraph()->YLabel, "dB");
+  EXPECT_FLOAT_EQ(w.TimeGraph()->YMax, 0.0f);
+  EXPECT_FLOAT_EQ(w.TimeGraph()->YMin, -50.0f);
+  std::vector<std::string> texts;
+  for (const AnalysisCommand& c : w.AnalysisCommands()) texts.push_back(c.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"&Go", "Autosave", "Loop", "Processing Tools",
+                                             "&Settings", "&Time", "&Frequency", "&Impulse",
+                                             "Ste&p", "Schroeder &Decay", "&ETC"}));
+  w.Button("FreqTB")->click();
+  EXPECT_EQ(w.windowTitle(), "MLS - Frequency Response");
+  EXPECT_EQ(w.AnalysisCommands()[7].text, "&Phase");
+}
+
+TEST_F(MlsWindowTest, SavedFileOpensAgainWithTheSameData) {
+  TMlsMainForm& w = Open();
+  w.GoButtonClick();
+  TWindowCommand cmd;
+  cmd.Text1 = (root / "data/wire.mls").string();
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  EXPECT_EQ(w.StatusFileText(), "Filename: wire.mls");
+  const std::vector<float> impulse = MlsProcess().engine.arrays.impulse_re;
+  const MlsDocument doc = ReadMlsFile(cmd.Text1);
+  EXPECT_EQ(doc.arrays.impulse_re, impulse);
+
+  MlsProcess().engine.arrays.impulse_re.assign(impulse.size(), 0.0f);
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, impulse);
+  EXPECT_EQ(w.StatusFileText(), "Filename: wire.mls");
+}
+
+TEST_F(MlsWindowTest, OhmDataAreSavedAsMlsi) {
+  TMlsMainForm& w = Open();
+  w.findChild<QComboBox*>("UnitCB")->setCurrentIndex(4);
+  w.UnitCBChange(4);
+  w.GoButtonClick();
+  EXPECT_TRUE(w.ImpedanceMode());
+  TWindowCommand cmd;
+  cmd.Text1 = (root / "data/z.mls").string();
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  EXPECT_TRUE(std::filesystem::exists(root / "data/z.mlsi"));
+  EXPECT_FALSE(std::filesystem::exists(root / "data/z.mls"));
+  EXPECT_EQ(w.StatusFileText(), "Filename: z.mlsi");
+}
+
+TEST_F(MlsWindowTest, WindowMarkersMoveTheGateAndTheStatus) {
+  TMlsMainForm& w = Open();
+  w.GoButtonClick();
+  w.Button("TimeTB")->click();
+  w.TimeGraph()->WindowStart = 48;
+  w.TimeGraph()->WindowStop = 480;
+  emit w.TimeGraph()->GraphMessage(WM_GRAPH_WINDOW, 0);
+  EXPECT_EQ(MlsProcess().settings.running.window_start, 48);
+  EXPECT_EQ(MlsProcess().settings.edited.window_stop, 480);
+  EXPECT_TRUE(w.StatusSettingsText().contains("Start 1.00ms    Stop 10.00ms    FreqLO 111.11Hz"))
+      << w.StatusSettingsText().toStdString();
+}
+
+TEST_F(MlsWindowTest, ClosingKeepsADumpThatTheNextWindowReloads) {
+  TMlsMainForm& w = Open();
+  w.GoButtonClick();
+  const std::vector<float> impulse = MlsProcess().engine.arrays.impulse_re;
+  w.close();
+  EXPECT_EQ(ReadFileBytes(root / "TEMP/mlsdump.dat").size(), 184u + 5u * 4u * 16384u);
+  MlsProcess().engine.arrays.Resize(1024);
+  MlsProcess().engine.data_present = false;
+  TMlsMainForm& again = Open();
+  EXPECT_TRUE(again.HoldsMeasurement());
+  EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, impulse);
+}
+
+TEST(MlsSetDlg, RateSizeAveragesAndCancel) {
+  App();
+  MlsSettingsCopies s{DefaultMlsSettings(), DefaultMlsSettings()};
+  {
+    TMlsSetDlg dlg(s);
+    dlg.FsCBChange(1);
+    EXPECT_EQ(s.edited.fs, 24000);
+    EXPECT_FLOAT_EQ(s.edited.f_start, 10.0f);
+    EXPECT_NEAR(s.edited.f_stop, 11169.6f, 0.01f);
+    dlg.SizeCBChange(0);
+    dlg.findChild<QLineEdit*>("Edit1")->setText("abc");
+    dlg.OkClick();
+  }
+  EXPECT_EQ(s.edited.averages, 1);  // not an integer: the previous count stays
+  EXPECT_EQ(s.edited.size, 4096);
+  EXPECT_EQ(s.edited.window_start, 0);
+  EXPECT_EQ(s.edited.window_stop, 4095);
+
+  const MlsSettingsCopies before = s;
+  {
+    TMlsSetDlg dlg(s);
+    dlg.WindowCBChange(2);
+    EXPECT_EQ(s.running.window, 2);  // the window type takes effect at once
+    dlg.CancelClick();
+  }
+  EXPECT_EQ(s.edited, before.edited);
+  EXPECT_EQ(s.running, before.running);
+}
+
+}  // namespace
+}  // namespace vorn
