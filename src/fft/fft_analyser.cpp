@@ -165,7 +165,13 @@ void FftAnalyser::Start() {
   trigger_base_ = 0.0f;
   const bool resized =
       edited_.Size != running_.Size || allocated_n_ != static_cast<int>(edited_.Size);
-  if (edited_.TimeData && !running_.TimeData) edited_.Graph2XStop = 20.0f;
+  if (edited_.TimeData && !running_.TimeData) {
+    edited_.Graph2XStart = 0.0f;
+    edited_.Graph2XStop = 20.0f;
+  } else if (!edited_.TimeData && running_.TimeData) {
+    edited_.Graph2XStart = edited_.Graph1XStart;
+    edited_.Graph2XStop = edited_.Graph1XStop;
+  }
 
   const bool was_continue = continue_on && !resized && data_present_;
   if (was_continue) {
@@ -182,6 +188,8 @@ void FftAnalyser::Start() {
     if (hooks.overload_changed) hooks.overload_changed(false);
   }
   running_ = edited_;
+  // The shared window table may have been rebuilt by the multi-meter meanwhile.
+  table_window_ = -1;
   Adopt();
   if (!was_continue) {
     auto& b = SharedTransform();
@@ -192,7 +200,13 @@ void FftAnalyser::Start() {
   frozen_octave_ = false;
   stop_request_ = false;
   block_valid_ = false;
-  PrepareCapture();
+  try {
+    PrepareCapture();
+  } catch (const AudioError& e) {
+    if (hooks.measurement_state) hooks.measurement_state(false);
+    ShowMessage(e.what(), "ERROR");
+    return;
+  }
   SetBusy(true);
   running_flag_ = true;
   data_present_ = true;
