@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/hardware_session.h"
 #include "fft/fft_analyser.h"
 #include "fft/fft_file.h"
 #include "files/data_root.h"
@@ -16,7 +17,6 @@
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/generator.h"
-#include "mls/mls_sequence.h"
 
 namespace vorn::cli {
 namespace {
@@ -118,17 +118,7 @@ int RunFft(const GlobalOptions& global, const std::vector<std::string>& args) {
   const GeneratorChoice gen = ParseGenerator(a.Get("generator", "off"));
 
   EnsureDataRoot();
-  HardwareOptions options;
-  options.backend = global.backend;
-  if (!global.dut.empty()) options.dut = global.dut;
-  HardwareSession session(options);
-  SetMlsSequenceSource(&GenerateSequence);
-  if (VirtualLabActive()) {
-    std::printf("backend: sim (VIRTUAL LAB - simulated, not a measurement), DUT %s\n",
-                options.dut.c_str());
-  } else {
-    std::printf("backend: %s\n", BackendName().c_str());
-  }
+  const auto session = OpenCliHardware(global);
   if (gen.has_level) OutputLevel = gen.level;
   SetOutputLevel(OutputLevel);
   if (gen.play) {
