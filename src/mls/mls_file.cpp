@@ -139,6 +139,7 @@ MlsOpenResult OpenMlsFile(const std::filesystem::path& path, MlsDocument& doc,
   }
   TMlsSettings& s = p.doc.settings;
   RepairSpans(s);
+  RepairFrequencySpan(s);
   if (ctx.keep_scales_of) {
     const TMlsSettings& cur = *ctx.keep_scales_of;
     if (cur.unit == s.unit && cur.fs == s.fs)

@@ -1,7 +1,10 @@
 #include "mls/mls_settings.h"
 
+#include <cmath>
+
 #include "files/data_root.h"
 #include "files/file_header.h"
+#include "mls/mls_sequence.h"
 
 namespace vorn {
 namespace {
@@ -133,6 +136,18 @@ bool IsMlsRate(long fs) {
   return fs == 48000 || fs == 24000 || fs == 12000 || fs == 8000;
 }
 
+bool MlsSettingsUsable(const TMlsSettings& s) {
+  return MlsOrder(s.size) != 0 && IsMlsRate(s.fs);
+}
+
+bool RepairFrequencySpan(TMlsSettings& s) {
+  if (s.f_start > 0.0f && s.f_stop > s.f_start && std::isfinite(s.f_stop)) return false;
+  const float fs = IsMlsRate(s.fs) ? s.fs : 48000.0f;
+  s.f_start = fs / 2400.0f;
+  s.f_stop = fs * 0.4654f;
+  return true;
+}
+
 std::filesystem::path MlsSetupPath() {
   return DataPath("mlspci.stp");
 }
@@ -141,7 +156,13 @@ MlsSettingsCopies LoadMlsSetup() {
   MlsSettingsCopies c{DefaultMlsSettings(), DefaultMlsSettings()};
   if (auto file = OpenSetupFile(MlsSetupPath(), kAnySize)) {
     RecordReader body = file->Body();
-    if (body.Has(kMlsSettingsSize)) c.running = ReadMlsSettings(body);
+    if (body.Has(kMlsSettingsSize)) {
+      TMlsSettings s = ReadMlsSettings(body);
+      if (MlsSettingsUsable(s)) {
+        RepairFrequencySpan(s);
+        c.running = s;
+      }
+    }
   }
   c.edited = c.running;
   return c;

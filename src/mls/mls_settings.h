@@ -84,6 +84,12 @@ int HoldFactor(std::uint16_t fs);
 // True for the four MLS sampling rates.
 bool IsMlsRate(long fs);
 
+// True when size and rate are ones the engine measures with.
+bool MlsSettingsUsable(const TMlsSettings& s);
+// A log-frequency span that is not 0 < f1 < f2 (NaN included) gets the rate's defaults,
+// fs / 2400 and 0.4654 fs; true when something was changed.
+bool RepairFrequencySpan(TMlsSettings& s);
+
 // The setup file "mlspci.stp" in the data root.
 std::filesystem::path MlsSetupPath();
 
@@ -93,7 +99,8 @@ struct MlsSettingsCopies {
   TMlsSettings running;
 };
 // Defaults, replaced by the setup file's record when its header carries the program's own
-// version; any problem with the file leaves the defaults silently.
+// version and its size and rate are usable; any problem with the file leaves the defaults
+// silently.
 MlsSettingsCopies LoadMlsSetup();
 // Writes the program's header and the edited record (atomically). Throws FileError.
 void SaveMlsSetup(const TMlsSettings& edited);

@@ -107,9 +107,22 @@ void FillGrid(TCurveRecord& r, const MlsViewContext& c, Below below, Begin begin
   }
 }
 
+// Arrays too short for a grid give an empty curve.
+constexpr int kMinViewSize = 16;
+
+// The context with N taken from the arrays actually passed.
+MlsViewContext Sized(const MlsViewContext& c, std::span<const float> re,
+                     std::span<const float> im) {
+  MlsViewContext s = c;
+  s.N = static_cast<int>(std::min(re.size(), im.size()));
+  return s;
+}
+
 }  // namespace
 
-MlsViewContext ViewContextFor(const TMlsSettings& s, bool processed_relative) {
+MlsViewContext ViewContextFor(const TMlsSettings& settings, bool processed_relative) {
+  TMlsSettings s = settings;
+  RepairFrequencySpan(s);  // a grid needs 0 < f1 < f2
   MlsViewContext c;
   c.f1 = s.f_start;
   c.f2 = s.f_stop;
@@ -137,8 +150,12 @@ int LogGridCrossoverBin(double ratio) {
 }
 
 MlsCurve MagnitudeCurve(std::span<const float> re, std::span<const float> im,
-                        const MlsViewContext& c) {
+                        const MlsViewContext& context) {
   MlsCurve out;
+  const MlsViewContext c = Sized(context, re, im);
+  SetCurveFields(out.curve, c, 0, c.unit);
+  out.curve.Shown = 1;
+  if (c.N < kMinViewSize) return out;
   const bool ohm = c.unit == kMlsOhm;
   auto value = [ohm](double p) {
     return ohm ? static_cast<float>(std::sqrt(p))
@@ -160,16 +177,16 @@ MlsCurve MagnitudeCurve(std::span<const float> re, std::span<const float> im,
       for (float& v : out.curve.Points) v += add;
   }
   Extremes(out);
-  SetCurveFields(out.curve, c, 0, c.unit);
-  out.curve.Shown = 1;
-  out.curve.Offset = 0.0f;
   if (c.unit == kMlsDbspl && !c.processed_relative) MicCorrect(out.curve, c, false);
   return out;
 }
 
-MlsCurve PhaseCurve(std::span<const float> re, std::span<const float> im, const MlsViewContext& c,
-                    bool wrapped) {
+MlsCurve PhaseCurve(std::span<const float> re, std::span<const float> im,
+                    const MlsViewContext& context, bool wrapped) {
   MlsCurve out;
+  const MlsViewContext c = Sized(context, re, im);
+  SetCurveFields(out.curve, c, 1, kUnitDegrees);
+  if (c.N < kMinViewSize) return out;
   float p = CPhase({re[1], im[1]});
   FillGrid(
       out.curve, c,
@@ -183,7 +200,6 @@ MlsCurve PhaseCurve(std::span<const float> re, std::span<const float> im, const 
         return static_cast<double>(p);
       },
       [](double sum, int n) { return static_cast<float>(sum / n); });
-  SetCurveFields(out.curve, c, 1, kUnitDegrees);
   OctaveSmooth(out.curve, c.smoothing);
   Extremes(out);
   if (wrapped) {
@@ -374,6 +390,42 @@ ScaleLimits ComputeTimeView(TMlsArrays& a, int view) {
       a.time_view = a.impulse_re;
       return TimeAutoScale(a.peak_impulse);
   }
+}
+
+}  // namespace vorn
+
+namespace vorn {
+
+MlsFrequencyView RefreshFrequencyView(const TMlsArrays& a, const TMlsSettings& s, int display,
+                                      bool autoscale, bool processed_relative,
+                                      std::span<const MicRecord> mic) {
+  MlsViewContext c = ViewContextFor(s, processed_relative);
+  if (display != kDisplayGroupDelay) c.mic = mic;
+  MlsFrequencyView v;
+  if (display == kDisplayPhase) {
+    const bool wrapped = s.wrapped != 0;
+    v.curve = PhaseByMode(a.spectrum_re, a.spectrum_im, c, s.phase_mode, wrapped);
+    if (wrapped)
+      v.scale = {180.0f, -180.0f};
+    else
+      v.scale = autoscale ? PhaseAutoScale(v.curve.max, v.curve.min, false)
+                          : ScaleLimits{s.phase_top, s.phase_bottom};
+    v.y_label = "Deg";
+  } else if (display == kDisplayGroupDelay) {
+    const MlsCurve phase = PhaseByMode(a.spectrum_re, a.spectrum_im, c, s.phase_mode, false);
+    v.curve = GroupDelayCurve(phase.curve);
+    v.scale = autoscale ? GroupDelayAutoScale(v.curve.max, v.curve.min)
+                        : ScaleLimits{s.gd_top, s.gd_bottom};
+    v.y_label = "ms";
+  } else {
+    v.curve = MagnitudeCurve(a.spectrum_re, a.spectrum_im, c);
+    OctaveSmooth(v.curve.curve, s.smoothing);
+    v.scale = autoscale
+                  ? MagnitudeAutoScale(v.curve.max, s.mag_top, s.mag_bottom, s.unit == kMlsOhm)
+                  : ScaleLimits{s.mag_top, s.mag_bottom};
+    v.y_label = FrequencyYLabel(s.unit, processed_relative);
+  }
+  return v;
 }
 
 }  // namespace vorn

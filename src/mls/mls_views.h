@@ -81,6 +81,21 @@ inline ScaleLimits DecayScale() {
 std::string FrequencyYLabel(std::uint8_t unit, bool processed_relative);
 std::string TimeYLabel(std::uint8_t unit);
 
+enum MlsDisplay : int { kDisplayMagnitude = 0, kDisplayPhase = 1, kDisplayGroupDelay = 2 };
+// What the frequency graph shows for the display selector: the curve (magnitude smoothed,
+// phase by phase mode, group delay from the unwrapped phase), its scale (the automatic one
+// when `autoscale`, else the limits stored in the settings; 180 / -180 for wrapped phase)
+// and the Y label. `mic`: the correction records when the unit is dBSPL and the channel's
+// correction is on (never applied to group delay).
+struct MlsFrequencyView {
+  MlsCurve curve;
+  ScaleLimits scale;
+  std::string y_label;
+};
+MlsFrequencyView RefreshFrequencyView(const TMlsArrays& a, const TMlsSettings& s, int display,
+                                      bool autoscale, bool processed_relative = false,
+                                      std::span<const MicRecord> mic = {});
+
 enum MlsTimeView : int { kViewImpulse = 0, kViewStep = 1, kViewSchroeder = 2, kViewEtc = 3 };
 // Fills a.time_view for the view (the impulse view copies impulse_re) and returns the
 // scale the time graph takes for it.

@@ -143,3 +143,42 @@ TEST(Views, AutoScales) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(FrequencyView, DisplaysScalesAndLabels) {
+  TMlsArrays a;
+  a.Resize(16384);
+  a.spectrum_re.assign(16384, 0.0f);
+  // A pulse at sample 48: flat magnitude -6 dB, 1 ms of delay.
+  a.impulse_re.assign(16384, 0.0f);
+  a.impulse_re[48] = 0.5f;
+  a.spectrum_re = a.impulse_re;
+  a.spectrum_im.assign(16384, 0.0f);
+  const Twiddles& t = TwiddlesFor(16384);
+  FFT(16384, a.spectrum_re.data(), a.spectrum_im.data(), t.Sin.data(), t.Cos.data());
+  TMlsSettings s;
+  s.smoothing = 3;
+  MlsFrequencyView v = RefreshFrequencyView(a, s, kDisplayMagnitude, true);
+  EXPECT_EQ(v.y_label, "dBV");
+  EXPECT_NEAR(v.curve.curve.Points[1000], -6.0206f, 1e-3f);
+  EXPECT_FLOAT_EQ(v.scale.top, 10.0f);
+  EXPECT_FLOAT_EQ(v.scale.bottom, -40.0f);
+  v = RefreshFrequencyView(a, s, kDisplayPhase, false);
+  EXPECT_EQ(v.y_label, "Deg");
+  EXPECT_FLOAT_EQ(v.scale.top, 180.0f);
+  v = RefreshFrequencyView(a, s, kDisplayGroupDelay, true);
+  EXPECT_EQ(v.y_label, "ms");
+  EXPECT_NEAR(v.curve.curve.Points[1200], 1.0f, 0.01f);
+  EXPECT_FLOAT_EQ(v.scale.top, 2.0f);
+  EXPECT_FLOAT_EQ(v.scale.bottom, -1.0f);
+  // Settings with an impossible span still give a finite curve.
+  s.f_start = 0.0f;
+  s.f_stop = -5.0f;
+  v = RefreshFrequencyView(a, s, kDisplayMagnitude, false);
+  for (float p : v.curve.curve.Points) ASSERT_TRUE(std::isfinite(p));
+}
+
+}  // namespace
+}  // namespace vorn

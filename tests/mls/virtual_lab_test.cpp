@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "hardware/backend.h"
 #include "hardware/board.h"
@@ -89,26 +90,27 @@ TEST_F(VirtualLab, DelayReadsAsGroupDelay) {
     EXPECT_NEAR(Measured::At(gd.curve, f), 1.0, 0.02) << f << " Hz";
 }
 
-TEST_F(VirtualLab, ResistorInOhmAfterCalibration) {
+// Both checks share one run of the calibration procedure (20 measurements).
+TEST_F(VirtualLab, AfterCalibration) {
   Calibrate();
-  const Measured m = Measure("resistor:r=100", Settings(16384, 48000, kMlsOhm));
-  EXPECT_TRUE(m.a.calibrated);
-  for (double f = 20; f <= 20000; f *= 1.5) EXPECT_NEAR(m.Magnitude(f), 100.0, 1.0) << f << " Hz";
-}
+  // A resistor in the board's divider reads its value in Ohm across the band.
+  const Measured r = Measure("resistor:r=100", Settings(16384, 48000, kMlsOhm));
+  EXPECT_TRUE(r.a.calibrated);
+  for (double f = 20; f <= 20000; f *= 1.5) EXPECT_NEAR(r.Magnitude(f), 100.0, 1.0) << f << " Hz";
 
-TEST_F(VirtualLab, LowerRatesMatchTheFullRateAfterCalibration) {
-  Calibrate();
+  // The lower rates see the same relative response as the full rate up to 0.4 fs.
   const Measured full = Measure("lowpass1:fc=1000", Settings(16384, 48000));
   ASSERT_TRUE(full.a.calibrated);
   for (std::uint16_t fs : {24000, 12000, 8000}) {
     const Measured low = Measure("lowpass1:fc=1000", Settings(16384, fs));
     ASSERT_TRUE(low.a.calibrated);
     const double ref_full = full.Magnitude(100), ref_low = low.Magnitude(100);
-    for (double f = 20; f <= 0.4 * fs; f *= 1.2)
+    std::vector<double> freqs;
+    for (double f = 20; f < 0.4 * fs; f *= 1.2) freqs.push_back(f);
+    freqs.push_back(0.4 * fs);
+    for (double f : freqs)
       EXPECT_NEAR(low.Magnitude(f) - ref_low, full.Magnitude(f) - ref_full, 0.2)
           << f << " Hz at " << fs;
-    const double edge = 0.4 * fs;
-    EXPECT_NEAR(low.Magnitude(edge) - ref_low, full.Magnitude(edge) - ref_full, 0.2) << fs;
   }
 }
 

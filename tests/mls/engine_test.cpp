@@ -1,0 +1,78 @@
+// The engine on the no-hardware backend, where play-and-capture returns the played signal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "hardware/backend.h"
+#include "hardware/board.h"
+#include "mls/mls_engine.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+float VoltsPerCount() {
+  return static_cast<float>(std::sqrt(2.0) / 32767.0 / RangeGain[InputRange + 4]);
+}
+
+TEST(MlsEngine, LoopBackGivesTheUnitPulseInVolts) {
+  test::TempDataRoot root;
+  HardwareSession hw({.backend = "none"});
+  TMlsEngine e;
+  TMlsSettings s;
+  s.size = 4096;
+  s.window_stop = 4095;
+  int timer_calls = 0, last_timer = -1;
+  e.callbacks.timer_enable = [&](int v) { ++timer_calls, last_timer = v; };
+  e.MeasureOnce(s);
+  EXPECT_EQ(timer_calls, 2);
+  EXPECT_EQ(last_timer, 1);
+  EXPECT_TRUE(e.data_present);
+  EXPECT_FALSE(e.overload);
+  ASSERT_EQ(e.excitation.size(), 4095u);
+  const float unit = 18000.0f * VoltsPerCount();
+  EXPECT_FLOAT_EQ(e.arrays.impulse_re[0], unit);
+  for (int k = 1; k < 4096; ++k) ASSERT_EQ(e.arrays.impulse_re[k], 0.0f) << k;
+  EXPECT_FLOAT_EQ(e.arrays.peak_impulse, unit);
+}
+
+TEST(MlsEngine, AveragingPassesAndImpulseStimulus) {
+  test::TempDataRoot root;
+  HardwareSession hw({.backend = "none"});
+  TMlsEngine e;
+  TMlsSettings s;
+  s.size = 4096;
+  s.fs = 24000;
+  s.window_stop = 4095;
+  s.stimulus = 1;
+  s.averages = 3;
+  int passes = 0;
+  e.callbacks.pass_done = [&](int) { ++passes; };
+  e.MeasureAveraged(s);
+  EXPECT_EQ(passes, 2);
+  ASSERT_EQ(e.excitation.size(), 8190u);
+  EXPECT_EQ(e.excitation[0], 18431);
+  // The pulse comes back through the decimating low-pass, which leads by 10 board samples:
+  // its peak lies a few samples before sample 0 (at the end of the array), nothing far away.
+  int peak = 0;
+  for (int k = 0; k < 4096; ++k)
+    if (std::fabs(e.arrays.impulse_re[k]) > std::fabs(e.arrays.impulse_re[peak])) peak = k;
+  EXPECT_GE(peak, 4096 - 8);
+  EXPECT_GT(e.arrays.impulse_re[peak], 0.0f);
+  EXPECT_EQ(e.arrays.impulse_re[2000], 0.0f);
+  e.ComputeSpectrum(s);
+  EXPECT_FALSE(e.arrays.calibrated);
+}
+
+TEST(MlsEngine, RefusesSizesAndRatesItCannotMeasure) {
+  TMlsEngine e;
+  TMlsSettings s;
+  s.size = 5000;
+  EXPECT_THROW(e.Prepare(s), std::invalid_argument);
+  s.size = 4096;
+  s.fs = 44100;
+  EXPECT_THROW(e.Prepare(s), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace vorn
