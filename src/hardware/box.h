@@ -26,8 +26,10 @@ inline constexpr std::uint8_t kBoxAux5 = 0x20;    // cleared = on, set at reset
 struct BoxState {
   bool present = false;    // BoxPresent
   bool timed_out = false;  // TimedOut: the last one-byte read returned nothing
-  std::uint8_t reg_a = 0;
-  std::uint8_t reg_b = 0;
+  // Images start with every switch off, the cleared-is-on bits set: a first write never
+  // switches the phantom supply or stage R on by accident.
+  std::uint8_t reg_a = kBoxPhantom;
+  std::uint8_t reg_b = kBoxStageR;
   float vref = 1.78f;    // Vref: comparator reference, volts rms
   float adc_ref = 5.4f;  // AdcRef
   bool loop_a = false;   // loop switch states as marked by the program

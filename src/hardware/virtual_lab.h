@@ -79,6 +79,13 @@ class BoxFirmware {
   void SetMemory(const std::uint8_t (&bytes)[12]);
   void SetTemperatureReading(std::uint8_t a) { temperature_ = a; }
   float Vref() const;
+  // Every register write received: 'A' or 'B' and the value, oldest first.
+  struct RegisterWrite {
+    char reg;
+    std::uint8_t value;
+  };
+  const std::vector<RegisterWrite>& Writes() const { return writes_; }
+  void ClearWrites() { writes_.clear(); }
 
  private:
   enum class State { Command, Arg, Address };
@@ -88,6 +95,7 @@ class BoxFirmware {
   std::uint8_t memory_[12] = {};
   std::uint8_t temperature_ = 219;
   double output_rms_ = 0;
+  std::vector<RegisterWrite> writes_;
 };
 
 class VirtualLab;

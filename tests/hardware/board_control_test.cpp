@@ -63,6 +63,35 @@ TEST_F(BoardControl, RangeRelaysFollowTheTable) {
   }
 }
 
+// The register writes the box received, as "A:hex B:hex ...".
+std::string WriteLog(const BoxFirmware& fw) {
+  std::string log;
+  char item[8];
+  for (const auto& w : fw.Writes()) {
+    std::snprintf(item, sizeof item, "%c:%02X ", w.reg, w.value);
+    log += item;
+  }
+  return log;
+}
+
+TEST_F(BoardControl, RelaysSwitchInOrderOneBitAtATime) {
+  StartLab("wire");
+  SetInputRange(0);
+  lab_->Firmware().ClearWrites();
+  // Range +1 from 0: Q on (bit 0, then bit 1), R already off, P already off.
+  SetInputRange(1);
+  EXPECT_EQ(WriteLog(lab_->Firmware()), "B:2D B:2F B:2F B:2F A:CC A:CC ");
+  lab_->Firmware().ClearWrites();
+  // Range +4 from +1: P on, Q stays on, R stays off; order P, Q, R.
+  SetInputRange(4);
+  EXPECT_EQ(WriteLog(lab_->Firmware()), "A:CD A:CF B:2F B:2F B:2F B:2F ");
+  lab_->Firmware().ClearWrites();
+  SetLoops(true, true);
+  SetPhantom(true);  // cleared bits switch the supply on
+  EXPECT_EQ(WriteLog(lab_->Firmware()), "A:DF A:FF A:FB A:F3 ");
+  EXPECT_TRUE(PhantomOn());
+}
+
 TEST_F(BoardControl, OutputLevelsComeOutAtTheirVoltage) {
   StartLab("wire");
   for (float level : {12.0f, 6.3f, 0.0f, -9.7f, -20.0f, -47.3f, -90.0f}) {

@@ -19,6 +19,18 @@ TEST_F(BoxOnPty, HandshakeFindsTheBoxAndResetReadsItsMemory) {
   EXPECT_FALSE(StageR());
   EXPECT_EQ(lab_->Firmware().RegB() & kBoxAux4, 0);
   EXPECT_EQ(lab_->Firmware().RegB() & kBoxAux5, kBoxAux5);
+  // The phantom supply stays off until asked for.
+  EXPECT_EQ(lab_->Firmware().RegA() & kBoxPhantom, kBoxPhantom);
+  EXPECT_FALSE(PhantomOn());
+}
+
+TEST_F(BoxOnPty, PortSettingsThatCannotBeAppliedGiveFour) {
+  StartLab("wire");
+  SerialSettings s = BoxPortSettings();
+  s.baud = 12345;
+  EXPECT_EQ(OpenBoxPort(s), 4);
+  EXPECT_EQ(OpenBoxPort(BoxPortSettings()), 0);
+  EXPECT_TRUE(BoxHandshake());
 }
 
 TEST_F(BoxOnPty, BlankMemoryKeepsTheReferences) {

@@ -51,9 +51,11 @@ std::vector<std::uint8_t> BoxFirmware::Receive(std::uint8_t b) {
           return {static_cast<std::uint8_t>(b == 170 ? 169 : 255)};
         case 1:
           reg_a_ = b;
+          writes_.push_back({'A', b});
           return {b};
         case 2:
           reg_b_ = b;
+          writes_.push_back({'B', b});
           return {b};
         case 5: {
           // Comparator: bit 2 when the output is above the reference.
