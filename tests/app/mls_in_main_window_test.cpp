@@ -1,0 +1,65 @@
+// The main window driving the real MLS window in the virtual lab, as a user would.
+#include <gtest/gtest.h>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTest>
+#include <cmath>
+
+#include "app/main_form.h"
+#include "app/technique_windows.h"
+#include "app/window_registry.h"
+#include "app_test_support.h"
+#include "files/setup_file.h"
+#include "files/user_dialogs.h"
+#include "graph/audio_graph.h"
+#include "mls/mls_file.h"
+#include "mls/ui/mls_main_form.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+TEST(MlsInMainWindow, MeasureByShortcutThenSaveAs) {
+  test::QtApp();
+  test::TempDataRoot root;
+  vorn::Setup() = SetupRecord{};
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped(dialogs);
+  RegisterTechniqueWindows();
+  TMainForm form({"sim", "lowpass1:fc=1000"});
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+  QTest::keyClick(&form, Qt::Key_M, Qt::ControlModifier);
+  auto* mls = dynamic_cast<TMlsMainForm*>(form.TechniqueWindow(Technique::Mls));
+  ASSERT_NE(mls, nullptr);
+  EXPECT_EQ(form.ActiveMeasurement(), mls);
+  QTest::keyClick(&form, Qt::Key_G);  // "&Go" of the Analysis submenu
+  ASSERT_TRUE(mls->HoldsMeasurement());
+  // A first-order low-pass at 1 kHz is 3 dB down there: -2.21 dBV - 3.01 dB.
+  const TCurveRecord& c = mls->FreqGraph()->MainInput;
+  const double pos = std::log(1000.0 / c.FirstX) / std::log(c.LastX / c.FirstX) * 2048.0;
+  EXPECT_NEAR(c.Points[std::lround(pos)], 20.0 * std::log10(0.775) - 3.01, 0.15);
+
+  const std::string path = (root / "data/lp.mls").string();
+  dialogs.QueueFileName(path);
+  QTest::keyClick(&form, Qt::Key_F2);
+  ASSERT_EQ(dialogs.FileRequests().size(), 1u);
+  EXPECT_EQ(dialogs.FileRequests()[0].filter, "MLS Response files (*.mls)");
+  const MlsDocument doc = ReadMlsFile(path);
+  EXPECT_EQ(doc.arrays.impulse_re, MlsProcess().engine.arrays.impulse_re);
+  EXPECT_EQ(mls->StatusFileText(), "Filename: lp.mls");
+
+  // The time domain changes the letters of the submenu.
+  QTest::keyClick(&form, Qt::Key_T);
+  EXPECT_EQ(mls->Domain(), 1);
+  QTest::keyClick(&form, Qt::Key_P);  // now "Ste&p"
+  EXPECT_EQ(mls->TimeView(), 1);
+  EXPECT_EQ(mls->windowTitle(), "MLS - Step Response");
+  form.close();
+  UnregisterMeasurementWindow(Technique::Mls);
+}
+
+}  // namespace
+}  // namespace vorn
