@@ -21,6 +21,8 @@ bool IsPowerOfTwo(int n) {
 
 // Below this size the plain loop is as fast as the passes and needs no scratch.
 constexpr int kFastMinSize = 64;
+// Room for the offsets of the scratch arrays (singles).
+constexpr std::size_t kScratchPad = 64;
 
 using detail::FftPath;
 
@@ -104,11 +106,15 @@ void BuildPlan(FastPlan& plan, int N, bool radix8, const float* SinTable, const 
   plan.probe = Probe(N, SinTable, CosTable);
   const std::vector<int> radices = PassRadices(N, radix8);
 
-  // Twiddle storage: 14 n/8 per radix-8 pass, 6 n/4 per radix-4 pass, n per radix-2 pass.
+  // Twiddle storage: 14 arrays of n/8 per radix-8 pass, 6 of n/4 per radix-4 pass, 2 of n/2
+  // per radix-2 pass, each followed by the pad.
   std::size_t total = 0;
   for (int n = N, k = 0; k < static_cast<int>(radices.size()); n /= radices[k], ++k) {
     const std::size_t r = static_cast<std::size_t>(radices[k]);
-    total += (r == 8 ? 14 : r == 4 ? 6 : 2) * (static_cast<std::size_t>(n) / r);
+    total += (r == 8   ? 14
+              : r == 4 ? 6
+                       : 2) *
+             (static_cast<std::size_t>(n) / r + detail::kTwiddlePad);
   }
   plan.tw = AllocateFloats(total);
 
@@ -126,8 +132,9 @@ void BuildPlan(FastPlan& plan, int N, bool radix8, const float* SinTable, const 
     ps.inPlace = false;
     const int step = N / n;  // table index of w_n^1
     auto put = [&](int array, int count, int p, int index) {
-      out[2 * array * count + p] = CosTable[index];
-      out[(2 * array + 1) * count + p] = SinTable[index];
+      const int stride = count + detail::kTwiddlePad;
+      out[2 * array * stride + p] = CosTable[index];
+      out[(2 * array + 1) * stride + p] = SinTable[index];
     };
     if (ps.radix == 8) {
       const int n8 = n / 8;
@@ -136,7 +143,7 @@ void BuildPlan(FastPlan& plan, int N, bool radix8, const float* SinTable, const 
         for (int j = 0; j < 2; ++j) put(4 + j, n8, p, 2 * (p + j * n8) * step);
         put(6, n8, p, 4 * p * step);
       }
-      out += 14 * n8;
+      out += 14 * (n8 + detail::kTwiddlePad);
     } else if (ps.radix == 4) {
       const int n4 = n / 4;
       for (int p = 0; p < n4; ++p) {
@@ -144,11 +151,11 @@ void BuildPlan(FastPlan& plan, int N, bool radix8, const float* SinTable, const 
         put(1, n4, p, (p + n4) * step);
         put(2, n4, p, 2 * p * step);
       }
-      out += 6 * n4;
+      out += 6 * (n4 + detail::kTwiddlePad);
     } else {
       const int n2 = n / 2;
       for (int p = 0; p < n2; ++p) put(0, n2, p, p * step);
-      out += 2 * n2;
+      out += 2 * (n2 + detail::kTwiddlePad);
     }
     n /= ps.radix;
     s *= ps.radix;
@@ -182,12 +189,16 @@ bool RunFast(FftPath path, int N, float* Re, float* Im, const float* SinTable,
       plan.probe != Probe(N, SinTable, CosTable)) {
     BuildPlan(plan, N, radix8, SinTable, CosTable);
   }
-  if (st.scratchFloats < 2 * static_cast<std::size_t>(N)) {
-    st.scratch = AllocateFloats(2 * static_cast<std::size_t>(N));
-    st.scratchFloats = 2 * static_cast<std::size_t>(N);
+  // The two scratch arrays start at different offsets within a page, so the power-of-two
+  // strides of the passes do not send the real and imaginary streams into the same cache
+  // sets.
+  const std::size_t need = 2 * static_cast<std::size_t>(N) + kScratchPad;
+  if (st.scratchFloats < need) {
+    st.scratch = AllocateFloats(need);
+    st.scratchFloats = need;
   }
-  float* sre = st.scratch.get();
-  float* sim = sre + N;
+  float* sre = st.scratch.get() + 16;
+  float* sim = sre + N + 32;
 #if defined(__x86_64__)
   if (path == FftPath::kAvx512) {
     detail::RunFftPassesAvx512(plan.passes, Re, Im, sre, sim);

@@ -54,15 +54,16 @@ inline void StoreInterleaved4(float* out, __m256 r0, __m256 r1, __m256 r2, __m25
 void Stride1(int n, const float* tw, const float* xr, const float* xi, float* zr, float* zi) {
   using V = __m256;
   const int n4 = n / 4;
+  const int t4 = n4 + vorn::detail::kTwiddlePad;  // twiddle array stride
   for (int p = 0; p < n4; p += 8) {
     V x0r = Avx2::Load(xr + p), x0i = Avx2::Load(xi + p);
     V x1r = Avx2::Load(xr + n4 + p), x1i = Avx2::Load(xi + n4 + p);
     V x2r = Avx2::Load(xr + 2 * n4 + p), x2i = Avx2::Load(xi + 2 * n4 + p);
     V x3r = Avx2::Load(xr + 3 * n4 + p), x3i = Avx2::Load(xi + 3 * n4 + p);
     Butterfly4<Avx2>(x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i, Avx2::Load(tw + p),
-                     Avx2::Load(tw + n4 + p), Avx2::Load(tw + 2 * n4 + p),
-                     Avx2::Load(tw + 3 * n4 + p), Avx2::Load(tw + 4 * n4 + p),
-                     Avx2::Load(tw + 5 * n4 + p));
+                     Avx2::Load(tw + t4 + p), Avx2::Load(tw + 2 * t4 + p),
+                     Avx2::Load(tw + 3 * t4 + p), Avx2::Load(tw + 4 * t4 + p),
+                     Avx2::Load(tw + 5 * t4 + p));
     StoreInterleaved4(zr + 4 * p, x0r, x1r, x2r, x3r);
     StoreInterleaved4(zi + 4 * p, x0i, x1i, x2i, x3i);
   }
@@ -79,6 +80,7 @@ inline __m256 PairBroadcast(const float* t) {
 void Stride4(int n, const float* tw, const float* xr, const float* xi, float* zr, float* zi) {
   using V = __m256;
   const int n4 = n / 4;
+  const int t4 = n4 + vorn::detail::kTwiddlePad;  // twiddle array stride
   const long q4 = 4L * n4;
   for (int p = 0; p < n4; p += 2) {
     const float* ar = xr + 4 * p;
@@ -88,9 +90,9 @@ void Stride4(int n, const float* tw, const float* xr, const float* xi, float* zr
     V x2r = Avx2::Load(ar + 2 * q4), x2i = Avx2::Load(ai + 2 * q4);
     V x3r = Avx2::Load(ar + 3 * q4), x3i = Avx2::Load(ai + 3 * q4);
     Butterfly4<Avx2>(x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i, PairBroadcast(tw + p),
-                     PairBroadcast(tw + n4 + p), PairBroadcast(tw + 2 * n4 + p),
-                     PairBroadcast(tw + 3 * n4 + p), PairBroadcast(tw + 4 * n4 + p),
-                     PairBroadcast(tw + 5 * n4 + p));
+                     PairBroadcast(tw + t4 + p), PairBroadcast(tw + 2 * t4 + p),
+                     PairBroadcast(tw + 3 * t4 + p), PairBroadcast(tw + 4 * t4 + p),
+                     PairBroadcast(tw + 5 * t4 + p));
     float* orr = zr + 16 * p;
     float* oi = zi + 16 * p;
     _mm256_storeu_ps(orr, _mm256_permute2f128_ps(x0r, x1r, 0x20));

@@ -67,15 +67,16 @@ inline void StoreInterleaved4(float* out, V r0, V r1, V r2, V r3) {
 
 void Stride1(int n, const float* tw, const float* xr, const float* xi, float* zr, float* zi) {
   const int n4 = n / 4;
+  const int t4 = n4 + vorn::detail::kTwiddlePad;  // twiddle array stride
   for (int p = 0; p < n4; p += 16) {
     V x0r = Avx512::Load(xr + p), x0i = Avx512::Load(xi + p);
     V x1r = Avx512::Load(xr + n4 + p), x1i = Avx512::Load(xi + n4 + p);
     V x2r = Avx512::Load(xr + 2 * n4 + p), x2i = Avx512::Load(xi + 2 * n4 + p);
     V x3r = Avx512::Load(xr + 3 * n4 + p), x3i = Avx512::Load(xi + 3 * n4 + p);
     Butterfly4<Avx512>(x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i, Avx512::Load(tw + p),
-                       Avx512::Load(tw + n4 + p), Avx512::Load(tw + 2 * n4 + p),
-                       Avx512::Load(tw + 3 * n4 + p), Avx512::Load(tw + 4 * n4 + p),
-                       Avx512::Load(tw + 5 * n4 + p));
+                       Avx512::Load(tw + t4 + p), Avx512::Load(tw + 2 * t4 + p),
+                       Avx512::Load(tw + 3 * t4 + p), Avx512::Load(tw + 4 * t4 + p),
+                       Avx512::Load(tw + 5 * t4 + p));
     StoreInterleaved4(zr + 4 * p, x0r, x1r, x2r, x3r);
     StoreInterleaved4(zi + 4 * p, x0i, x1i, x2i, x3i);
   }
@@ -90,6 +91,7 @@ inline V QuadBroadcast(const float* t) {
 // Stride 4: one vector holds the four sub-transforms of p ... p + 3.
 void Stride4(int n, const float* tw, const float* xr, const float* xi, float* zr, float* zi) {
   const int n4 = n / 4;
+  const int t4 = n4 + vorn::detail::kTwiddlePad;  // twiddle array stride
   const long q4 = 4L * n4;
   for (int p = 0; p < n4; p += 4) {
     const float* ar = xr + 4 * p;
@@ -99,9 +101,9 @@ void Stride4(int n, const float* tw, const float* xr, const float* xi, float* zr
     V x2r = Avx512::Load(ar + 2 * q4), x2i = Avx512::Load(ai + 2 * q4);
     V x3r = Avx512::Load(ar + 3 * q4), x3i = Avx512::Load(ai + 3 * q4);
     Butterfly4<Avx512>(x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i, QuadBroadcast(tw + p),
-                       QuadBroadcast(tw + n4 + p), QuadBroadcast(tw + 2 * n4 + p),
-                       QuadBroadcast(tw + 3 * n4 + p), QuadBroadcast(tw + 4 * n4 + p),
-                       QuadBroadcast(tw + 5 * n4 + p));
+                       QuadBroadcast(tw + t4 + p), QuadBroadcast(tw + 2 * t4 + p),
+                       QuadBroadcast(tw + 3 * t4 + p), QuadBroadcast(tw + 4 * t4 + p),
+                       QuadBroadcast(tw + 5 * t4 + p));
     StoreBlockTransposed(zr + 16 * p, x0r, x1r, x2r, x3r);
     StoreBlockTransposed(zi + 16 * p, x0i, x1i, x2i, x3i);
   }
@@ -152,11 +154,12 @@ inline void StoreInterleaved8(float* out, const V* r) {
 
 void Radix8Stride1(int n, const float* tw, const float* xr, const float* xi, float* zr, float* zi) {
   const int n8 = n / 8;
+  const int t8 = n8 + vorn::detail::kTwiddlePad;  // twiddle array stride
   for (int p = 0; p < n8; p += 16) {
     V wc[7], ws[7];
     for (int t = 0; t < 7; ++t) {
-      wc[t] = Avx512::Load(tw + (2 * t) * n8 + p);
-      ws[t] = Avx512::Load(tw + (2 * t + 1) * n8 + p);
+      wc[t] = Avx512::Load(tw + (2 * t) * t8 + p);
+      ws[t] = Avx512::Load(tw + (2 * t + 1) * t8 + p);
     }
     V vr[8], vi[8];
     for (int k = 0; k < 8; ++k) {
@@ -179,12 +182,13 @@ inline V PairBroadcast(const float* t) {
 // Radix 8, stride 8: one vector holds the eight sub-transforms of p and of p + 1.
 void Radix8Stride8(int n, const float* tw, const float* xr, const float* xi, float* zr, float* zi) {
   const int n8 = n / 8;
+  const int t8 = n8 + vorn::detail::kTwiddlePad;  // twiddle array stride
   const long q8 = 8L * n8;
   for (int p = 0; p < n8; p += 2) {
     V wc[7], ws[7];
     for (int t = 0; t < 7; ++t) {
-      wc[t] = PairBroadcast(tw + (2 * t) * n8 + p);
-      ws[t] = PairBroadcast(tw + (2 * t + 1) * n8 + p);
+      wc[t] = PairBroadcast(tw + (2 * t) * t8 + p);
+      ws[t] = PairBroadcast(tw + (2 * t + 1) * t8 + p);
     }
     V vr[8], vi[8];
     for (int k = 0; k < 8; ++k) {

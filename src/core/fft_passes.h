@@ -10,11 +10,16 @@
 
 namespace vorn::detail {
 
+// Twiddle arrays of a pass lie this many singles apart beyond their length, so arrays read
+// side by side do not fall into the same cache sets.
+constexpr int kTwiddlePad = 16;
+
 struct FftPass {
   int n;      // length of the sub-transforms this pass starts from
   int s;      // stride (number of interleaved sub-transforms)
   int radix;  // 8 (three stages), 4 (two stages) or 2 (one stage)
   bool inPlace;
+  // Each array starts kTwiddlePad singles after the end of the previous one.
   // radix 4: six arrays of n/4 singles: cos/sin of w_n^p, of w_n^(p+n/4), of w_(n/2)^p.
   // radix 8: fourteen arrays of n/8 singles: cos/sin of w_n^(p+j n/8) for j = 0..3, of
   // w_(n/2)^(p+j n/8) for j = 0, 1, and of w_(n/4)^p.

@@ -35,14 +35,15 @@ namespace {
 void Sse2::Radix4Narrow(int n, int /*s == 1*/, const float* tw, const float* xr, const float* xi,
                         float* zr, float* zi) {
   const int n4 = n / 4;
+  const int t4 = n4 + vorn::detail::kTwiddlePad;  // twiddle array stride
   for (int p = 0; p < n4; p += 4) {
     V x0r = Load(xr + p), x0i = Load(xi + p);
     V x1r = Load(xr + n4 + p), x1i = Load(xi + n4 + p);
     V x2r = Load(xr + 2 * n4 + p), x2i = Load(xi + 2 * n4 + p);
     V x3r = Load(xr + 3 * n4 + p), x3i = Load(xi + 3 * n4 + p);
-    Butterfly4<Sse2>(x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i, Load(tw + p), Load(tw + n4 + p),
-                     Load(tw + 2 * n4 + p), Load(tw + 3 * n4 + p), Load(tw + 4 * n4 + p),
-                     Load(tw + 5 * n4 + p));
+    Butterfly4<Sse2>(x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i, Load(tw + p), Load(tw + t4 + p),
+                     Load(tw + 2 * t4 + p), Load(tw + 3 * t4 + p), Load(tw + 4 * t4 + p),
+                     Load(tw + 5 * t4 + p));
     _MM_TRANSPOSE4_PS(x0r, x1r, x2r, x3r);
     _MM_TRANSPOSE4_PS(x0i, x1i, x2i, x3i);
     float* orr = zr + 4 * p;
