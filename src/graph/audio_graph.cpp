@@ -352,7 +352,7 @@ void TAudioGraph::UpdatePolylines(const TPlotRect& plot, int line_width) {
 
 void TAudioGraph::DrawCurves(QPainter& p, const TGraphPalette& pal, int line_width) {
   TRasterLines direct(p);
-  const bool own_lines = direct.Direct() && line_width == 1;
+  const bool own_lines = direct.Direct();
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
   // Centre odd-width lines on the pixel rows and columns, so flat parts stay crisp.
@@ -378,8 +378,12 @@ void TAudioGraph::DrawCurves(QPainter& p, const TGraphPalette& pal, int line_wid
       pts.push_back(pt);
     }
     if (own_lines) {
-      direct.AaPolyline(pts.data(), static_cast<int>(pts.size()), pal.Curves[r],
-                        QRect(0, 0, 1 << 20, 1 << 20));
+      const QRect everywhere(0, 0, 1 << 20, 1 << 20);
+      if (line_width == 1)
+        direct.AaPolyline(pts.data(), static_cast<int>(pts.size()), pal.Curves[r], everywhere);
+      else
+        direct.AaWidePolyline(pts.data(), static_cast<int>(pts.size()), pal.Curves[r], line_width,
+                              everywhere);
       continue;
     }
     QPen pen(pal.Curves[r], line_width);

@@ -210,7 +210,7 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
   const float ylo = plot.Top + 1.0f, yhi = plot.Bottom - 1.0f;
   const QRect plot_area(plot.Left, plot.Top, plot.Width + 1, plot.Height + 1);
   TRasterLines direct(p);
-  const bool own_lines = direct.Direct() && pal.LineWidth == 1;
+  const bool own_lines = direct.Direct();
   p.save();
   p.setClipRect(plot_area);
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -222,8 +222,11 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
   auto flush = [&] {
     if (run.size() > 1) {
       const QColor& c = in_window ? pal.Curves[0] : pal.Curves[1];
-      if (own_lines) {
+      if (own_lines && pal.LineWidth == 1) {
         direct.AaPolyline(run.data(), static_cast<int>(run.size()), c, plot_area);
+      } else if (own_lines) {
+        direct.AaWidePolyline(run.data(), static_cast<int>(run.size()), c, pal.LineWidth,
+                              plot_area);
       } else {
         pen.setColor(c);
         p.setPen(pen);

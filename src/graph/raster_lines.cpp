@@ -2,7 +2,10 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace vorn {
 
@@ -101,6 +104,80 @@ void TRasterLines::AaPolyline(const QPoint* pts, int n, const QColor& c, const Q
         Blend(xi + 1, y, frac);
       }
     }
+  }
+}
+
+void TRasterLines::AaWidePolyline(const QPoint* pts, int n, const QColor& c, int width,
+                                  const QRect& clip) {
+  if (!image_ || n <= 0) return;
+  const QRect r = clip.intersected(image_->rect());
+  if (r.isEmpty()) return;
+  cx0_ = r.left();
+  cy0_ = r.top();
+  cx1_ = r.right();
+  cy1_ = r.bottom();
+  bits_ = reinterpret_cast<QRgb*>(image_->bits());
+  stride_ = image_->bytesPerLine() / 4;
+  colour_ = c.rgb();
+  // Coverage per pixel of the clip area, the largest any segment gives; the touched
+  // pixels are listed so only they are blended and cleared again.
+  static thread_local std::vector<std::uint8_t> cover;
+  static thread_local std::vector<int> touched;
+  const int cw = r.width();
+  const std::size_t cells = static_cast<std::size_t>(cw) * r.height();
+  if (cover.size() != cells) cover.assign(cells, 0);  // otherwise left all zero below
+  touched.clear();
+  const float half = width / 2.0f;
+  // Even widths straddle the pixel edge the points name; odd widths run through centres.
+  const float shift = width % 2 == 0 ? -0.5f : 0.0f;
+  const int reach = width / 2 + 2;
+  const float outer2 = (half + 0.5f) * (half + 0.5f);
+  auto segment = [&](float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay;
+    const float len2 = dx * dx + dy * dy;
+    const int x0 = std::max(cx0_, static_cast<int>(std::floor(std::min(ax, bx))) - reach);
+    const int x1 = std::min(cx1_, static_cast<int>(std::ceil(std::max(ax, bx))) + reach);
+    const int y0 = std::max(cy0_, static_cast<int>(std::floor(std::min(ay, by))) - reach);
+    const int y1 = std::min(cy1_, static_cast<int>(std::ceil(std::max(ay, by))) + reach);
+    const float rr = half + 0.5f;
+    for (int y = y0; y <= y1; ++y) {
+      // Only the columns whose pixels can lie within reach of the segment on this row.
+      float t0 = 0.0f, t1 = 1.0f;
+      if (std::fabs(dy) > 1e-6f) {
+        const float ta = (y - rr - ay) / dy, tb = (y + rr - ay) / dy;
+        t0 = std::max(0.0f, std::min(ta, tb));
+        t1 = std::min(1.0f, std::max(ta, tb));
+        if (t0 > t1) continue;
+      } else if (std::fabs(y - ay) > rr) {
+        continue;
+      }
+      const float xa = ax + t0 * dx, xb = ax + t1 * dx;
+      const int xs = std::max(x0, static_cast<int>(std::floor(std::min(xa, xb) - rr)));
+      const int xe = std::min(x1, static_cast<int>(std::ceil(std::max(xa, xb) + rr)));
+      for (int x = xs; x <= xe; ++x) {
+        const float px = x - ax, py = y - ay;
+        float t = len2 > 0 ? (px * dx + py * dy) / len2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float ex = px - t * dx, ey = py - t * dy;
+        const float d2 = ex * ex + ey * ey;
+        if (d2 >= outer2) continue;
+        const float cov = half + 0.5f - std::sqrt(d2);
+        const int v = cov >= 1.0f ? 255 : static_cast<int>(cov * 255.0f);
+        const int idx = (y - cy0_) * cw + (x - cx0_);
+        std::uint8_t& cell = cover[static_cast<std::size_t>(idx)];
+        if (cell == 0) touched.push_back(idx);
+        if (v > cell) cell = static_cast<std::uint8_t>(v);
+      }
+    }
+  };
+  if (n == 1)
+    segment(pts[0].x() + shift, pts[0].y() + shift, pts[0].x() + shift, pts[0].y() + shift);
+  for (int k = 1; k < n; ++k)
+    segment(pts[k - 1].x() + shift, pts[k - 1].y() + shift, pts[k].x() + shift, pts[k].y() + shift);
+  for (int idx : touched) {
+    std::uint8_t& cell = cover[static_cast<std::size_t>(idx)];
+    Blend(cx0_ + idx % cw, cy0_ + idx / cw, cell == 255 ? 256 : cell);
+    cell = 0;
   }
 }
 

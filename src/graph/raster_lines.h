@@ -23,6 +23,9 @@ class TRasterLines {
   // Only for Direct() targets: the painter's own thin-line rasteriser is several times
   // slower and leaves the joints of straight runs half covered.
   void AaPolyline(const QPoint* pts, int n, const QColor& c, const QRect& clip);
+  // A wide antialiased polyline (`width` pixels, round joints), each pixel's coverage taken
+  // from its distance to the nearest segment so joints blend once. Direct() targets only.
+  void AaWidePolyline(const QPoint* pts, int n, const QColor& c, int width, const QRect& clip);
 
  private:
   void Blend(int x, int y, int alpha) {  // alpha 0..256 of colour_
