@@ -23,6 +23,10 @@
 
 namespace vorn {
 
+// The window's colour while the input is overloaded: red, as the colour value 255
+// (0x00BBGGRR).
+inline constexpr std::uint32_t kFftOverloadColour = 255;
+
 // What the analyser tells its window and the main window. Every hook is optional.
 struct FftAnalyserHooks {
   std::function<void(bool running)> measurement_state;    // Go/Stop, box-watch timer

@@ -209,6 +209,26 @@ TEST_F(AnalyserLab, MaxHoldKeepsTheHighestValueAndAFreshStartClearsIt) {
   }
 }
 
+TEST_F(AnalyserLab, AutoScaleMovesTheRangeInFifthsOfItsSpan) {
+  SetMicSensitivity(MicInput::A, 1000.0f);  // 0 dBu reads 91.79 dBSPL
+  SetMicSensitivity(MicInput::B, 1000.0f);
+  FftAnalyser a;
+  a.auto_scale = true;
+  a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 1);
+  a.Edited().Channel = kFftChAB;
+  a.SetUnit(kFftDbspl);  // 120 ... 20
+  a.Edited().Graph2Top = 50.0f;
+  a.Edited().Graph2Bottom = 0.0f;
+  a.Start();
+  Run(a, 1);
+  EXPECT_EQ(a.Edited().Graph1Top, 100.0f);
+  EXPECT_EQ(a.Edited().Graph1Bottom, 0.0f);
+  EXPECT_EQ(a.Edited().Graph2Top, 100.0f);
+  EXPECT_EQ(a.Edited().Graph2Bottom, 50.0f);
+  SetMicSensitivity(MicInput::A, kDefaultMicSensitivity);
+  SetMicSensitivity(MicInput::B, kDefaultMicSensitivity);
+}
+
 TEST_F(AnalyserLab, UnitsOfTheSpectrumCurve) {
   SetMicSensitivity(MicInput::A, 1000.0f);
   struct Case {
@@ -250,6 +270,22 @@ TEST_F(AnalyserLab, OverloadMarksTheMeasurement) {
   EXPECT_FALSE(a.OverloadState());
   EXPECT_EQ(a.Running().Overload, 0);  // one average: a clean block clears the mark
   EXPECT_EQ(colours, (std::vector<bool>{true, false}));
+  a.Stop();
+
+  // With several averages the mark stays until the next Start.
+  a.Edited().TargetAverages = 10;
+  OutputLevel = 6.0f;
+  SetOutputLevel(6.0f);
+  a.Start();
+  Run(a, 1);
+  OutputLevel = 0.0f;
+  SetOutputLevel(0.0f);
+  Run(a, 2);
+  EXPECT_FALSE(a.OverloadState());
+  EXPECT_EQ(a.Running().Overload, 1);
+  a.Stop();
+  a.Start();
+  EXPECT_EQ(a.Running().Overload, 0);
   a.Stop();
 }
 
