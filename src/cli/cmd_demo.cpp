@@ -2,11 +2,13 @@
 // saved into the data folder, with a short summary.
 
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/commands.h"
 #include "cli/mls_cli.h"
 #include "core/version.h"
 #include "files/data_root.h"
+#include "files/setup_file.h"
 #include "hardware/board.h"
 
 namespace vorn::cli {
@@ -24,12 +26,15 @@ int RunDemo(const GlobalOptions& global, const std::vector<std::string>& args) {
   auto session = StartCliHardware(g, "sim");
   SetOutputLevel(OutputLevel);
   TMlsSettings s = DefaultMlsSettings();
-  ApplyRate(s, 48000);
-  ApplySize(s, 16384);
+  SetMlsRate(s, 48000);
+  SetMlsSize(s, 16384);
   s.smoothing = 3;
   MlsDocument doc = MeasureMls(s, false);
   doc.name_notes.notes = "vorn-cli demo: " + g.dut;
-  const auto path = SaveMlsFile(DataPath("data/demo.mls"), doc);
+  LoadSetup();
+  std::filesystem::path folder = Setup().general.data_folder;
+  if (folder.empty() || !std::filesystem::is_directory(folder)) folder = DataPath("data");
+  const auto path = SaveMlsFile(folder / "demo.mls", doc);
   PrintMlsSummary(doc, path.string());
   return 0;
 }

@@ -19,9 +19,8 @@ int RunMls(const GlobalOptions& global, const std::vector<std::string>& args) {
   const std::string out = a.Require("out");
   EnsureDataRoot();
   TMlsSettings s = LoadMlsSetup().edited;
-  if (auto v = a.Get("rate")) ApplyRate(s, ParseMlsRateOption(*v));
-  if (auto v = a.Get("size")) ApplySize(s, ParseMlsSizeOption(*v));
-  ApplyRate(s, s.fs);  // keeps the time range in step with N and fs
+  if (auto v = a.Get("rate")) SetMlsRate(s, ParseMlsRateOption(*v));
+  if (auto v = a.Get("size")) SetMlsSize(s, ParseMlsSizeOption(*v));
   if (auto v = a.Get("channel")) s.channel = ParseMlsChannelOption(*v);
   if (auto v = a.Get("unit")) s.unit = ParseMlsUnitOption(*v);
   if (a.Get("averages")) {

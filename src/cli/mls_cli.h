@@ -23,10 +23,6 @@ const char* MlsChannelName(std::uint8_t channel);
 std::unique_ptr<HardwareSession> StartCliHardware(const GlobalOptions& global,
                                                   const std::string& fallback = "");
 
-// Settings with a new rate and size applied as the settings dialog does it.
-void ApplyRate(TMlsSettings& s, std::uint16_t fs);
-void ApplySize(TMlsSettings& s, std::int32_t n);
-
 // One measurement with the settings on the board in force; the document carries the
 // data, the settings stamped with the date and the unsmoothed magnitude curve.
 MlsDocument MeasureMls(const TMlsSettings& s, bool autorange);

@@ -148,6 +148,26 @@ bool RepairFrequencySpan(TMlsSettings& s) {
   return true;
 }
 
+void SetMlsRate(TMlsSettings& s, std::uint16_t fs) {
+  s.fs = fs;
+  s.f_start = fs / 2400.0f;
+  s.f_stop = fs * 0.4654f;
+  s.range_f_start = s.f_start;
+  s.range_f_stop = s.f_stop;
+  s.range_t_start = 0.0f;
+  s.range_t_stop = static_cast<float>(s.size) / fs * 1000.0f;
+}
+
+void SetMlsSize(TMlsSettings& s, std::int32_t n) {
+  if (n != s.size) {
+    s.window_start = 0;
+    s.window_stop = n - 1;
+  }
+  s.size = n;
+  s.range_t_start = 0.0f;
+  s.range_t_stop = static_cast<float>(n) / s.fs * 1000.0f;
+}
+
 std::filesystem::path MlsSetupPath() {
   return DataPath("mlspci.stp");
 }

@@ -90,6 +90,12 @@ bool MlsSettingsUsable(const TMlsSettings& s);
 // fs / 2400 and 0.4654 fs; true when something was changed.
 bool RepairFrequencySpan(TMlsSettings& s);
 
+// A new rate as the settings dialog applies it: fs, the log span fs / 2400 ... 0.4654 fs,
+// the displayed frequency range and the time range 0 ... N / fs.
+void SetMlsRate(TMlsSettings& s, std::uint16_t fs);
+// A new size: N, the time range, and the window over the whole impulse when N changes.
+void SetMlsSize(TMlsSettings& s, std::int32_t n);
+
 // The setup file "mlspci.stp" in the data root.
 std::filesystem::path MlsSetupPath();
 
