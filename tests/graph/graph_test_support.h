@@ -16,6 +16,8 @@ inline void EnsureApp() {
   static int argc = 1;
   static char name[] = "test_graph";
   static char* argv[] = {name, nullptr};
+  // Headless unless told otherwise, however the test was started.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication* app = new QApplication(argc, argv);
   (void)app;
 }
