@@ -63,8 +63,13 @@ void SpectrumMapper::MapLog(std::span<const float> d, double fs, double f1, doub
     xs_[k - 1] = static_cast<float>(k * df);
     ys_[k - 1] = Db(d[k]);
   }
-  xt_.resize(static_cast<std::size_t>(m));
-  for (int j = 0; j < m; ++j) xt_[j] = static_cast<float>(f1 * std::pow(q, j));
+  if (log_f1_ != f1 || log_f2_ != f2 || log_xt_.empty()) {
+    log_xt_.resize(kDisplayPoints);
+    for (int j = 0; j < kDisplayPoints; ++j) log_xt_[j] = static_cast<float>(f1 * std::pow(q, j));
+    log_f1_ = f1;
+    log_f2_ = f2;
+  }
+  xt_.assign(log_xt_.begin(), log_xt_.begin() + m);
   Nearest(last_sparse_bin, m, out, 0);
 
   // Dense part: the largest bin below each point's upper edge.

@@ -36,6 +36,10 @@ class SpectrumMapper {
  private:
   void Nearest(int n_src, int n_dst, DisplayCurve& out, int first_dst);
   std::vector<float> xs_, ys_, xt_, yt_;
+  // The display frequencies of the last logarithmic mapping, reused while f1, f2 and the
+  // number of sparse points stay the same.
+  std::vector<float> log_xt_;
+  double log_f1_ = 0.0, log_f2_ = 0.0;
 };
 
 // Hold on display values (octave axes) or spectra (narrow band): maximum or minimum per
