@@ -105,6 +105,20 @@ void WalshHadamardStages(std::int32_t* x, std::size_t n, std::size_t last_len,
   for (; len < last_len; len <<= 1) stage(x, n, len);
 }
 
+// The last butterfly stage in double precision (exact for these sums), less the DC term
+// and scaled: y[i] and y[i + half] from x[i] and x[i + half].
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void LastStage(const std::int32_t* x, std::size_t half, double sum, double scale, float* y) {
+  for (std::size_t i = 0; i < half; ++i) {
+    const double a = x[i], b = x[i + half];
+    y[i] = static_cast<float>((a + b - sum) * scale);
+    y[i + half] = static_cast<float>((a - b - sum) * scale);
+  }
+}
+
 }  // namespace
 
 const MlsHadamardOrder& HadamardOrderFor(int order) {
@@ -142,11 +156,7 @@ void DeconvolveMls(int n_size, std::span<const std::int16_t> captured, double ch
   const double scale = kUnitPulse / chip_amplitude / static_cast<double>(n);
   thread_local std::vector<float> y;
   y.resize(n);
-  for (std::size_t i = 0; i < half; ++i) {
-    const double a = x[i], b = x[i + half];
-    y[i] = static_cast<float>((a + b - sum) * scale);
-    y[i + half] = static_cast<float>((a - b - sum) * scale);
-  }
+  LastStage(x.data(), half, sum, scale, y.data());
   // Laid out as PlacePeriod does it.
   const std::size_t head = L - static_cast<std::size_t>(kMlsLeadRoom);
   const std::uint32_t* out = perm.output.data();
