@@ -1,5 +1,6 @@
 // Full redraw of a 1000 x 600 frequency graph holding eight curves of 2048 points (main,
-// five overlays, two limits): frame, grid, labels and curves into the off-screen canvas.
+// five overlays, two limits): frame, grid, labels and curves into the off-screen canvas,
+// with screen line widths 1 and 2; and of a time graph showing a long impulse whole.
 
 #include <benchmark/benchmark.h>
 
@@ -7,8 +8,10 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <vector>
 
 #include "graph/audio_graph.h"
+#include "graph/audio_graph_lin.h"
 #include "graph/model/colour_scheme.h"
 
 namespace {
@@ -72,6 +75,37 @@ void BM_FullRedraw(benchmark::State& state) {
   state.counters["curves"] = drawn;
 }
 BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// A 128k-sample impulse (2.7 s at 48 kHz) on a 1000 x 400 time graph showing all of it:
+// about 130 samples per pixel column.
+void BM_TimeRedraw(benchmark::State& state) {
+  vorn::ApplyLineWidths(1, 1);
+  Get();
+  static std::vector<float> samples = [] {
+    std::vector<float> v(131072);
+    for (std::size_t i = 0; i < v.size(); ++i)
+      v[i] = std::exp(-static_cast<float>(i) / 8000.0f) * std::sin(static_cast<float>(i) * 0.07f);
+    return v;
+  }();
+  QWidget owner;
+  owner.resize(1000, 400);
+  owner.show();
+  auto* g = new vorn::TAudioGraphLin(&owner);
+  g->show();
+  g->SampleData = samples.data();
+  g->SampleCount = static_cast<int>(samples.size());
+  g->DataTime1 = static_cast<float>(samples.size()) / 48.0f;
+  g->TimeMin = 0;
+  g->TimeMax = g->DataTime1;
+  g->WindowStart = 100;
+  g->WindowStop = 20000;
+  for (auto _ : state) {
+    g->Redraw();
+    benchmark::DoNotOptimize(g->Canvas().constBits());
+  }
+  state.counters["drawn"] = g->CurveDrawn;
+}
+BENCHMARK(BM_TimeRedraw)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
