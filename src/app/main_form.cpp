@@ -22,6 +22,7 @@
 
 #include "app/app_icons.h"
 #include "app/autofile.h"
+#include "app/gen_input_form.h"
 #include "app/progress_form.h"
 #include "app/splash_form.h"
 #include "app/window_registry.h"
@@ -166,12 +167,14 @@ TMainForm::TMainForm(const HardwareStart& hardware, QWidget* parent) : QMainWind
 
   StartUp(hardware);
   hw_.OnGeneratorChange([this](bool) { UpdateGeneratorButton(); });
+  InstallGeneratorForm(this);
   SetMainFrame(this);
   qApp->installEventFilter(this);
 }
 
 TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
+  SetGeneratorForm(nullptr);
   // The children go before this window's members: no more activation callbacks.
   disconnect(mdi_, nullptr, this, nullptr);
   mdi_->closeAllSubWindows();
@@ -281,10 +284,17 @@ void TMainForm::BuildActions() {
   Action("external_hardware")->setEnabled(false);
 
   // Generator drop-down.
-  for (const char* kind : {"&Sin", "&TwoSin", "&Mls", "&File"}) {
+  const std::pair<const char*, SignalKind> kinds[] = {{"&Sin", SignalKind::Sine},
+                                                      {"&TwoSin", SignalKind::TwoTone},
+                                                      {"&Mls", SignalKind::Mls},
+                                                      {"&File", SignalKind::File}};
+  for (const auto& [text, kind] : kinds) {
     QAction* a =
-        MakeAction(QStringLiteral("generator_") + QString(kind).remove('&').toLower(), kind);
-    a->setEnabled(false);
+        MakeAction(QStringLiteral("generator_") + QString(text).remove('&').toLower(), text);
+    connect(a, &QAction::triggered, this, [this, k = kind] {
+      hw_.EditGenerator(static_cast<int>(k));
+      UpdateGeneratorButton();
+    });
   }
   MakeAction("prompt_on_play", "PromptOnPlay", {}, {}, true);
 

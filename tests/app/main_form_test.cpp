@@ -9,9 +9,11 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/gen_input_form.h"
 #include "app/window_registry.h"
 #include "app_test_support.h"
 #include "files/record_io.h"
@@ -167,6 +169,34 @@ TEST_F(MainFormTest, GeneratorButtonAndKillGenerator) {
   EXPECT_FALSE(GeneratorPlaying());
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text, "Start playing?");
+}
+
+TEST_F(MainFormTest, GeneratorDropDownEditsAndRestartsTheSignal) {
+  Start("sim");
+  // The form is modal: answer it once it is up.
+  auto answer = [](const QString& frequency, bool ok) {
+    QTimer::singleShot(0, [frequency, ok] {
+      auto* form = qobject_cast<TGenInputForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      form->Field(0)->setText(frequency);
+      if (ok) {
+        form->OkClick();
+      } else {
+        form->reject();
+      }
+    });
+  };
+  answer("500", true);
+  form->Action("generator_sin")->trigger();
+  EXPECT_EQ(GeneratorSettings().kind, SignalKind::Sine);
+  EXPECT_FLOAT_EQ(GeneratorSettings().frequency, 500.0f);
+  EXPECT_TRUE(GeneratorPlaying());
+  EXPECT_EQ(form->findChild<QToolButton*>("GeneratorButton")->toolTip(), "Generator ON");
+
+  answer("750", false);  // Cancel changes nothing
+  form->Action("generator_sin")->trigger();
+  EXPECT_FLOAT_EQ(GeneratorSettings().frequency, 500.0f);
+  StopGenerator();
 }
 
 TEST_F(MainFormTest, MenuRefreshShowsTheActiveWindowsCommandsWithShortcuts) {
