@@ -279,6 +279,20 @@ TEST_F(FftFiles, Version4NarrowBandFile) {
   EXPECT_EQ(a.Shown(0)[7], 50.0f);
   EXPECT_EQ(a.Shown(0)[n], n * n + 1.0f);
   EXPECT_EQ(a.Shown(0)[512], n * n + 1.0f);
+
+  // Truncated copies and an absurd spectrum length are refused.
+  std::vector<std::vector<std::uint8_t>> bad;
+  for (std::size_t len : {200ul, 300ul, 333ul, 393ul, b.size() - 1})
+    bad.emplace_back(b.begin(), b.begin() + static_cast<long>(len));
+  auto too_long = b;
+  const std::uint16_t absurd = 600;  // more than N/2 + 1 pairs
+  std::memcpy(&too_long[334 + 58], &absurd, 2);
+  bad.push_back(too_long);
+  for (const auto& bytes : bad) {
+    WriteFileAtomic(root_ / "bad.FFT", bytes);
+    EXPECT_THROW(OpenFftFile(a, root_ / "bad.FFT"), FileError) << bytes.size();
+    EXPECT_EQ(a.Shown(0)[7], 50.0f);
+  }
 }
 
 TEST_F(FftFiles, Version4BandFile) {
