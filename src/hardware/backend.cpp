@@ -37,6 +37,7 @@ void CloseDevices() {
 
 void ResetDeviceState() {
   SetAudioPresent(false);
+  SetCurrentRate(48000);
   Box() = BoxState{};
   SetNoHardware(false);
 }
