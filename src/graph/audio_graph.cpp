@@ -213,6 +213,9 @@ void TAudioGraph::SetState(const TFreqGraphState& s) {
   ZoomGroup = s.ZoomGroup != 0;
   Zoomed = s.Zoomed != 0;
   MainInput = Display[0];
+  // The limit curves live in their inputs too, or the next redraw would empty them.
+  LimitInput1 = Display[6];
+  LimitInput2 = Display[7];
   for (int k = 1; k <= 5; ++k) boxes_[k - 1]->setChecked(Display[k].Shown != 0);
   LayoutToolbar();
   Refresh();

@@ -285,6 +285,9 @@ TEST_F(AudioGraphTest, StateFileRoundTripsExactly) {
   ShowMain(phase);
   graph->ShowZoomButtons(false);
   graph->DefaultXMax = 24000;
+  graph->LimitInput1 = Flat(70);
+  graph->RedrawCurves();
+  ASSERT_EQ(graph->Display[6].Drawn, 1);
 
   test::TempDir dir;
   graph->SaveState(dir / "a.grf");
@@ -295,6 +298,8 @@ TEST_F(AudioGraphTest, StateFileRoundTripsExactly) {
   other->show();
   other->LoadState(dir / "a.grf");
   EXPECT_EQ(other->MainInput, graph->Display[0]);
+  EXPECT_EQ(other->Display[6].Points, Flat(70).Points);  // the limit survives the repaint
+  EXPECT_EQ(other->Display[6].Drawn, 1);
   EXPECT_TRUE(other->OverlayBox(2)->isChecked());
   EXPECT_FALSE(other->OverlayBox(1)->isChecked());
   EXPECT_FALSE(other->ZoomGroup);
