@@ -21,6 +21,10 @@ bool IsPowerOfTwo(int n) {
 
 // Below this size the plain loop is as fast as the passes and needs no scratch.
 constexpr int kFastMinSize = 64;
+// Sizes that run radix-8 passes on the 16-lane path (the first such pass needs at least
+// 16 butterfly columns, so N >= 128 in any case).
+constexpr int kRadix8MinSize = 2048;
+constexpr int kRadix8MaxSize = 16384;
 // Room for the offsets of the scratch arrays (singles).
 constexpr std::size_t kScratchPad = 64;
 
@@ -182,8 +186,10 @@ bool RunFast(FftPath path, int N, float* Re, float* Im, const float* SinTable,
   if (path == FftPath::kReference || N < kFastMinSize || N > kMaxTransformSize || !IsPowerOfTwo(N))
     return false;
   FastState& st = ThreadState();
-  // The 16-lane kernels need at least 16 butterfly columns in the first radix-8 pass.
-  const bool radix8 = path == FftPath::kAvx512 && N >= 128;
+  // Radix-8 passes pay off while the data stay in the inner caches; for larger sizes the
+  // fourteen twiddle and sixteen data streams of a radix-8 pass cost more than the pass
+  // they save (measured on the benchmark), so those sizes run radix-4 passes.
+  const bool radix8 = path == FftPath::kAvx512 && N >= kRadix8MinSize && N <= kRadix8MaxSize;
   FastPlan& plan = st.plans[radix8 ? 1 : 0][std::countr_zero(static_cast<unsigned>(N))];
   if (plan.N != N || plan.srcSin != SinTable || plan.srcCos != CosTable ||
       plan.probe != Probe(N, SinTable, CosTable)) {

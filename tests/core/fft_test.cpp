@@ -87,7 +87,7 @@ TEST(FftTest, EveryPathMatchesDirectDft) {
 }
 
 TEST(FftTest, FastPathsAgreeWithReferenceLoopAtLargeSizes) {
-  for (int N : {8192, 32768, 131072}) {
+  for (int N : {8192, 16384, 32768, 131072}) {
     const Signal s = RandomSignal(N, 7u + N);
     std::vector<float> sn(N / 2), cs(N / 2);
     MakeTwiddles(N, sn.data(), cs.data());
