@@ -169,6 +169,18 @@ void ReopenInput() {
   OpenInput(g_input_rate, g_input_channels);
 }
 
+// Reopens the capture device with the layout the caller's buffer has, so that a mono
+// buffer never receives stereo frames.
+static void ReopenInputAs(bool stereo) {
+  const int channels = stereo ? 2 : 1;
+  if (Streams().InputChannels() == channels) {
+    ReopenInput();
+  } else {
+    Streams().CloseInput();
+    OpenInput(g_input_rate, channels);
+  }
+}
+
 void PlayLoop(std::size_t n, const std::int16_t* buffer) {
   if (!g_audio_present || n == 0) return;
   Streams().StopPlayback();
@@ -184,8 +196,7 @@ void StopPlay() {
 
 void CaptureBlock(std::size_t n, bool stereo, std::int16_t* buffer) {
   if (!g_audio_present || n == 0) return;
-  (void)stereo;  // the format is the one the capture device was opened with
-  ReopenInput();
+  ReopenInputAs(stereo);
   AudioStreams& s = Streams();
   s.StartCapture(buffer, n, n);
   try {
@@ -199,8 +210,7 @@ void CaptureBlock(std::size_t n, bool stereo, std::int16_t* buffer) {
 
 int CaptureSynced(std::size_t period, std::size_t n, bool stereo, std::int16_t* buffer) {
   if (!g_audio_present || n == 0 || period == 0) return 0;
-  (void)stereo;
-  ReopenInput();
+  ReopenInputAs(stereo);
   AudioStreams& s = Streams();
   const auto per = static_cast<std::int64_t>(period);
   std::int64_t p = 0;

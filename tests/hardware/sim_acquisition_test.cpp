@@ -184,6 +184,25 @@ TEST_F(Acquisition, ReallocatingTheSignalBuffersStopsTheirStreams) {
   FreeSignalBuffers();
 }
 
+TEST_F(Acquisition, BlockCaptureTakesTheLayoutOfTheBuffer) {
+  StartLab("wire");
+  UnityLoop();
+  const auto tone = Sine(480, 1, 20000);
+  PlayLoop(tone.size(), tone.data());
+  HardwareSleepMs(20);  // past the output latency
+  OpenInputStereo(48000);
+  std::vector<std::int16_t> mono(4800);  // room for mono samples only
+  CaptureBlock(mono.size(), false, mono.data());
+  std::vector<std::int16_t> stereo(2 * 4800);
+  CaptureBlock(4800, true, stereo.data());
+  StopPlay();
+  // Both hold whole periods of the tone on channel A (the phase depends on the start).
+  EXPECT_NEAR(std::abs(Bin(mono.data(), mono.size(), 10)), 20000, 2);
+  std::vector<std::int16_t> a(4800);
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = stereo[2 * i];
+  EXPECT_NEAR(std::abs(Bin(a.data(), a.size(), 10)), 20000, 2);
+}
+
 TEST_F(Acquisition, WithoutHardwareTheSignalComesBack) {
   HardwareOptions o;
   o.backend = "none";
