@@ -109,6 +109,12 @@ TEST_F(AnalyserLab, HanningThirdOctaveBandHoldsTheWholeTone) {
   EXPECT_GT(inside, 60);
 }
 
+// Mean-square voltage of the generator's sine at `dbu` in its bin.
+double Power(double dbu) {
+  const double v = 0.775 * std::pow(10.0, dbu / 20.0);
+  return v * v;
+}
+
 TEST_F(AnalyserLab, LinearAveragingStopsAtTheTargetAndContinueExtendsTheMean) {
   FftAnalyser a;
   a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 10);
@@ -116,22 +122,42 @@ TEST_F(AnalyserLab, LinearAveragingStopsAtTheTargetAndContinueExtendsTheMean) {
   EXPECT_EQ(Run(a, 1000), 10);
   EXPECT_FALSE(a.IsRunning());
   EXPECT_EQ(a.ShownAverages(), 10);
+  EXPECT_NEAR(a.Averaged(0)[88] / Power(0.0), 1.0, 0.005);
+  // Ten more blocks at -20 dBu: the mean of all twenty.
+  OutputLevel = -20.0f;
+  SetOutputLevel(-20.0f);
   a.continue_on = true;
   a.Start();
   EXPECT_EQ(a.Running().AverageCount, 11);
   EXPECT_EQ(Run(a, 1000), 10);
+  EXPECT_FALSE(a.IsRunning());
   EXPECT_EQ(a.ShownAverages(), 20);
-  EXPECT_NEAR(Db(a.Averaged(0)[88]), -2.214, 0.05);
+  EXPECT_NEAR(a.Averaged(0)[88] / ((Power(0.0) + Power(-20.0)) / 2.0), 1.0, 0.005);
+  // Without Continue a new measurement starts from one.
+  a.continue_on = false;
+  a.Start();
+  EXPECT_EQ(Run(a, 1000), 10);
+  EXPECT_NEAR(a.Averaged(0)[88] / Power(-20.0), 1.0, 0.005);
 }
 
-TEST_F(AnalyserLab, ExponentialAveragingKeepsRunning) {
+TEST_F(AnalyserLab, ExponentialAveragingIsTheExactMeanUpToTheTargetThenWeightsOneInT) {
   FftAnalyser a;
   a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgExp, 4);
   a.Start();
-  EXPECT_EQ(Run(a, 12), 12);
+  EXPECT_EQ(Run(a, 4), 4);
   EXPECT_TRUE(a.IsRunning());
   EXPECT_EQ(a.ShownAverages(), 4);
-  EXPECT_EQ(a.Running().AverageCount, 13);
+  a.Stop();
+  // Block 5 (Continue, at -20 dBu) enters with weight 1/4, and the run never stops itself.
+  OutputLevel = -20.0f;
+  SetOutputLevel(-20.0f);
+  a.continue_on = true;
+  a.Start();
+  EXPECT_EQ(Run(a, 1), 1);
+  EXPECT_NEAR(a.Averaged(0)[88] / (0.75 * Power(0.0) + 0.25 * Power(-20.0)), 1.0, 0.005);
+  EXPECT_EQ(Run(a, 20), 20);
+  EXPECT_TRUE(a.IsRunning());
+  EXPECT_EQ(a.ShownAverages(), 4);
   a.Stop();
 }
 
@@ -143,7 +169,7 @@ TEST_F(AnalyserLab, DifferenceOfIdenticalInputsShowsOnlyTheFloor) {
   a.Start();
   Run(a, 5);
   const auto& c = a.Curve(1);
-  for (float v : c.Points) ASSERT_LT(v, -150.0f);
+  for (float v : c.Points) ASSERT_LT(v, -175.0f);
 }
 
 TEST_F(AnalyserLab, BothChannelsFillBothGraphs) {
