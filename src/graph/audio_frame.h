@@ -66,6 +66,13 @@ class TAudioFrame : public QWidget {
   // Draws what lies over the canvas: cursor, zoom lines, entered points, readouts.
   virtual void PaintOverlay(QPainter&) {}
 
+  // Whether the last paint left room for a plot; a squeezed control ignores the mouse.
+  bool HasPlot() const { return plot_width_ > 1 && plot_height_ > 1; }
+  void SetPlotSize(int w, int h) {
+    plot_width_ = w;
+    plot_height_ = h;
+  }
+
   // Renders the canvas again now when the control is visible, else on its next paint.
   void Refresh();
   // Renders the canvas again on the next paint only.
@@ -93,6 +100,7 @@ class TAudioFrame : public QWidget {
 
   QImage canvas_;
   bool canvas_dirty_ = true;
+  int plot_width_ = 0, plot_height_ = 0;
   int margin_left_ = 0, margin_right_ = 0, margin_top_ = 0, margin_bottom_ = 0;
 };
 

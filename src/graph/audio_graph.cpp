@@ -241,6 +241,7 @@ void TAudioGraph::RenderCanvas(QPainter& p) {
   const TGraphPalette pal = ScreenPalette();
   Render(p, width(), height(), pal, true);
   plot_ = FreqPlotRect(width(), height(), RightAxis, OverlayGroup || ScaleGroup || ZoomGroup);
+  SetPlotSize(plot_.Width, plot_.Height);
   for (TCurveRecord& r : Display) r.Drawn = curves && r.Shown ? 1 : 0;
   MainInput.Drawn = Display[0].Drawn;
   LimitInput1.Drawn = Display[6].Drawn;
@@ -568,6 +569,7 @@ void TAudioGraph::HideCursor() {
 }
 
 void TAudioGraph::LeftButtonDown(QPoint pos) {
+  if (!HasPlot()) return;
   setFocus(Qt::MouseFocusReason);
   ButtonHeld = true;
   LastPress = pos;
@@ -604,6 +606,7 @@ void TAudioGraph::LeftButtonDown(QPoint pos) {
 }
 
 void TAudioGraph::MouseMoved(QPoint pos) {
+  if (!HasPlot()) return;
   switch (Mode) {
     case kModeCursor:
       if (!ButtonHeld) return;
@@ -633,6 +636,7 @@ void TAudioGraph::MouseMoved(QPoint pos) {
 
 void TAudioGraph::LeftButtonUp(QPoint pos) {
   ButtonHeld = false;
+  if (!HasPlot()) return;
   if (Mode == kModeCursor) HideCursor();
   if (Mode == kModeZoom && zoom_pressed_) FinishZoom(pos.x());
 }

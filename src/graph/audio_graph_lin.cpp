@@ -150,6 +150,7 @@ void TAudioGraphLin::RenderCanvas(QPainter& p) {
   const TGraphPalette pal = ScreenPalette();
   Render(p, width(), height(), pal, true);
   plot_ = LinPlotRect(width(), height(), ScaleGroup && ZoomGroup);
+  SetPlotSize(plot_.Width, plot_.Height);
   CurvePresent = SampleData != nullptr && SampleCount > 0;
   CurveDrawn = Active && HasCurve();
 }
@@ -415,6 +416,7 @@ void TAudioGraphLin::HideCursor() {
 }
 
 void TAudioGraphLin::LeftButtonDown(QPoint pos) {
+  if (!HasPlot()) return;
   setFocus(Qt::MouseFocusReason);
   ButtonHeld = true;
   LastPress = pos;
@@ -432,6 +434,7 @@ void TAudioGraphLin::LeftButtonDown(QPoint pos) {
 }
 
 void TAudioGraphLin::MouseMoved(QPoint pos) {
+  if (!HasPlot()) return;
   if (!ButtonHeld) return;
   if (Mode == kModeZoom) {
     if (zoom_pressed_ && pos.x() >= plot_.Left && pos.x() <= plot_.Right) {
@@ -447,6 +450,7 @@ void TAudioGraphLin::MouseMoved(QPoint pos) {
 
 void TAudioGraphLin::LeftButtonUp(QPoint pos) {
   ButtonHeld = false;
+  if (!HasPlot()) return;
   if (Mode == kModeZoom && zoom_pressed_) FinishZoom(pos.x());
 }
 

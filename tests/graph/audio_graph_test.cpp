@@ -315,3 +315,29 @@ TEST_F(AudioGraphTest, StateFileRoundTripsExactly) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// A graph squeezed to a few pixels has no plot to speak of; drawing and clicking must still
+// stay inside its canvas and leave the scales alone.
+TEST(AudioGraphTiny, DrawsAndReactsWithoutAPlot) {
+  test::EnsureApp();
+  QWidget owner;
+  owner.resize(12, 9);
+  owner.show();
+  auto* g = new TAudioGraph(&owner);
+  g->show();
+  g->MainInput = Flat(50);
+  g->RedrawCurves();
+  EXPECT_EQ(g->Canvas().size(), QSize(12, 9));
+  test::Drag(*g, {3, 3}, {8, 5});
+  QTest::mouseClick(g->ZoomInButton(), Qt::LeftButton);
+  test::Drag(*g, {3, 3}, {8, 5});
+  EXPECT_FALSE(g->Zoomed);  // no plot width, nothing to select
+  EXPECT_FALSE(g->CursorShown());
+  EXPECT_FLOAT_EQ(g->LeftMax, 100);
+}
+
+}  // namespace
+}  // namespace vorn
