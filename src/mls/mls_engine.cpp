@@ -44,6 +44,11 @@ void TMlsEngine::Prepare(const TMlsSettings& s) {
 void TMlsEngine::MeasureOnce(const TMlsSettings& s) {
   Prepare(s);
   Notify(callbacks.timer_enable, 0);
+  // The box watch restarts however the pass ends (a device that stops delivering throws).
+  struct Resume {
+    const std::function<void(int)>& f;
+    ~Resume() { Notify(f, 1); }
+  } resume{callbacks.timer_enable};
   const int b = HoldFactor(s.fs);
   const std::size_t n = SequenceSamples(s);
 
@@ -89,7 +94,6 @@ void TMlsEngine::MeasureOnce(const TMlsSettings& s) {
   for (float& v : h) v *= gf;
   arrays.RecomputePeak();
   data_present = true;
-  Notify(callbacks.timer_enable, 1);
 }
 
 void TMlsEngine::MeasureAveraged(const TMlsSettings& s) {

@@ -116,3 +116,39 @@ TEST_F(VirtualLab, AfterCalibration) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// A loud output into the most sensitive range clips; autoranging backs off until it fits.
+TEST(VirtualLabRange, OverloadAndAutorange) {
+  test::TempDataRoot root;
+  HardwareSession hw({.backend = "sim", .dut = "wire", .noise = 0});
+  // The board state is process-wide: put it back for the tests that follow.
+  struct Restore {
+    int range = InputRange;
+    float level = OutputLevel;
+    ~Restore() { InputRange = range, OutputLevel = level; }
+  } restore;
+  OutputLevel = 6.0f;
+  SetOutputLevel(OutputLevel);
+  InputRange = -4;
+  SetInputRange(InputRange);
+  TMlsSettings s;
+  s.size = 4096;
+  s.window_stop = 4095;
+  TMlsEngine e;
+  e.MeasureOnce(s);
+  EXPECT_TRUE(e.overload);
+
+  e.autorange = true;
+  int shown = -99;
+  e.callbacks.input_range_shown = [&](int r) { shown = r; };
+  e.MeasureOnce(s);
+  EXPECT_FALSE(e.overload);
+  EXPECT_GT(InputRange, -4);
+  EXPECT_EQ(shown, InputRange);
+}
+
+}  // namespace
+}  // namespace vorn
