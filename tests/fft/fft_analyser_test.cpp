@@ -102,7 +102,7 @@ TEST_F(AnalyserLab, HanningThirdOctaveBandHoldsTheWholeTone) {
     if (f > 893.0 && f < 1120.0) {
       ++inside;
       ASSERT_NEAR(c.Points[j], -2.214, 0.1) << f;
-    } else if (f < 700.0 || f > 1450.0) {
+    } else if (f < 889.0 || f > 1124.0) {
       ASSERT_LT(c.Points[j], -60.0f) << f;
     }
   }
