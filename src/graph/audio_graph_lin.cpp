@@ -152,7 +152,7 @@ void TAudioGraphLin::RenderCanvas(QPainter& p) {
   plot_ = LinPlotRect(width(), height(), ScaleGroup && ZoomGroup);
   SetPlotSize(plot_.Width, plot_.Height);
   CurvePresent = SampleData != nullptr && SampleCount > 0;
-  CurveDrawn = Active && HasCurve();
+  CurveDrawn = Active && HasCurve() && plot_.Width >= 2 && plot_.Height >= 2;
 }
 
 void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) {
@@ -202,7 +202,7 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
   p.drawLine(plot.Left, plot.Top, plot.Left, plot.Bottom);
   p.drawLine(plot.Right, plot.Top, plot.Right, plot.Bottom);
 
-  if (!(Active && HasCurve())) return;
+  if (!(Active && HasCurve()) || plot.Width < 2 || plot.Height < 2) return;
   // The curve: the analysis window in the main-curve colour, the rest in overlay 1.
   const float ppu = static_cast<float>(plot.Height) / (YMax - YMin);
   const float top_y = YMax * ppu + plot.Top;
