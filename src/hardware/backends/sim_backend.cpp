@@ -186,6 +186,7 @@ class SimCore : public VirtualLab {
     if (!out_open_ || n == 0) return;
     play_ = s, play_n_ = n, play_loops_ = loops, tp_ = now_;
     playing_ = true;
+    spin_ = 0;  // a new transfer: its position sampling runs on a still clock
   }
   void StopPlayback() {
     playing_ = false;
@@ -195,6 +196,7 @@ class SimCore : public VirtualLab {
     if (!in_open_ || ring == 0) return;
     cap_ = buffer, ring_ = ring, total_ = static_cast<std::int64_t>(total), tc_ = now_;
     capturing_ = true;
+    spin_ = 0;
     cap_last_ = 0;
   }
   void StopCapture() {
