@@ -6,6 +6,7 @@
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "mls/mls_engine.h"
+#include "mls/mls_excitation.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -18,6 +19,7 @@ float VoltsPerCount() {
 TEST(MlsEngine, LoopBackGivesTheUnitPulseInVolts) {
   test::TempDataRoot root;
   HardwareSession hw({.backend = "none"});
+  SignalScale = kStartAmplitudeFactor;  // the output factor of the no-hardware mode
   TMlsEngine e;
   TMlsSettings s;
   s.size = 4096;

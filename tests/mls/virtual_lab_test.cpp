@@ -55,7 +55,10 @@ class VirtualLab : public ::testing::Test {
  protected:
   // One data root for the suite so the calibration is run once.
   static void SetUpTestSuite() { root_ = std::make_unique<test::TempDataRoot>(); }
-  static void TearDownTestSuite() { root_.reset(); }
+  static void TearDownTestSuite() {
+    root_.reset();
+    calibrated_ = false;
+  }
   void SetUp() override { SetInstallDir(root_->path()); }
   static void Calibrate() {
     if (calibrated_) return;
