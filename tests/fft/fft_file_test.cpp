@@ -84,6 +84,28 @@ TEST_F(FftFiles, SaveAndReloadGiveIdenticalCurvesSpectraAndSettings) {
     SaveFftFile(a, path, "a comment");
     EXPECT_EQ(std::filesystem::file_size(path), FftFileSize(a.Running().Size));
     EXPECT_EQ(a.file_name, "m.fft");
+    {
+      // The layout: name at 260, record at 772, arrays at 1028, then the generator state
+      // and the two curve records.
+      const auto bytes = ReadFileBytes(path);
+      const std::size_t n = a.Running().Size;
+      auto f32 = [&](std::size_t off) {
+        float v;
+        std::memcpy(&v, &bytes[off], 4);
+        return v;
+      };
+      EXPECT_EQ(bytes[260], 5);
+      EXPECT_EQ(std::string(bytes.begin() + 261, bytes.begin() + 266), "m.fft");
+      std::uint32_t size;
+      std::memcpy(&size, &bytes[772 + 16], 4);
+      EXPECT_EQ(size, n);
+      EXPECT_EQ(f32(1028 + 4 * 88), a.Shown(0)[88]);
+      EXPECT_EQ(f32(1028 + 12 * n + 4 * 5), a.TimeBlock(1)[5]);
+      EXPECT_EQ(bytes[1028 + 16 * n], 2);  // generator kind: sine
+      EXPECT_EQ(f32(1028 + 16 * n + 4), 1031.25f);
+      EXPECT_EQ(f32(1572 + 16 * n + 4 * 100), a.Curve(1).Points[100]);
+      EXPECT_EQ(f32(9784 + 16 * n + 4 * 100), a.Curve(2).Points[100]);
+    }
 
     FftAnalyser b;
     b.Edited() = a.Edited();  // the same graph ranges in use before loading
@@ -98,6 +120,7 @@ TEST_F(FftFiles, SaveAndReloadGiveIdenticalCurvesSpectraAndSettings) {
     EXPECT_EQ(b.Curve(2), a.Curve(2)) << int(c.axis);
     EXPECT_TRUE(b.hold_max);
     EXPECT_TRUE(b.DataPresent());
+    EXPECT_EQ(b.GeneratorAtStop(), a.GeneratorAtStop());
   }
 }
 
