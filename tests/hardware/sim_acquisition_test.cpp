@@ -203,6 +203,39 @@ TEST_F(Acquisition, BlockCaptureTakesTheLayoutOfTheBuffer) {
   EXPECT_NEAR(std::abs(Bin(a.data(), a.size(), 10)), 20000, 2);
 }
 
+TEST_F(Acquisition, BusyWaitingStillSeesTimePass) {
+  StartLab("wire");
+  std::vector<std::int16_t> ring(2 * 2 * 1024);
+  StartContinuous(2 * 1024, 48000, true, ring.data());
+  long reads = 0;
+  while (ContinuousPosition() < 4800 && reads < 10'000'000) ++reads;
+  StopContinuous();
+  EXPECT_LT(reads, 10'000'000);
+}
+
+TEST_F(Acquisition, NoiseHasItsLevelAndRepeatsExactly) {
+  auto capture = [] {
+    InputRange = 0;
+    HardwareOptions o;
+    o.backend = "sim";
+    o.noise = 1e-3;  // volts rms at each input
+    HardwareSession hw(o);
+    std::vector<std::int16_t> silence(48000, 0), cap(2 * 48000);
+    int delay = 0;
+    PlayAndCapture(silence.size(), 1, 0, silence.data(), cap.data(), delay);
+    cap.resize(silence.size());
+    return cap;
+  };
+  const auto a = capture();
+  const auto b = capture();
+  EXPECT_EQ(a, b);
+  double sum = 0;
+  for (std::int16_t v : a) sum += static_cast<double>(v) * v;
+  // Range 0: a sample value s is s * sqrt(2) / 32767 volts, so 1 mV rms is 23.17 rms.
+  const double expected = 1e-3 * 32767 / std::numbers::sqrt2;
+  EXPECT_NEAR(std::sqrt(sum / a.size()), expected, expected * 0.03);
+}
+
 TEST_F(Acquisition, WithoutHardwareTheSignalComesBack) {
   HardwareOptions o;
   o.backend = "none";
