@@ -1,9 +1,15 @@
 // FFT speed beside FFTW's single-precision complex transform (FFTW_MEASURE plan) on the
 // same data. Prints the time ratio (ours / FFTW) per size after the runs.
+//
+// Besides the usual mean time, every benchmark reports `best_us`: the fastest batch of
+// kRenew transforms, per transform. On a shared machine the mean follows whatever else is
+// running; the fastest batch is what the code itself costs, so the ratio table uses it.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -31,22 +37,50 @@ std::vector<float> Input(int N, unsigned seed, float scale) {
 
 constexpr float kScale = 1e-20f;
 
+// Times batches of kRenew iterations; the renewal of the data happens between batches.
+class BatchClock {
+ public:
+  // Call at every iteration with the iteration's index within its batch (0 starts one).
+  void Tick(int k) {
+    const auto now = std::chrono::steady_clock::now();
+    if (k == 0) {
+      if (started_) best_ = std::min(best_, std::chrono::duration<double>(now - start_).count());
+      start_ = now;
+      started_ = true;
+    }
+  }
+  // Marks the end of the renewal, so the batch times only the transforms.
+  void Restart() { start_ = std::chrono::steady_clock::now(); }
+  void Report(benchmark::State& state) const {
+    if (best_ < 1e30) state.counters["best_us"] = best_ * 1e6 / kRenew;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  bool started_ = false;
+  double best_ = 1e300;
+};
+
 void BM_Ours(benchmark::State& state, vorn::detail::FftPath path) {
   const int N = static_cast<int>(state.range(0));
   const std::vector<float> re0 = Input(N, 1, kScale), im0 = Input(N, 2, kScale);
   std::vector<float> re = re0, im = im0;
   const vorn::Twiddles& tw = vorn::TwiddlesFor(N);
+  BatchClock clock;
   int k = 0;
   for (auto _ : state) {
-    if (++k == kRenew) {
-      k = 0;
+    clock.Tick(k);
+    if (k == 0) {
       std::memcpy(re.data(), re0.data(), N * sizeof(float));
       std::memcpy(im.data(), im0.data(), N * sizeof(float));
+      clock.Restart();
     }
+    k = (k + 1) % kRenew;
     vorn::detail::FFTVia(path, N, re.data(), im.data(), tw.Sin.data(), tw.Cos.data());
     benchmark::DoNotOptimize(re.data());
     benchmark::ClobberMemory();
   }
+  clock.Report(state);
 }
 
 void BM_Fftw(benchmark::State& state) {
@@ -59,31 +93,35 @@ void BM_Fftw(benchmark::State& state) {
     pristine[i][0] = re0[i];
     pristine[i][1] = im0[i];
   }
-  std::memcpy(data, pristine, N * sizeof(fftwf_complex));
+  BatchClock clock;
   int k = 0;
   for (auto _ : state) {
-    if (++k == kRenew) {
-      k = 0;
+    clock.Tick(k);
+    if (k == 0) {
       std::memcpy(data, pristine, N * sizeof(fftwf_complex));
+      clock.Restart();
     }
+    k = (k + 1) % kRenew;
     fftwf_execute(plan);
     benchmark::DoNotOptimize(data);
     benchmark::ClobberMemory();
   }
+  clock.Report(state);
   fftwf_destroy_plan(plan);
   fftwf_free(pristine);
   fftwf_free(data);
 }
 
-// Records the fastest CPU time per iteration of each benchmark over its repetitions for the
-// ratio table (the minimum is the figure least disturbed by other load on the machine).
+// Records the fastest batch time of each benchmark over its repetitions for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-      const double t = r.GetAdjustedCPUTime();
+      const auto best = r.counters.find("best_us");
+      if (best == r.counters.end()) continue;
+      const double t = best->second.value;
       auto it = times_.find(name);
       if (it == times_.end() || t < it->second) times_[name] = t;
     }
@@ -130,7 +168,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nfastest CPU time per transform over the repetitions\n");
+  std::printf("\nfastest batch, microseconds per transform\n");
   std::printf("%8s %10s %10s %9s %10s %10s %10s\n", "N", "FFT us", "FFTW us", "FFT/FFTW",
               "avx2/FFTW", "sse2/FFTW", "ref/FFTW");
   for (int N : kSizes) {
