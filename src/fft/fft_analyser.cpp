@@ -354,9 +354,9 @@ void FftAnalyser::AcquireSimulated(int& peak) {
   auto& b = SharedTransform();
   const std::uint32_t n = running_.Size;
   std::uniform_real_distribution<float> noise(0.0f, 1.0f);
-  const bool playing = GeneratorPlaying();
   const auto& play = Signals().play;
-  const std::size_t len = playing ? Signals().play_length : 0;
+  const std::size_t len = std::min(Signals().play_length, play.size());
+  const bool playing = GeneratorPlaying() && len > 0;
   int p = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     float g = 0.0f;

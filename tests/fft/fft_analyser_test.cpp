@@ -440,6 +440,24 @@ TEST(AnalyserNoHardware, SimulatedBlocksAreTheGeneratorPlusUniformNoise) {
     mean += v;
   }
   EXPECT_NEAR(mean / x.size(), 0.5, 0.05);
+
+  // With the generator: its samples, cyclically, plus the noise.
+  PlaySine(1000.0f, 0.0f, 0.0f);
+  ASSERT_TRUE(GeneratorPlaying());
+  {
+    const auto& play = Signals().play;
+    const std::size_t len = Signals().play_length;
+    ASSERT_GT(len, 0u);
+    a.Start();
+    EXPECT_TRUE(a.ProcessPass());
+    const auto y = a.TimeBlock(1);
+    for (std::size_t i = 0; i < y.size(); ++i) {
+      const float d = y[i] - play[i % len];
+      ASSERT_GE(d, 0.0f) << i;
+      ASSERT_LE(d, 1.0f) << i;  // a float sum of a large sample and u < 1 may round up
+    }
+    StopGenerator();
+  }
   SetNoHardware(false);
 }
 
