@@ -65,10 +65,17 @@ void MicCorrect(TCurveRecord& r, const MlsViewContext& c, bool phase_column) {
   for (int i = 0; i < kGrid; ++i) r.Points[i] -= corr[i];
 }
 
+// First grid point taken from bands (the points below come from the spline).
+int LogGridStart(const MlsViewContext& c) {
+  const double df = static_cast<double>(c.fs) / c.N;
+  const int q = std::min(LogGridCrossoverBin(GridRatio(c.f1, c.f2)), c.N / 2 - 2);
+  return GridIndexOf(c, q * df);
+}
+
 // Values on the grid: the bins 2..q+1 splined below the crossover, band means above it.
 // `below` gives the value of bin k; `begin` sees the last splined point before the bands;
-// `band` gives one bin's contribution to a band and `finish` turns the band's sum and
-// count into the point value.
+// `band` gives one bin's contribution to a band and `finish(sum, count, first_bin, l)`
+// turns the band's sum into the value of point l.
 template <typename Below, typename Begin, typename Band, typename Finish>
 void FillGrid(TCurveRecord& r, const MlsViewContext& c, Below below, Begin begin, Band band,
               Finish finish) {
@@ -81,7 +88,7 @@ void FillGrid(TCurveRecord& r, const MlsViewContext& c, Below below, Begin begin
     xs[i] = static_cast<float>((i + 2) * df);
     ys[i] = below(i + 2);
   }
-  const int u = GridIndexOf(c, q * df);
+  const int u = LogGridStart(c);
   if (u > 0) {
     std::vector<float> xt = GridAbscissae(c, u);
     Resample(q, xs.data(), ys.data(), kResampleSpline, u, xt.data(), r.Points.data());
@@ -96,13 +103,14 @@ void FillGrid(TCurveRecord& r, const MlsViewContext& c, Below below, Begin begin
     edge *= ratio;
     double sum = 0.0;
     int n = 0;
+    const int first = k;
     while (k < c.N && k * df < edge) {
       sum += band(k);
       ++n;
       ++k;
     }
     // A band without a bin (possible only above the transform's range) repeats the last.
-    last = n > 0 ? finish(sum, n) : last;
+    last = n > 0 ? finish(sum, n, first, l) : last;
     r.Points[l] = last;
   }
 }
@@ -164,7 +172,7 @@ MlsCurve MagnitudeCurve(std::span<const float> re, std::span<const float> im,
   FillGrid(
       out.curve, c, [&](int k) { return value(Power(re, im, k)); }, [](float) {},
       [&](int k) { return static_cast<double>(Power(re, im, k)); },
-      [&](double sum, int n) {
+      [&](double sum, int n, int, int) {
         const double mean = sum / n;
         return ohm ? static_cast<float>(std::sqrt(mean + LogFloor)) : value(mean);
       });
@@ -187,19 +195,40 @@ MlsCurve PhaseCurve(std::span<const float> re, std::span<const float> im,
   const MlsViewContext c = Sized(context, re, im);
   SetCurveFields(out.curve, c, 1, kUnitDegrees);
   if (c.N < kMinViewSize) return out;
+  const double df = static_cast<double>(c.fs) / c.N;
   float p = CPhase({re[1], im[1]});
+  // Where a band holds only a bin or two, its bins' mean frequency can lie up to half a
+  // bin from the point's own; a steep phase (a delay) would then step from point to point
+  // and show as ripple in the group delay. The band mean is therefore carried to the
+  // point's frequency along the phase slope from the previous band's last bin to this
+  // band's last bin (exact for a linear phase, a small correction where bands are wide).
+  double prev_phase = 0.0, prev_bin = 0.0;
+  int last_bin = 0;
   FillGrid(
       out.curve, c,
       [&](int k) {
         p = CPhaseNear({re[k], im[k]}, p);
         return p;
       },
-      [&](float last) { p = last; },  // the bands unwrap on from the last splined point
+      [&](float last) {  // the bands unwrap on from the last splined point
+        p = last;
+        prev_phase = last;
+        prev_bin = GridFrequency(c.f1, c.f2, LogGridStart(c) - 1) / df;
+      },
       [&](int k) {
         p = CPhaseNear({re[k], im[k]}, p);
+        last_bin = k;
         return static_cast<double>(p);
       },
-      [](double sum, int n) { return static_cast<float>(sum / n); });
+      [&](double sum, int n, int first, int l) {
+        const double mean = sum / n;
+        const double centre = first + (n - 1) / 2.0;
+        const double span = last_bin - prev_bin;
+        const double slope = span > 0.0 ? (p - prev_phase) / span : 0.0;
+        prev_phase = p;
+        prev_bin = last_bin;
+        return static_cast<float>(mean + slope * (GridFrequency(c.f1, c.f2, l) / df - centre));
+      });
   OctaveSmooth(out.curve, c.smoothing);
   Extremes(out);
   if (wrapped) {

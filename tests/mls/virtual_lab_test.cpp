@@ -89,8 +89,16 @@ TEST_F(VirtualLab, DelayReadsAsGroupDelay) {
   const Measured m = Measure("delay:ms=1", Settings(16384, 48000));
   const MlsCurve ph = PhaseCurve(m.a.spectrum_re, m.a.spectrum_im, m.c(), false);
   const MlsCurve gd = GroupDelayCurve(ph.curve);
-  for (double f = 200; f <= 10000; f *= 1.25)
-    EXPECT_NEAR(Measured::At(gd.curve, f), 1.0, 0.02) << f << " Hz";
+  // Every grid point from 200 Hz to 10 kHz.
+  const MlsViewContext c = m.c();
+  int checked = 0;
+  for (int i = 0; i < 2048; ++i) {
+    const double f = GridFrequency(c.f1, c.f2, i);
+    if (f < 200 || f > 10000) continue;
+    EXPECT_NEAR(gd.curve.Points[i], 1.0, 0.02) << f << " Hz";
+    ++checked;
+  }
+  EXPECT_GT(checked, 1000);
 }
 
 // Both checks share one run of the calibration procedure (20 measurements).
