@@ -22,6 +22,7 @@ Backend& Slot() {
 }
 
 SerialSettings g_serial;
+std::array<std::string, 4> g_serial_devices;
 
 void CloseDevices() {
   try {
@@ -71,6 +72,8 @@ std::string SerialDevicePath(const std::string& port_name) {
   if (name.size() != 4 || name.compare(0, 3, "COM") != 0 || name[3] < '1' || name[3] > '4')
     return {};
   if (const char* env = std::getenv(("VORN_" + name).c_str()); env && *env) return env;
+  const std::string& configured = g_serial_devices[static_cast<std::size_t>(name[3] - '1')];
+  if (!configured.empty()) return configured;
   return std::string("/dev/ttyS") + static_cast<char>(name[3] - 1);
 }
 
@@ -135,6 +138,7 @@ int StartHardware(const HardwareOptions& options) {
     if (const char* env = std::getenv("VORN_BACKEND"); env && *env) name = env;
   }
   g_serial = options.serial;
+  g_serial_devices = options.serial_devices;
   Backend backend;
   if (name == "sim") {
     VirtualLabOptions lab;

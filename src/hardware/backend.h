@@ -7,6 +7,7 @@
 //   linux - ALSA streams, termios serial port, /dev/port registers.
 // Everything above this file is identical for the three.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -133,7 +134,8 @@ struct Backend {
   bool expects_box = true;
 };
 
-// The device path of "COM1" ... "COM4": $VORN_COM1 ... when set, else /dev/ttyS0 ...
+// The device path of "COM1" ... "COM4": $VORN_COM1 ... when set, else the path the
+// settings give (HardwareOptions::serial_devices), else /dev/ttyS0 ... /dev/ttyS3.
 std::string SerialDevicePath(const std::string& port_name);
 // The serial settings of the box in force (set by StartHardware, used by the presence test).
 SerialSettings& BoxPortSettings();
@@ -152,6 +154,8 @@ struct HardwareOptions {
   std::string alsa_device;
   // Serial port of the box.
   SerialSettings serial;
+  // Device paths of "COM1" ... "COM4" from the settings (empty: the default path).
+  std::array<std::string, 4> serial_devices;
 };
 
 // Installs the backend, runs UnitStartup and the presence test, then the hardware part of
