@@ -211,5 +211,19 @@ TEST(BoxPort, OpenResults) {
             std::getenv("VORN_COM2") ? std::getenv("VORN_COM2") : std::string("/dev/ttyS1"));
 }
 
+TEST(BoxPort, DevicePathsFromSettingsAndEnvironment) {
+  HardwareOptions o;
+  o.backend = "none";
+  o.serial_devices[2] = "/dev/ttyUSB0";
+  HardwareSession hw(o);
+  ::unsetenv("VORN_COM3");
+  EXPECT_EQ(SerialDevicePath("COM3"), "/dev/ttyUSB0");
+  ::setenv("VORN_COM3", "/dev/ttyACM1", 1);
+  EXPECT_EQ(SerialDevicePath("COM3"), "/dev/ttyACM1");
+  ::unsetenv("VORN_COM3");
+  EXPECT_EQ(SerialDevicePath("COM4"), "/dev/ttyS3");
+  EXPECT_EQ(SerialDevicePath("LPT1"), "");
+}
+
 }  // namespace
 }  // namespace vorn::test
