@@ -66,6 +66,13 @@ TEST(MlsEngine, AveragingPassesAndImpulseStimulus) {
   EXPECT_FALSE(e.arrays.calibrated);
 }
 
+TEST(MlsEngine, CalibrationProgressText) {
+  EXPECT_EQ(CalibrationStepText(65536, 8000),
+            "Proceeding with MLS Calibration .....\n\rThis Step will take about 16 sec.");
+  const std::string t = CalibrationStepText(16384, 48000);
+  EXPECT_EQ(t.substr(t.find("This")), "This Step will take about 1 sec.");
+}
+
 TEST(MlsEngine, RefusesSizesAndRatesItCannotMeasure) {
   TMlsEngine e;
   TMlsSettings s;

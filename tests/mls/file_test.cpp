@@ -62,6 +62,15 @@ TEST_F(MlsFileTest, SavedFileHasItsSizeAndReopensIdentically) {
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
+TEST_F(MlsFileTest, PeakIsRecomputedFromTheImpulse) {
+  MlsDocument d = Sample(4096, 48000);
+  d.arrays.impulse_re[77] = -3.5f;
+  d.arrays.peak_impulse = 123.0f;  // not stored in the file
+  MlsDocument back;
+  ASSERT_EQ(OpenMlsFile(SaveMlsFile(root / "p.mls", d), back).status, MlsOpenStatus::Loaded);
+  EXPECT_EQ(back.arrays.peak_impulse, 3.5f);
+}
+
 TEST_F(MlsFileTest, LargestSizeAt8kHzKeepsItsTimeRange) {
   MlsDocument d = Sample(131072, 8000);
   d.settings.range_t_start = d.settings.range_t_stop = 0.0f;  // a zero span is repaired

@@ -64,7 +64,17 @@ class VirtualLab : public ::testing::Test {
     if (calibrated_) return;
     HardwareSession hw({.backend = "sim", .dut = "wire", .noise = 0});
     TMlsEngine e;
+    std::vector<int> progress;
+    e.callbacks.progress = [&](int pct, const std::string&) { progress.push_back(pct); };
     ASSERT_EQ(RunMlsCalibration(e).size(), 20u);
+    for (std::uint16_t fs : {48000, 24000, 12000, 8000})
+      for (int order = 12; order <= 16; ++order)
+        EXPECT_TRUE(std::filesystem::exists(MlsCalibrationPath(fs, order))) << fs << " " << order;
+    EXPECT_FALSE(std::filesystem::exists(MlsCalibrationPath(48000, 17)));
+    ASSERT_EQ(progress.size(), 21u);
+    EXPECT_EQ(progress.front(), 2);
+    EXPECT_EQ(progress[19], 97);
+    EXPECT_EQ(progress.back(), 100);
     calibrated_ = true;
   }
   static void Uncalibrate() {
@@ -107,7 +117,13 @@ TEST_F(VirtualLab, AfterCalibration) {
   // A resistor in the board's divider reads its value in Ohm across the band.
   const Measured r = Measure("resistor:r=100", Settings(16384, 48000, kMlsOhm));
   EXPECT_TRUE(r.a.calibrated);
-  for (double f = 20; f <= 20000; f *= 1.5) EXPECT_NEAR(r.Magnitude(f), 100.0, 1.0) << f << " Hz";
+  {
+    const MlsCurve z = MagnitudeCurve(r.a.spectrum_re, r.a.spectrum_im, r.c());
+    for (int i = 0; i < 2048; ++i) {
+      const double f = GridFrequency(z.curve.FirstX, z.curve.LastX, i);
+      if (f >= 20 && f <= 20000) EXPECT_NEAR(z.curve.Points[i], 100.0, 1.0) << f << " Hz";
+    }
+  }
 
   // The lower rates see the same relative response as the full rate up to 0.4 fs.
   const Measured full = Measure("lowpass1:fc=1000", Settings(16384, 48000));
@@ -117,7 +133,7 @@ TEST_F(VirtualLab, AfterCalibration) {
     ASSERT_TRUE(low.a.calibrated);
     const double ref_full = full.Magnitude(100), ref_low = low.Magnitude(100);
     std::vector<double> freqs;
-    for (double f = 20; f < 0.4 * fs; f *= 1.2) freqs.push_back(f);
+    for (double f = 20; f < 0.4 * fs; f *= 1.01) freqs.push_back(f);
     freqs.push_back(0.4 * fs);
     for (double f : freqs)
       EXPECT_NEAR(low.Magnitude(f) - ref_low, full.Magnitude(f) - ref_full, 0.2)
