@@ -118,10 +118,11 @@ const char* FftCaption(std::uint8_t axis);
 // The information text of the status bar, e.g. "CH A   dBV   48kHz   4096   Hanning   ".
 std::string FftInfoText(const TFFTSettings& s);
 
-// The target-averages text of the averages box: nullopt-like false when the text is not a
+// The target-averages text of the averages box: false when the text is not a whole
 // number; values <= 0 become 1. An empty text leaves `target` as it was and returns true.
 bool ParseTargetAverages(const std::string& text, std::int32_t& target);
-// The trigger delay: text in ms <-> samples at `rate`.
+// The trigger delay: text in ms -> samples at `rate` (rounded, ties to even); false when
+// the text is not a number or gives a negative delay or one above 65536 samples.
 bool ParseTriggerDelay(const std::string& ms_text, std::uint16_t rate, std::int32_t& samples);
 std::string TriggerDelayText(std::int32_t samples, std::uint16_t rate);
 
