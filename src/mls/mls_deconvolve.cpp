@@ -1,6 +1,9 @@
 #include "mls/mls_deconvolve.h"
 
 #include <algorithm>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <array>
 #include <memory>
 #include <mutex>
@@ -41,6 +44,58 @@ std::unique_ptr<MlsHadamardOrder> Build(int order) {
   return h;
 }
 
+// Gathers count values x[g] = cap[src[g]] (limited to +-32767) and runs the butterflies
+// of spans 1, 2 and 4 on each group of eight.
+void GatherFirstStagesScalar(std::int32_t* x, std::size_t count, const std::int16_t* cap,
+                             const std::uint32_t* src) {
+  for (std::size_t g = 0; g < count; g += 8) {
+    std::int32_t w[8];
+    for (int t = 0; t < 8; ++t) w[t] = std::max<std::int32_t>(cap[src[g + t]], -32767);
+    const std::int32_t a0 = w[0] + w[1], a1 = w[0] - w[1], a2 = w[2] + w[3], a3 = w[2] - w[3];
+    const std::int32_t a4 = w[4] + w[5], a5 = w[4] - w[5], a6 = w[6] + w[7], a7 = w[6] - w[7];
+    const std::int32_t b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
+    const std::int32_t b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
+    std::int32_t* v = x + g;
+    v[0] = b0 + b4, v[1] = b1 + b5, v[2] = b2 + b6, v[3] = b3 + b7;
+    v[4] = b0 - b4, v[5] = b1 - b5, v[6] = b2 - b6, v[7] = b3 - b7;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with the eight values in one register: each span is a swap within the register,
+// a sum and a difference, and a blend that keeps the sum in the lower and the difference
+// in the upper element of each pair.
+__attribute__((target("avx2"))) void GatherFirstStagesAvx2(std::int32_t* x, std::size_t count,
+                                                           const std::int16_t* cap,
+                                                           const std::uint32_t* src) {
+  const __m256i floor = _mm256_set1_epi32(-32767);
+  for (std::size_t g = 0; g < count; g += 8) {
+    const std::uint32_t* s8 = src + g;
+    __m256i v = _mm256_setr_epi32(cap[s8[0]], cap[s8[1]], cap[s8[2]], cap[s8[3]], cap[s8[4]],
+                                  cap[s8[5]], cap[s8[6]], cap[s8[7]]);
+    v = _mm256_max_epi32(v, floor);
+    __m256i t = _mm256_shuffle_epi32(v, 0xB1);
+    v = _mm256_blend_epi32(_mm256_add_epi32(v, t), _mm256_sub_epi32(t, v), 0xAA);
+    t = _mm256_shuffle_epi32(v, 0x4E);
+    v = _mm256_blend_epi32(_mm256_add_epi32(v, t), _mm256_sub_epi32(t, v), 0xCC);
+    t = _mm256_permute2x128_si256(v, v, 0x01);
+    v = _mm256_blend_epi32(_mm256_add_epi32(v, t), _mm256_sub_epi32(t, v), 0xF0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + g), v);
+  }
+}
+#endif
+
+using GatherFn = void (*)(std::int32_t*, std::size_t, const std::int16_t*, const std::uint32_t*);
+GatherFn GatherFirstStages() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const GatherFn fn =
+      __builtin_cpu_supports("avx2") ? GatherFirstStagesAvx2 : GatherFirstStagesScalar;
+  return fn;
+#else
+  return GatherFirstStagesScalar;
+#endif
+}
+
 // Walsh-Hadamard butterflies of spans 1, 2, ..., last_len / 2 (all stages below span
 // last_len) over the n values x[u] = cap[source[u]] (limited to +-32767), gathered on the
 // way in. The small spans run block by block while the block sits in the first-level
@@ -67,21 +122,8 @@ void WalshHadamardStages(std::int32_t* x, std::size_t n, std::size_t last_len,
   for (std::size_t start = 0; start < n; start += block) {
     std::int32_t* p = x + start;
     std::size_t len = 1;
-    for (std::size_t g = 0; g < block; g += 8) {
-      std::int32_t* v = p + g;
-      const std::uint32_t* src = source + start + g;
-      std::int32_t w[8];
-      for (int t = 0; t < 8; ++t) w[t] = std::max<std::int32_t>(cap[src[t]], -32767);
-      {
-        const std::int32_t a0 = w[0] + w[1], a1 = w[0] - w[1], a2 = w[2] + w[3], a3 = w[2] - w[3];
-        const std::int32_t a4 = w[4] + w[5], a5 = w[4] - w[5], a6 = w[6] + w[7], a7 = w[6] - w[7];
-        const std::int32_t b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
-        const std::int32_t b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
-        v[0] = b0 + b4, v[1] = b1 + b5, v[2] = b2 + b6, v[3] = b3 + b7;
-        v[4] = b0 - b4, v[5] = b1 - b5, v[6] = b2 - b6, v[7] = b3 - b7;
-      }
-      len = 8;
-    }
+    GatherFirstStages()(p, block, cap, source + start);
+    len = 8;
     for (; len < block; len <<= 1) stage(p, block, len);
   }
   // Spans beyond the block: two stages per pass over the data where two remain.
