@@ -1,6 +1,7 @@
 // vorn-cli fft: runs the spectrum analyser until its averaging is complete and saves the
 // measurement as a .fft file.
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #include "fft/fft_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
-#include "core/transform_buffers.h"
 #include "fft/fft_analyser.h"
 #include "files/data_root.h"
 #include "files/user_dialogs.h"
