@@ -41,6 +41,9 @@ std::unique_ptr<MlsHadamardOrder> Build(int order) {
   }
   h->output.resize(L);
   for (std::uint32_t k = 0; k < L; ++k) h->output[k] = a[(L - k) % L];
+  const std::uint32_t head = L - static_cast<std::uint32_t>(std::min<int>(kMlsLeadRoom, L));
+  h->slot.assign(L + 1, head);
+  for (std::uint32_t k = 0; k < L; ++k) h->slot[h->output[k]] = k < head ? k : k + 1;
   return h;
 }
 
@@ -148,16 +151,17 @@ void WalshHadamardStages(std::int32_t* x, std::size_t n, std::size_t last_len,
 }
 
 // The last butterfly stage in double precision (exact for these sums), less the DC term
-// and scaled: y[i] and y[i + half] from x[i] and x[i + half].
+// and scaled, each value stored straight into its impulse sample.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
     !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void LastStage(const std::int32_t* x, std::size_t half, double sum, double scale, float* y) {
+void LastStage(const std::int32_t* x, std::size_t half, double sum, double scale,
+               const std::uint32_t* slot, float* impulse) {
   for (std::size_t i = 0; i < half; ++i) {
     const double a = x[i], b = x[i + half];
-    y[i] = static_cast<float>((a + b - sum) * scale);
-    y[i + half] = static_cast<float>((a - b - sum) * scale);
+    impulse[slot[i]] = static_cast<float>((a + b - sum) * scale);
+    impulse[slot[i + half]] = static_cast<float>((a - b - sum) * scale);
   }
 }
 
@@ -196,15 +200,8 @@ void DeconvolveMls(int n_size, std::span<const std::int16_t> captured, double ch
   // the correlation leaves behind.
   const double sum = static_cast<double>(x[0]) + static_cast<double>(x[half]);
   const double scale = kUnitPulse / chip_amplitude / static_cast<double>(n);
-  thread_local std::vector<float> y;
-  y.resize(n);
-  LastStage(x.data(), half, sum, scale, y.data());
-  // Laid out as PlacePeriod does it.
-  const std::size_t head = L - static_cast<std::size_t>(kMlsLeadRoom);
-  const std::uint32_t* out = perm.output.data();
-  for (std::size_t k = 0; k < head; ++k) impulse[k] = y[out[k]];
-  impulse[head] = 0.0f;
-  for (std::size_t k = head; k < L; ++k) impulse[k + 1] = y[out[k]];
+  LastStage(x.data(), half, sum, scale, perm.slot.data(), impulse.data());
+  impulse[L - static_cast<std::size_t>(kMlsLeadRoom)] = 0.0f;  // the gap of the layout
 }
 
 void PlacePeriod(std::span<const float> period, int lead, std::span<float> impulse) {

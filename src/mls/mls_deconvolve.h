@@ -10,6 +10,11 @@
 
 namespace vorn {
 
+// Samples of negative time kept next to sample 0 when a period of N - 1 samples is laid
+// into the N-sample impulse (the decimating low-pass advances the capture by a few
+// samples, so a response can begin just before sample 0).
+inline constexpr int kMlsLeadRoom = 32;
+
 // The two permutations of one order, computed once per order and shared.
 struct MlsHadamardOrder {
   int order = 0;
@@ -20,16 +25,14 @@ struct MlsHadamardOrder {
   std::vector<std::uint32_t> source;
   // Hadamard index whose transform value is the correlation at lag k.
   std::vector<std::uint32_t> output;
+  // The inverse, already laid out as PlacePeriod does with kMlsLeadRoom: the impulse
+  // sample that Hadamard index v fills (index 0, no lag, fills the gap, zeroed after).
+  std::vector<std::uint32_t> slot;
 };
 const MlsHadamardOrder& HadamardOrderFor(int order);
 
 // The unit pulse on whose scale impulses are formed.
 inline constexpr float kUnitPulse = 18000.0f;
-
-// Samples of negative time kept next to sample 0 when a period of N - 1 samples is laid
-// into the N-sample impulse (the decimating low-pass advances the capture by a few
-// samples, so a response can begin just before sample 0).
-inline constexpr int kMlsLeadRoom = 32;
 
 // Lays one period of N - 1 samples into N: sample k < N - 1 - lead at k, the last `lead`
 // samples (negative time) at the end of the array, and a zero between them. The N-sample
