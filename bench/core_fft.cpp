@@ -51,8 +51,15 @@ class BatchClock {
   }
   // Marks the end of the renewal, so the batch times only the transforms.
   void Restart() { start_ = std::chrono::steady_clock::now(); }
-  void Report(benchmark::State& state) const {
-    if (best_ < 1e30) state.counters["best_us"] = best_ * 1e6 / kRenew;
+  // `pending` is the number of transforms since the last batch started. A benchmark too
+  // slow to finish one batch reports its only partial batch instead.
+  void Report(benchmark::State& state, int pending) const {
+    double best = best_;
+    if (best >= 1e30 && started_ && pending > 0) {
+      const auto now = std::chrono::steady_clock::now();
+      best = std::chrono::duration<double>(now - start_).count() * kRenew / pending;
+    }
+    if (best < 1e30) state.counters["best_us"] = best * 1e6 / kRenew;
   }
 
  private:
@@ -80,36 +87,74 @@ void BM_Ours(benchmark::State& state, vorn::detail::FftPath path) {
     benchmark::DoNotOptimize(re.data());
     benchmark::ClobberMemory();
   }
-  clock.Report(state);
+  clock.Report(state, k == 0 ? kRenew : k);
+}
+
+// FFTW's in-place plan for N on its own aligned buffer. FFTW_MEASURE times candidate
+// algorithms, so on a loaded machine one planning can settle on a slow one; the plan is
+// made a few times afresh and the fastest kept, once per size for all repetitions.
+struct FftwCase {
+  fftwf_complex* data = nullptr;
+  fftwf_plan plan = nullptr;
+};
+
+double TimeExecute(fftwf_plan plan) {
+  double best = 1e300;
+  for (int rep = 0; rep < 20; ++rep) {
+    const auto t0 = std::chrono::steady_clock::now();
+    fftwf_execute(plan);
+    best = std::min(best,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+const FftwCase& FftwFor(int N) {
+  static std::map<int, FftwCase> cases;
+  FftwCase& c = cases[N];
+  if (c.plan) return c;
+  c.data = fftwf_alloc_complex(N);
+  double best = 1e300;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    fftwf_forget_wisdom();
+    fftwf_plan plan = fftwf_plan_dft_1d(N, c.data, c.data, FFTW_FORWARD, FFTW_MEASURE);
+    std::memset(c.data, 0, N * sizeof(fftwf_complex));
+    const double t = TimeExecute(plan);
+    if (t < best) {
+      if (c.plan) fftwf_destroy_plan(c.plan);
+      c.plan = plan;
+      best = t;
+    } else {
+      fftwf_destroy_plan(plan);
+    }
+  }
+  return c;
 }
 
 void BM_Fftw(benchmark::State& state) {
   const int N = static_cast<int>(state.range(0));
   const std::vector<float> re0 = Input(N, 1, kScale), im0 = Input(N, 2, kScale);
-  fftwf_complex* data = fftwf_alloc_complex(N);
-  fftwf_complex* pristine = fftwf_alloc_complex(N);
-  fftwf_plan plan = fftwf_plan_dft_1d(N, data, data, FFTW_FORWARD, FFTW_MEASURE);
+  const FftwCase& c = FftwFor(N);
+  fftwf_complex* data = c.data;
+  std::vector<float> pristine(2 * static_cast<std::size_t>(N));
   for (int i = 0; i < N; ++i) {
-    pristine[i][0] = re0[i];
-    pristine[i][1] = im0[i];
+    pristine[2 * i] = re0[i];
+    pristine[2 * i + 1] = im0[i];
   }
   BatchClock clock;
   int k = 0;
   for (auto _ : state) {
     clock.Tick(k);
     if (k == 0) {
-      std::memcpy(data, pristine, N * sizeof(fftwf_complex));
+      std::memcpy(data, pristine.data(), N * sizeof(fftwf_complex));
       clock.Restart();
     }
     k = (k + 1) % kRenew;
-    fftwf_execute(plan);
+    fftwf_execute(c.plan);
     benchmark::DoNotOptimize(data);
     benchmark::ClobberMemory();
   }
-  clock.Report(state);
-  fftwf_destroy_plan(plan);
-  fftwf_free(pristine);
-  fftwf_free(data);
+  clock.Report(state, k == 0 ? kRenew : k);
 }
 
 // Records the fastest batch time of each benchmark over its repetitions for the ratio table.
@@ -141,6 +186,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   using vorn::detail::FftPath;
   const FftPath fast = vorn::detail::PreferredFftPath();
+  // FFTW's plans and buffers are made first, on a fresh heap: made after our runs, its
+  // large-size buffers can land where they collide in the caches and run far slower.
+  for (int N : kSizes) FftwFor(N);
   for (int N : kSizes) {
     benchmark::RegisterBenchmark("FFT", BM_Ours, fast)
         ->Arg(N)
