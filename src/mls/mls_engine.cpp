@@ -34,6 +34,7 @@ std::size_t SequenceSamples(const TMlsSettings& s) {
 void TMlsEngine::Prepare(const TMlsSettings& s) {
   if (!IsMlsSize(s.size)) throw std::invalid_argument("MLS size must be 4096 ... 131072");
   if (!IsMlsRate(s.fs)) throw std::invalid_argument("MLS rate must be 48000, 24000, 12000 or 8000");
+  if (s.channel > 2) throw std::invalid_argument("MLS input channel must be A, B or BAL");
   arrays.Resize(s.size);
   const std::size_t n = SequenceSamples(s);
   excitation.assign(n, 0);
