@@ -45,6 +45,23 @@ TEST(AlsaNull, PlayAndCaptureCycleRunsThroughTheNullDevice) {
     CaptureBlock(480, true, block.data());
     EXPECT_EQ(block[0], 0);
     EXPECT_EQ(block.back(), 0);
+
+    // The analyser's ways of capturing while the generator loops.
+    PlayLoop(n, signal.data());
+    std::vector<std::int16_t> synced(2 * 2400, 77);
+    // On a real clock the capture starts within a few milliseconds of the boundary; the
+    // caller judges the index (a late start gives a small negative one).
+    const int d = CaptureSynced(480, 2400, true, synced.data());
+    EXPECT_GT(d, -480);
+    EXPECT_LT(d, 2400);
+    EXPECT_EQ(synced.back(), 0);
+    std::vector<std::int16_t> ring(2 * 2 * 512);
+    StartContinuous(2 * 512, 48000, true, ring.data());
+    const std::int64_t first = ContinuousPosition();
+    HardwareSleepMs(30);
+    EXPECT_GT(ContinuousPosition(), first);
+    StopContinuous();
+    StopPlay();
   }
   ::unsetenv("ALSA_CONFIG_PATH");
   snd_config_update_free_global();

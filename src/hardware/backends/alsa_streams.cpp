@@ -10,7 +10,7 @@ namespace {
 
 // A short playback queue keeps the play-to-capture lag well inside the latency range.
 constexpr unsigned kLatencyUs = 20000;
-constexpr int kChunk = 1024;
+constexpr int kChunk = 256;
 
 snd_pcm_t* OpenPcm(const std::string& name, snd_pcm_stream_t stream, int rate, int channels) {
   snd_pcm_t* pcm = nullptr;
@@ -110,6 +110,7 @@ bool AlsaStreams::OpenOutput(int rate) {
 
 void AlsaStreams::CloseOutput() {
   if (!playback_) return;
+  StopPlayback();
   Stop();
   snd_pcm_close(playback_);
   playback_ = nullptr;
@@ -140,9 +141,11 @@ void AlsaStreams::Stop() {
   running_ = false;
   if (io_.joinable()) io_.join();
   std::lock_guard<std::mutex> lock(mu_);
-  play_active_ = cap_active_ = false;
-  play_pending_ = cap_pending_ = false;
-  play_ = nullptr;
+  // A looping signal survives the restart of the streams (reopening the capture device
+  // must not silence the generator); it starts again from its first sample.
+  play_active_ = false;
+  play_pending_ = play_ != nullptr;
+  cap_active_ = cap_pending_ = false;
   cap_ = nullptr;
 }
 
@@ -181,11 +184,15 @@ void AlsaStreams::Run() {
       running_ = false;  // the device failed: positions freeze and waits time out
       return;
     }
-    // Devices without a clock of their own (the null device) are held to real time.
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
-    const double ahead = static_cast<double>(std::max(written_, read_)) - elapsed * rate_;
-    if (ahead > rate_ / 50.0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Devices without a clock of their own (the null device) are held to real time: never
+    // more than a few milliseconds of samples ahead of the wall clock.
+    for (;;) {
+      const double elapsed =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+      const double ahead = static_cast<double>(std::max(written_, read_)) - elapsed * rate_;
+      if (ahead <= rate_ / 200.0 || !running_) break;
+      std::this_thread::sleep_for(std::chrono::duration<double>(ahead / rate_));
+    }
   }
 }
 
