@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/transform_buffers.h"
 #include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/box.h"
@@ -64,6 +65,7 @@ void UnitStartup() {
 }
 
 void UnitShutdown() {
+  SharedTransform() = TransformBuffers{};
   FreeSignalBuffers();
 }
 

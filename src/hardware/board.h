@@ -19,7 +19,7 @@ namespace vorn {
 bool IsNT();
 // Sets the platform family and selects its default gain tables.
 void UnitStartup();
-// Frees the signal buffers.
+// Frees the shared analysis buffers and the signal buffers.
 void UnitShutdown();
 
 // ---- Codec registers --------------------------------------------------------------------
