@@ -161,6 +161,7 @@ struct HardwareOptions {
 // Installs the backend, runs UnitStartup and the presence test, then the hardware part of
 // the start-up (mixer, box reset, streams at 48000, input range and output level applied).
 // Returns the presence test's error code (0 = hardware present). Replaces a running one.
+// The default gain tables are selected again: load the level calibration after it.
 // Throws std::invalid_argument for an unknown backend name or DUT description.
 int StartHardware(const HardwareOptions& options);
 // Closes the devices and returns to the no-hardware backend.
