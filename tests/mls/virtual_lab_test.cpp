@@ -121,7 +121,8 @@ TEST_F(VirtualLab, AfterCalibration) {
     const MlsCurve z = MagnitudeCurve(r.a.spectrum_re, r.a.spectrum_im, r.c());
     for (int i = 0; i < 2048; ++i) {
       const double f = GridFrequency(z.curve.FirstX, z.curve.LastX, i);
-      if (f >= 20 && f <= 20000) EXPECT_NEAR(z.curve.Points[i], 100.0, 1.0) << f << " Hz";
+      if (f < 20 || f > 20000) continue;
+      EXPECT_NEAR(z.curve.Points[i], 100.0, 1.0) << f << " Hz";
     }
   }
 
