@@ -1,12 +1,14 @@
 #include "app/technique_windows.h"
 
 #include "app/window_registry.h"
+#include "fft/ui/fft_main_form.h"
 #include "mls/ui/mls_main_form.h"
 
 namespace vorn {
 
 void RegisterTechniqueWindows() {
   RegisterMeasurementWindow(Technique::Mls, [] { return new TMlsMainForm; });
+  RegisterMeasurementWindow(Technique::Fft, [] { return new TFFTMainForm; });
 }
 
 }  // namespace vorn

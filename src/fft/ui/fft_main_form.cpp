@@ -1,0 +1,690 @@
+#include "fft/ui/fft_main_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "fft/fft_analyser.h"
+#include "fft/fft_export.h"
+#include "fft/fft_file.h"
+#include "fft/fft_settings.h"
+#include "fft/ui/fft_set_dlg.h"
+#include "files/data_root.h"
+#include "files/record_io.h"
+#include "files/user_dialogs.h"
+#include "graph/audio_graph.h"
+
+static void InitFftIconResources() {
+  Q_INIT_RESOURCE(fft_icons);
+}
+
+namespace vorn {
+
+namespace {
+
+constexpr const char* kWindowTexts[] = {"Rectangular", "Hanning",  "Hamming",
+                                        "Blackman",    "Bartlett", "FlatTop"};
+constexpr const char* kChannelTexts[] = {"A", "B", "A-B", "A & B"};
+constexpr const char* kUnitTexts[] = {"dBV", "dBu", "dBRel", "dBSPL"};
+constexpr const char* kAverageTexts[] = {"1", "2",  "3",  "4",  "5",   "6",   "7",   "8",
+                                         "9", "10", "20", "50", "100", "200", "500", "1000"};
+constexpr const char* kGraphState1 = "TEMP/fftdump.grf";
+constexpr const char* kGraphState2 = "TEMP/fftdump2.grf";
+constexpr int kStatusHeight = 28;
+
+QIcon FftIcon(const QString& name) {
+  static const bool init = (InitFftIconResources(), true);
+  (void)init;
+  const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+  return QIcon(QStringLiteral(":/icons/fft/%1/%2.svg").arg(dark ? "dark" : "light", name));
+}
+
+// A horizontal range a graph can draw on its axis kind; otherwise the fallback.
+void SetXRange(TAudioGraph* g, float x1, float x2, float d1, float d2) {
+  const bool ok = x2 > x1 && (g->XMode == kXLin || x1 > 0.0f);
+  g->DefaultXMin = d1;
+  g->DefaultXMax = d2;
+  g->XMin = ok ? x1 : d1;
+  g->XMax = ok ? x2 : d2;
+}
+
+void SetYRange(TAudioGraph* g, float top, float bottom) {
+  if (!(top > bottom)) return;
+  g->LeftMin = bottom;
+  g->SetLeftMax(top);
+}
+
+}  // namespace
+
+FftAnalyser& FftProcess() {
+  static FftAnalyser* a = [] {
+    FftAnalyser* p = &Analyser();
+    try {
+      LoadFftSetup(*p);
+    } catch (const FileError&) {
+      // The setup file is optional: a damaged one leaves the defaults.
+    }
+    return p;
+  }();
+  return *a;
+}
+
+std::string& FftNotes() {
+  static std::string notes;
+  return notes;
+}
+
+TFFTMainForm::TFFTMainForm(QWidget* parent) : QWidget(parent) {
+  setObjectName("TFFTMainForm");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMinimumSize(640, 420);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  BuildToolbar();
+
+  auto* area = new QWidget(this);
+  area->setObjectName("GraphArea");
+  auto* graphs = new QVBoxLayout(area);
+  graphs->setContentsMargins(0, 0, 0, 0);
+  graphs->setSpacing(0);
+  holder1_ = new QWidget(area);
+  holder2_ = new QWidget(area);
+  graphs->addWidget(holder1_, 1);
+  graphs->addWidget(holder2_, 1);
+  layout->addWidget(area, 1);
+  graph1_ = new TAudioGraph(holder1_);
+  graph1_->setObjectName("Graph1");
+  graph1_->SetMargins(5, 5, 5, 5);
+  graph2_ = new TAudioGraph(holder2_);
+  graph2_->setObjectName("Graph2");
+  graph2_->SetMargins(5, 5, 0, 5);
+  connect(graph1_, &TAudioFrame::GraphMessage, this, &TFFTMainForm::GraphMessage);
+  connect(graph2_, &TAudioFrame::GraphMessage, this, &TFFTMainForm::GraphMessage);
+
+  status_ = new QStatusBar(this);
+  status_->setObjectName("StatusBar");
+  status_->setSizeGripEnabled(false);
+  status_->setFixedHeight(kStatusHeight);
+  status_file_ = new QLabel(this);
+  status_file_->setObjectName("StatusFile");
+  status_file_->setMinimumWidth(220);
+  status_file_->setContentsMargins(4, 0, 4, 0);
+  status_info_ = new QLabel(this);
+  status_info_->setObjectName("StatusInfo");
+  status_->addWidget(status_file_);
+  status_->addWidget(status_info_, 1);
+  layout->addWidget(status_);
+
+  pass_timer_ = new QTimer(this);
+  pass_timer_->setInterval(0);
+  connect(pass_timer_, &QTimer::timeout, this, &TFFTMainForm::RunPass);
+
+  FftAnalyser& a = FftProcess();
+  InstallHooks();
+  bool restored = false;
+  if (a.DataPresent() && !a.IsRunning()) {
+    restored = ReadFftDump(a, &FftNotes());
+  }
+  if (!restored) ApplyFrequencyRange(a.Edited());
+  OverloadChanged(a.OverloadState());
+  SyncView();
+  if (restored) RestoreDump();
+  if (a.IsRunning()) MeasurementState(true);
+}
+
+TFFTMainForm::~TFFTMainForm() {
+  FftAnalyser& a = FftProcess();
+  a.hooks = {};
+  if (busy_cursor_) QApplication::restoreOverrideCursor();
+}
+
+void TFFTMainForm::InstallHooks() {
+  FftAnalyserHooks& h = FftProcess().hooks;
+  h.measurement_state = [this](bool running) { MeasurementState(running); };
+  h.levels_changed = [this] { SendToMain(WM_LEVELS_REFRESH); };
+  h.overload_changed = [this](bool on) { OverloadChanged(on); };
+  h.info_changed = [this] { RefreshStatus(); };
+  h.busy_changed = [this](bool busy) {
+    if (busy == busy_cursor_) return;
+    busy_cursor_ = busy;
+    if (busy) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+      QApplication::restoreOverrideCursor();
+    }
+  };
+}
+
+QToolButton* TFFTMainForm::Button(const QString& name) const {
+  return findChild<QToolButton*>(name);
+}
+
+QComboBox* TFFTMainForm::Combo(const QString& name) const {
+  return findChild<QComboBox*>(name);
+}
+
+void TFFTMainForm::BuildToolbar() {
+  toolbar_ = new QWidget(this);
+  toolbar_->setObjectName("FftToolBar");
+  auto* row = new QHBoxLayout(toolbar_);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->setSpacing(2);
+  auto button = [&](const char* name, const char* hint, const char* icon, bool checkable) {
+    auto* b = new QToolButton(toolbar_);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setIcon(FftIcon(icon));
+    b->setIconSize(QSize(22, 22));
+    b->setCheckable(checkable);
+    b->setAutoRaise(true);
+    row->addWidget(b);
+    return b;
+  };
+  auto separator = [&] {
+    auto* line = new QFrame(toolbar_);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    row->addWidget(line);
+  };
+  QToolButton* go = button("GoButton", "Start", "go", false);
+  auto* go_menu = new QMenu(go);
+  continue_ = go_menu->addAction("Continue");
+  continue_->setObjectName("ContinueItem");
+  continue_->setCheckable(true);
+  go->setMenu(go_menu);
+  go->setPopupMode(QToolButton::MenuButtonPopup);
+  connect(go, &QToolButton::clicked, this, &TFFTMainForm::GoButtonClick);
+  connect(continue_, &QAction::toggled, this, &TFFTMainForm::ContinueClick);
+  QToolButton* stop = button("StopButton", "Stop", "stop", false);
+  stop->setEnabled(false);
+  connect(stop, &QToolButton::clicked, this, &TFFTMainForm::StopButtonClick);
+  separator();
+  connect(button("IntTrigButton", "Internal Trigger", "trigger", true), &QToolButton::clicked, this,
+          &TFFTMainForm::IntTrigButtonClick);
+  connect(button("ScopeButton", "Time Data", "scope", true), &QToolButton::clicked, this,
+          &TFFTMainForm::ScopeButtonClick);
+  connect(button("MaxButton", "Max Hold", "hold", true), &QToolButton::clicked, this,
+          &TFFTMainForm::MaxButtonClick);
+  connect(button("SettButton", "FFT Settings", "settings", false), &QToolButton::clicked, this,
+          &TFFTMainForm::SettButtonClick);
+  separator();
+  auto combo = [&](const char* name, const char* hint, const auto& items) {
+    auto* c = new QComboBox(toolbar_);
+    c->setObjectName(name);
+    c->setToolTip(hint);
+    for (const char* item : items) c->addItem(item);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    row->addWidget(c);
+    return c;
+  };
+  window_cb_ = combo("WindowCB", "Data Window", kWindowTexts);
+  ch_cb_ = combo("ChCB", "Display", kChannelTexts);
+  unit_cb_ = combo("UnitCB", "Y Scale Unit", kUnitTexts);
+  avg_cb_ = combo("AvgCB", "Target Averages", kAverageTexts);
+  avg_cb_->setEditable(true);
+  avg_cb_->setInsertPolicy(QComboBox::NoInsert);
+  avg_cb_->setMinimumContentsLength(5);
+  connect(window_cb_, &QComboBox::activated, this, &TFFTMainForm::WindowCBChange);
+  connect(ch_cb_, &QComboBox::activated, this, &TFFTMainForm::ChCBChange);
+  connect(unit_cb_, &QComboBox::activated, this, &TFFTMainForm::UnitCBChange);
+  connect(avg_cb_, &QComboBox::textActivated, this, &TFFTMainForm::AvgCBChange);
+  connect(avg_cb_->lineEdit(), &QLineEdit::editingFinished, this,
+          [this] { AvgCBChange(avg_cb_->currentText()); });
+  avg_disp_ = new QLabel(toolbar_);
+  avg_disp_->setObjectName("AvgDisp");
+  avg_disp_->setToolTip("Number of Averages");
+  avg_disp_->setAlignment(Qt::AlignCenter);
+  avg_disp_->setMinimumWidth(56);
+  avg_disp_->setFrameShape(QFrame::StyledPanel);
+  avg_disp_->setFrameShadow(QFrame::Sunken);
+  QFont bold = avg_disp_->font();
+  bold.setBold(true);
+  avg_disp_->setFont(bold);
+  row->addWidget(avg_disp_);
+  row->addStretch(1);
+  static_cast<QVBoxLayout*>(layout())->addWidget(toolbar_);
+}
+
+// ---- views ------------------------------------------------------------------------------
+
+void TFFTMainForm::UpdateControls() {
+  const FftAnalyser& a = FftProcess();
+  const TFFTSettings& e = a.Edited();
+  window_cb_->setCurrentIndex(std::min<int>(e.Window, kFftFlatTop));
+  ch_cb_->setCurrentIndex(ChannelItemOfCode(e.Channel));
+  unit_cb_->setCurrentIndex(UnitItemOfCode(e.Unit));
+  if (!avg_cb_->lineEdit()->hasFocus()) avg_cb_->setEditText(QString::number(e.TargetAverages));
+  Button("IntTrigButton")->setChecked(e.IntTrigger != 0);
+  Button("ScopeButton")->setChecked(e.TimeData != 0);
+  QToolButton* hold = Button("MaxButton");
+  hold->setChecked(e.MaxHold || e.MinHold);
+  hold->setToolTip(a.hold_max ? "Max Hold" : "Min Hold");
+  Button("GoButton")->setEnabled(!a.IsRunning());
+  Button("StopButton")->setEnabled(a.IsRunning());
+  const QSignalBlocker block(continue_);
+  continue_->setChecked(a.continue_on);
+}
+
+// The graphs start hidden; graph 2 shares the height only while it has something to show.
+void TFFTMainForm::LayoutGraphs() {
+  const bool second = SecondGraphVisible();
+  graph1_->setVisible(true);
+  holder2_->setVisible(second);
+  graph2_->setVisible(second);
+}
+
+bool TFFTMainForm::SecondGraphVisible() const {
+  const TFFTSettings& e = FftProcess().Edited();
+  return e.Channel == kFftChAB || e.TimeData;
+}
+
+void TFFTMainForm::ApplyGraphRanges() {
+  const FftAnalyser& a = FftProcess();
+  const TFFTSettings& e = a.Edited();
+  const bool linear = e.Axis == kFftAxisLinear;
+  const float d1 = linear ? 0.0f : e.StartFreq;
+  const float d2 = e.StopFreq;
+  const QString unit = UnitName(e.Unit);
+  graph1_->XMode = linear ? kXLin : kXLog;
+  SetXRange(graph1_, e.Graph1XStart, e.Graph1XStop, d1, d2);
+  graph1_->XLabel = "Hz";
+  graph1_->LeftLabel = unit;
+  SetYRange(graph1_, e.Graph1Top, e.Graph1Bottom);
+  if (e.TimeData) {
+    const float block_ms = e.Rate ? 1000.0f * static_cast<float>(e.Size) / e.Rate : 20.0f;
+    graph2_->XMode = kXLin;
+    SetXRange(graph2_, e.Graph2XStart, e.Graph2XStop, 0.0f, block_ms);
+    graph2_->XLabel = "ms";
+    graph2_->LeftLabel = e.Unit == kFftDbspl ? "Pa" : "V";
+  } else {
+    graph2_->XMode = linear ? kXLin : kXLog;
+    SetXRange(graph2_, e.Graph2XStart, e.Graph2XStop, d1, d2);
+    graph2_->XLabel = "Hz";
+    graph2_->LeftLabel = unit;
+  }
+  SetYRange(graph2_, e.Graph2Top, e.Graph2Bottom);
+  graph1_->DrawAxes(true);
+  if (SecondGraphVisible()) graph2_->DrawAxes(true);
+}
+
+void TFFTMainForm::ShowCurves() {
+  const FftAnalyser& a = FftProcess();
+  graph1_->MainInput = a.Curve(1);
+  graph1_->MainInput.Shown = a.DataPresent() ? 1 : 0;
+  graph1_->RedrawCurves();
+  if (SecondGraphVisible()) {
+    graph2_->MainInput = a.Curve(2);
+    graph2_->MainInput.Shown = a.DataPresent() ? 1 : 0;
+    graph2_->RedrawCurves();
+  }
+}
+
+void TFFTMainForm::ShowAverages() {
+  avg_disp_->setText(QString::number(FftProcess().ShownAverages()));
+}
+
+void TFFTMainForm::RefreshStatus() {
+  const FftAnalyser& a = FftProcess();
+  status_file_->setText("Filename: " + QString::fromStdString(a.file_name));
+  status_info_->setText(QString::fromStdString(a.InfoText()));
+}
+
+void TFFTMainForm::SyncView() {
+  const FftAnalyser& a = FftProcess();
+  UpdateControls();
+  LayoutGraphs();
+  ApplyGraphRanges();
+  ShowCurves();
+  ShowAverages();
+  RefreshStatus();
+  setWindowTitle(FftCaption(a.Running().Axis));
+}
+
+QString TFFTMainForm::StatusFileText() const {
+  return status_file_->text();
+}
+
+QString TFFTMainForm::StatusInfoText() const {
+  return status_info_->text();
+}
+
+bool TFFTMainForm::StatusFileRed() const {
+  return status_file_->autoFillBackground() &&
+         status_file_->palette().color(QPalette::Window) == QColor(255, 0, 0);
+}
+
+QString TFFTMainForm::AveragesText() const {
+  return avg_disp_->text();
+}
+
+void TFFTMainForm::OverloadChanged(bool on) {
+  overloaded_ = on;
+  // The alarm colour of the engine (0x00BBGGRR) on the window and the file-name panel.
+  const QColor alarm(kFftOverloadColour & 0xFF, (kFftOverloadColour >> 8) & 0xFF,
+                     (kFftOverloadColour >> 16) & 0xFF);
+  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(status_file_)}) {
+    QPalette p = w == this ? QPalette() : status_file_->parentWidget()->palette();
+    if (on) p.setColor(QPalette::Window, alarm);
+    w->setPalette(on ? p : QPalette());
+    w->setAutoFillBackground(on);
+  }
+  RefreshStatus();
+}
+
+// ---- measurement --------------------------------------------------------------------------
+
+void TFFTMainForm::SendToMain(int message, int wparam) {
+  if (MainFrame()) MainFrame()->SendToMain(message, wparam);
+}
+
+void TFFTMainForm::TakeAppSwitches() {
+  FftAnalyser& a = FftProcess();
+  a.auto_range = MainFrame() && MainFrame()->AutorangeOn();
+  a.auto_scale = MainFrame() && MainFrame()->AutoscaleOn();
+}
+
+void TFFTMainForm::MeasurementState(bool running) {
+  Button("GoButton")->setEnabled(!running);
+  Button("StopButton")->setEnabled(running);
+  // The box poll would disturb the capture: it pauses while the analyser runs.
+  SendToMain(WM_TIMER_ENABLE, running ? 0 : 1);
+  if (running) {
+    pass_timer_->start();
+  } else {
+    pass_timer_->stop();
+  }
+}
+
+void TFFTMainForm::RunPass() {
+  FftAnalyser& a = FftProcess();
+  if (!a.IsRunning()) {
+    pass_timer_->stop();
+    return;
+  }
+  if (!a.ProcessPass()) return;
+  ShowAverages();
+  ApplyGraphRanges();
+  ShowCurves();
+  if (!a.IsRunning()) RefreshStatus();
+}
+
+bool TFFTMainForm::HoldsMeasurement() const {
+  return FftProcess().DataPresent();
+}
+
+bool TFFTMainForm::IsMeasuring() const {
+  return FftProcess().IsRunning();
+}
+
+void TFFTMainForm::GoButtonClick() {
+  FftAnalyser& a = FftProcess();
+  if (a.IsRunning()) return;
+  TakeAppSwitches();
+  a.Start();
+  SyncView();
+}
+
+void TFFTMainForm::StopButtonClick() {
+  FftProcess().Stop();
+  SyncView();
+}
+
+void TFFTMainForm::ContinueClick(bool on) {
+  FftProcess().continue_on = on;
+}
+
+void TFFTMainForm::IntTrigButtonClick(bool down) {
+  FftProcess().SetInternalTrigger(down);
+  SyncView();
+}
+
+void TFFTMainForm::ScopeButtonClick(bool down) {
+  FftProcess().SetTimeData(down);
+  SyncView();
+}
+
+void TFFTMainForm::MaxButtonClick(bool down) {
+  FftProcess().SetHold(down);
+  ShowCurves();
+}
+
+void TFFTMainForm::SettButtonClick() {
+  FftAnalyser& a = FftProcess();
+  {
+    TFFTSetDlg dlg(a, Button("IntTrigButton")->isChecked(), this);
+    dlg.exec();
+  }
+  SyncView();
+}
+
+void TFFTMainForm::WindowCBChange(int index) {
+  FftProcess().SetWindow(static_cast<std::uint8_t>(index));
+  RefreshStatus();
+}
+
+void TFFTMainForm::ChCBChange(int index) {
+  FftProcess().SetChannel(ChannelCodeOfItem(index));
+  SyncView();
+}
+
+void TFFTMainForm::UnitCBChange(int index) {
+  FftProcess().SetUnit(UnitCodeOfItem(index));
+  SyncView();
+}
+
+void TFFTMainForm::AvgCBChange(const QString& text) {
+  // The warning box takes the focus, which ends the edit a second time.
+  if (syncing_) return;
+  syncing_ = true;
+  FftAnalyser& a = FftProcess();
+  a.SetTargetAveragesText(text.trimmed().toStdString());
+  avg_cb_->setEditText(QString::number(a.Edited().TargetAverages));
+  syncing_ = false;
+  ShowAverages();
+}
+
+// ---- graph notifications ------------------------------------------------------------------
+
+void TFFTMainForm::GraphMessage(int message, int) {
+  FftAnalyser& a = FftProcess();
+  const bool from1 = sender() == graph1_;
+  const bool time_data = a.Edited().TimeData != 0;
+  if (message == WM_GRAPH_XRANGE) {
+    if (from1) {
+      a.HorizontalRangeChanged(1, graph1_->XMin, graph1_->XMax);
+      if (!time_data) a.HorizontalRangeChanged(2, graph2_->XMin, graph2_->XMax);
+    } else {
+      a.HorizontalRangeChanged(2, graph2_->XMin, graph2_->XMax);
+    }
+    if (!a.IsRunning()) {
+      ApplyGraphRanges();
+      ShowCurves();
+    }
+  } else if (message == WM_GRAPH_SCALE) {
+    if (from1) {
+      a.VerticalRangeChanged(1, graph1_->LeftMax, graph1_->LeftMin);
+      if (!time_data) a.VerticalRangeChanged(2, graph2_->LeftMax, graph2_->LeftMin);
+    } else {
+      a.VerticalRangeChanged(2, graph2_->LeftMax, graph2_->LeftMin);
+    }
+  }
+}
+
+// ---- main-window commands -----------------------------------------------------------------
+
+void TFFTMainForm::HandleMessage(int message, int wparam, const TWindowCommand* cmd_in) {
+  const TWindowCommand cmd = cmd_in ? *cmd_in : TWindowCommand{};
+  FftAnalyser& a = FftProcess();
+  switch (message) {
+    case WM_WINDOW_COMMAND:
+      switch (wparam) {
+        case kCmdOpen:
+          OpenFile(cmd.Text1);
+          break;
+        case kCmdSave:
+          SaveFile(cmd.Text1);
+          break;
+        case kCmdNotes:
+          TWindowCommand::SetText(FftNotes(), cmd.Text1);
+          break;
+        case kCmdExportText:
+          ExportText(cmd);
+          break;
+        case kCmdColors:
+          graph1_->ApplyColors();
+          graph2_->ApplyColors();
+          break;
+        case kCmdArrowKey:
+          if (cmd.Choice == kKeyUp || cmd.Choice == kKeyDown) {
+            TAudioGraph* g = SecondGraphVisible() && graph2_->hasFocus() ? graph2_ : graph1_;
+            cmd.Choice == kKeyUp ? g->MoveCurveUp() : g->MoveCurveDown();
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    case WM_AUTOSCALE_CHANGED:
+      TakeAppSwitches();
+      break;
+    case WM_HW_CHANGED:
+      // Another window used the board: a running measurement starts again on it.
+      if (a.IsRunning()) {
+        a.Stop();
+        TakeAppSwitches();
+        a.Start();
+        SyncView();
+      }
+      break;
+    case WM_COMPACT_ON:
+      SetCompact(true);
+      break;
+    case WM_COMPACT_OFF:
+      SetCompact(false);
+      break;
+    default:
+      break;
+  }
+}
+
+void TFFTMainForm::SetCompact(bool on) {
+  toolbar_->setEnabled(!on);
+  graph1_->Toolbar()->setEnabled(!on);
+  status_->setVisible(!on);
+  if (!on) status_->setFixedHeight(kStatusHeight);
+}
+
+std::vector<AnalysisCommand> TFFTMainForm::AnalysisCommands() {
+  const bool running = FftProcess().IsRunning();
+  auto click = [this](const char* name) { return [this, name] { Button(name)->click(); }; };
+  std::vector<AnalysisCommand> c;
+  c.push_back({"&Go", "G", false, false, !running, [this] { GoButtonClick(); }});
+  c.push_back(
+      {"Continue", "", true, continue_->isChecked(), true, [this] { continue_->toggle(); }});
+  c.push_back({"S&top", "T", false, false, running, [this] { StopButtonClick(); }});
+  c.push_back({"&Internal Trigger", "I", true, Button("IntTrigButton")->isChecked(), true,
+               click("IntTrigButton")});
+  c.push_back(
+      {"Time &Data", "D", true, Button("ScopeButton")->isChecked(), true, click("ScopeButton")});
+  c.push_back({"&Hold", "H", true, Button("MaxButton")->isChecked(), true, click("MaxButton")});
+  c.push_back({"&Settings", "S", false, false, true, click("SettButton")});
+  return c;
+}
+
+void TFFTMainForm::OpenFile(const std::string& path) {
+  FftAnalyser& a = FftProcess();
+  TakeAppSwitches();
+  try {
+    OpenFftFile(a, path, &FftNotes());
+  } catch (const FileError& e) {
+    ShowMessage(e.what(), "ERROR");
+  }
+  OverloadChanged(false);
+  SyncView();
+}
+
+void TFFTMainForm::SaveFile(const std::string& path) {
+  FftAnalyser& a = FftProcess();
+  if (!a.DataPresent()) return;
+  try {
+    SaveFftFile(a, path, FftNotes());
+  } catch (const FileError& e) {
+    ShowMessage(e.what(), "ERROR");
+  }
+  RefreshStatus();
+}
+
+void TFFTMainForm::ExportText(const TWindowCommand& cmd) {
+  const FftAnalyser& a = FftProcess();
+  if (!a.DataPresent()) return;
+  try {
+    ExportFftText(a, cmd.Choice, cmd.Text1);
+  } catch (const FileError& e) {
+    ShowMessage(e.what(), "ERROR");
+  }
+}
+
+// ---- life cycle ---------------------------------------------------------------------------
+
+void TFFTMainForm::WriteDump() {
+  const FftAnalyser& a = FftProcess();
+  WriteFftDump(a, FftNotes());
+  graph1_->SaveState(DataPath(kGraphState1));
+  graph2_->SaveState(DataPath(kGraphState2));
+}
+
+// The graphs' own states (zoom, overlays) come back after the dump's data; the settings
+// then take the ranges the graphs show.
+void TFFTMainForm::RestoreDump() {
+  FftAnalyser& a = FftProcess();
+  TFFTSettings& e = a.Edited();
+  const auto load = [](TAudioGraph* g, const char* tail) {
+    try {
+      g->LoadState(DataPath(tail));
+      return true;
+    } catch (const FileError&) {
+      return false;
+    }
+  };
+  if (load(graph1_, kGraphState1)) {
+    e.Graph1XStart = graph1_->XMin;
+    e.Graph1XStop = graph1_->XMax;
+    e.Graph1Top = graph1_->LeftMax;
+    e.Graph1Bottom = graph1_->LeftMin;
+  }
+  if (load(graph2_, kGraphState2)) {
+    e.Graph2XStart = graph2_->XMin;
+    e.Graph2XStop = graph2_->XMax;
+    e.Graph2Top = graph2_->LeftMax;
+    e.Graph2Bottom = graph2_->LeftMin;
+  }
+  SyncView();
+}
+
+void TFFTMainForm::closeEvent(QCloseEvent* e) {
+  FftAnalyser& a = FftProcess();
+  a.Stop();
+  if (a.DataPresent()) {
+    try {
+      WriteDump();
+    } catch (const FileError& err) {
+      ShowMessage(err.what(), "ERROR");
+    }
+  }
+  e->accept();
+}
+
+}  // namespace vorn

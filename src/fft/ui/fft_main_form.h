@@ -1,0 +1,115 @@
+#pragma once
+// TFFTMainForm: the FFT analyser window. A toolbar with the run controls and the four
+// lists, one or two spectrum graphs (the second only for channels A & B or the time signal)
+// and a two-panel status bar. The measurement runs one block per pass from a zero timer,
+// so the window stays responsive; the analyser with its data is process-wide and outlives
+// the window (the next window takes its data back from the temporary dump).
+
+#include <QWidget>
+#include <string>
+
+#include "files/window_messages.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+
+namespace vorn {
+
+class FftAnalyser;
+class TAudioGraph;
+
+// The analyser of the program with the setup file read on first use, and the notes of
+// its data.
+FftAnalyser& FftProcess();
+std::string& FftNotes();
+
+class TFFTMainForm : public QWidget, public MeasurementWindow {
+  Q_OBJECT
+ public:
+  explicit TFFTMainForm(QWidget* parent = nullptr);
+  ~TFFTMainForm() override;
+
+  // MeasurementWindow
+  Technique Kind() const override { return Technique::Fft; }
+  void HandleMessage(int message, int wparam, const TWindowCommand* cmd) override;
+  std::vector<AnalysisCommand> AnalysisCommands() override;
+  bool HoldsMeasurement() const override;
+  bool IsMeasuring() const override;
+
+  // Toolbar handlers.
+  void GoButtonClick();
+  void StopButtonClick();
+  void ContinueClick(bool on);
+  void IntTrigButtonClick(bool down);
+  void ScopeButtonClick(bool down);
+  void MaxButtonClick(bool down);
+  void SettButtonClick();
+  void WindowCBChange(int index);
+  void ChCBChange(int index);
+  void UnitCBChange(int index);
+  void AvgCBChange(const QString& text);
+
+  // What the window shows (tests).
+  QString StatusFileText() const;
+  QString StatusInfoText() const;
+  bool StatusFileRed() const;
+  QString AveragesText() const;
+  TAudioGraph* Graph1() const { return graph1_; }
+  TAudioGraph* Graph2() const { return graph2_; }
+  bool SecondGraphVisible() const;
+  QToolButton* Button(const QString& name) const;
+  QComboBox* Combo(const QString& name) const;
+  QAction* ContinueAction() const { return continue_; }
+  QStatusBar* StatusBar() const { return status_; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void BuildToolbar();
+  void InstallHooks();
+  void RunPass();
+  void MeasurementState(bool running);
+  void OverloadChanged(bool on);
+  void UpdateControls();
+  void ApplyGraphRanges();
+  void ShowCurves();
+  void ShowAverages();
+  void RefreshStatus();
+  void SyncView();
+  void LayoutGraphs();
+  void GraphMessage(int message, int wparam);
+  void OpenFile(const std::string& path);
+  void SaveFile(const std::string& path);
+  void ExportText(const TWindowCommand& cmd);
+  void SetCompact(bool on);
+  void WriteDump();
+  void RestoreDump();
+  void SendToMain(int message, int wparam = 0);
+  void TakeAppSwitches();
+
+  TAudioGraph* graph1_ = nullptr;
+  TAudioGraph* graph2_ = nullptr;
+  QWidget* holder1_ = nullptr;
+  QWidget* holder2_ = nullptr;
+  QWidget* toolbar_ = nullptr;
+  QStatusBar* status_ = nullptr;
+  QLabel* status_file_ = nullptr;
+  QLabel* status_info_ = nullptr;
+  QLabel* avg_disp_ = nullptr;
+  QComboBox* window_cb_ = nullptr;
+  QComboBox* ch_cb_ = nullptr;
+  QComboBox* unit_cb_ = nullptr;
+  QComboBox* avg_cb_ = nullptr;
+  QAction* continue_ = nullptr;
+  QTimer* pass_timer_ = nullptr;
+  bool busy_cursor_ = false;
+  bool overloaded_ = false;
+  bool syncing_ = false;
+};
+
+}  // namespace vorn

@@ -1,0 +1,157 @@
+#include "fft/ui/fft_set_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "fft/fft_analyser.h"
+#include "fft/fft_settings_edit.h"
+
+namespace vorn {
+
+namespace {
+constexpr std::uint32_t kSizes[] = {256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536};
+constexpr std::uint16_t kRates[] = {48000, 24000, 12000, 8000};
+}  // namespace
+
+TFFTSetDlg::TFFTSetDlg(FftAnalyser& analyser, bool trigger_button, QWidget* parent)
+    : QDialog(parent),
+      a_(analyser),
+      edit_(std::make_unique<FftSettingsEdit>(analyser)),
+      trigger_button_(trigger_button) {
+  setObjectName("TFFTSetDlg");
+  setWindowTitle("FFT Settings");
+  setModal(true);
+
+  size_cb_ = new QComboBox(this);
+  size_cb_->setObjectName("SizeCB");
+  for (std::uint32_t n : kSizes) size_cb_->addItem(QString::number(n));
+  rate_cb_ = new QComboBox(this);
+  rate_cb_->setObjectName("RateCB");
+  rate_cb_->addItems({"48kHz", "24kHz", "12kHz", "8kHz"});
+  auto* general = new QGroupBox("General ", this);
+  auto* general_form = new QFormLayout(general);
+  general_form->addRow("FFT Size", size_cb_);
+  general_form->addRow("Sampling", rate_cb_);
+
+  hold_min_ = new QRadioButton("Min", this);
+  hold_min_->setObjectName("HoldMin");
+  hold_max_ = new QRadioButton("Max", this);
+  hold_max_->setObjectName("HoldMax");
+  auto* hold_box = new QGroupBox("Hold function", this);
+  auto* hold_row = new QHBoxLayout(hold_box);
+  hold_row->addWidget(hold_min_);
+  hold_row->addWidget(hold_max_);
+  axis_cb_ = new QComboBox(this);
+  axis_cb_->setObjectName("AxisCB");
+  axis_cb_->addItems({"Logarithmic", "1/3 Oct", "1/6 Oct", "Linear"});
+  axis_cb_->setToolTip("Narrowband or Octave Analysis");
+  auto* display = new QGroupBox("Display ", this);
+  auto* display_form = new QFormLayout(display);
+  display_form->addRow(hold_box);
+  display_form->addRow("Freq Axis", axis_cb_);
+
+  avg_lin_ = new QRadioButton("Lin", this);
+  avg_lin_->setObjectName("AvgLin");
+  avg_exp_ = new QRadioButton("Exp", this);
+  avg_exp_->setObjectName("AvgExp");
+  auto* averaging = new QGroupBox("Averaging ", this);
+  auto* avg_row = new QHBoxLayout(averaging);
+  avg_row->addWidget(avg_lin_);
+  avg_row->addWidget(avg_exp_);
+
+  delay_ = new QLineEdit(this);
+  delay_->setObjectName("DelayEdit");
+  auto* trigger = new QGroupBox("Internal Trigger ", this);
+  auto* trigger_form = new QFormLayout(trigger);
+  trigger_form->addRow("Delay [ms]", delay_);
+
+  save_cb_ = new QCheckBox("Save Settings", this);
+  save_cb_->setObjectName("SaveCB");
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName("OkButton");
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelButton");
+  QPushButton* def = buttons->addButton("Default", QDialogButtonBox::ResetRole);
+  def->setObjectName("DefaultButton");
+  connect(buttons, &QDialogButtonBox::accepted, this, &TFFTSetDlg::OkClick);
+  connect(buttons, &QDialogButtonBox::rejected, this, &TFFTSetDlg::CancelClick);
+  connect(def, &QPushButton::clicked, this, &TFFTSetDlg::DefaultClick);
+  for (QComboBox* c : {size_cb_, rate_cb_, axis_cb_}) {
+    connect(c, &QComboBox::currentIndexChanged, this, &TFFTSetDlg::ControlsChanged);
+  }
+  for (QRadioButton* r : {hold_min_, hold_max_, avg_lin_, avg_exp_}) {
+    connect(r, &QRadioButton::toggled, this, &TFFTSetDlg::ControlsChanged);
+  }
+
+  auto* columns = new QHBoxLayout;
+  auto* left = new QVBoxLayout;
+  left->addWidget(general);
+  left->addWidget(averaging);
+  auto* right = new QVBoxLayout;
+  right->addWidget(display);
+  right->addWidget(trigger);
+  columns->addLayout(left);
+  columns->addLayout(right);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(columns);
+  layout->addWidget(save_cb_);
+  layout->addWidget(buttons);
+  FillControls();
+}
+
+TFFTSetDlg::~TFFTSetDlg() = default;
+
+void TFFTSetDlg::FillControls() {
+  filling_ = true;
+  const TFFTSettings& s = edit_->Settings();
+  for (int i = 0; i < 9; ++i) {
+    if (kSizes[i] == s.Size) size_cb_->setCurrentIndex(i);
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (kRates[i] == s.Rate) rate_cb_->setCurrentIndex(i);
+  }
+  (a_.hold_max ? hold_max_ : hold_min_)->setChecked(true);
+  axis_cb_->setCurrentIndex(std::min<int>(s.Axis, 3));
+  (s.AvgMode == kFftAvgLin ? avg_lin_ : avg_exp_)->setChecked(true);
+  delay_->setText(QString::fromStdString(edit_->DelayText()));
+  filling_ = false;
+}
+
+// Every control writes straight into the edited settings; Cancel undoes it all.
+void TFFTSetDlg::ControlsChanged() {
+  if (filling_) return;
+  TFFTSettings& s = edit_->Settings();
+  s.Size = kSizes[std::clamp(size_cb_->currentIndex(), 0, 8)];
+  s.Rate = kRates[std::clamp(rate_cb_->currentIndex(), 0, 3)];
+  s.Axis = static_cast<std::uint8_t>(std::clamp(axis_cb_->currentIndex(), 0, 3));
+  s.AvgMode = avg_lin_->isChecked() ? kFftAvgLin : kFftAvgExp;
+  a_.hold_max = hold_max_->isChecked();
+}
+
+void TFFTSetDlg::OkClick() {
+  if (!edit_->Ok(delay_->text().toStdString(), trigger_button_, save_cb_->isChecked())) return;
+  accept();
+}
+
+void TFFTSetDlg::CancelClick() {
+  edit_->Cancel();
+  QDialog::reject();
+}
+
+void TFFTSetDlg::reject() {
+  CancelClick();
+}
+
+void TFFTSetDlg::DefaultClick() {
+  edit_->Default();
+  FillControls();
+}
+
+}  // namespace vorn

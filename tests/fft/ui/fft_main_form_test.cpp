@@ -1,0 +1,303 @@
+#include "fft/ui/fft_main_form.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+#include "fft/fft_analyser.h"
+#include "fft/fft_file.h"
+#include "fft/ui/fft_set_dlg.h"
+#include "files/record_io.h"
+#include "files/user_dialogs.h"
+#include "graph/audio_graph.h"
+#include "hardware/backend.h"
+#include "hardware/board.h"
+#include "hardware/generator.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+QApplication& App() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "test_fft_ui";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Stands in for the main window: keeps the messages the analyser window sends it.
+class RecordingFrame : public MainFrameLink {
+ public:
+  void SendToMain(int message, int wparam) override { sent.push_back({message, wparam}); }
+  bool PromptOnPlay() const override { return false; }
+  bool AutoscaleOn() const override { return false; }
+  bool AutorangeOn() const override { return false; }
+  void SetAutorangeOn(bool) override {}
+  void ShowProgress(int, const std::string&) override {}
+  std::vector<std::pair<int, int>> sent;
+};
+
+// The generator's 1031.25 Hz sine (bin 88 of 4096 at 48 kHz) at 0 dBu reads -2.214 dBV.
+constexpr double kToneDbv = -2.214;
+
+float Peak(const TCurveRecord& c) {
+  return *std::max_element(c.Points.begin(), c.Points.end());
+}
+
+void SetLevel(float dbu) {
+  OutputLevel = dbu;
+  SetOutputLevel(dbu);
+}
+
+class FftWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    SetMainFrame(&frame);
+    session = std::make_unique<HardwareSession>(
+        HardwareOptions{.backend = "sim", .dut = "wire", .noise = 0});
+    InputRange = 0;
+    SetInputRange(0);
+    SetLevel(0.0f);
+    PlaySine(1031.25f, 0.0f, 0.0f);
+    FftAnalyser& a = FftProcess();
+    a.Stop();
+    a.Edited() = FftAnalyser::Defaults();
+    a.SetRunning(FftAnalyser::Defaults());
+    a.hold_max = true;
+    a.continue_on = false;
+    a.file_name.clear();
+    FftNotes().clear();
+  }
+  void TearDown() override {
+    window.reset();
+    StopGenerator();
+    session.reset();
+    SetMainFrame(nullptr);
+  }
+  TFFTMainForm& Open() {
+    window = std::make_unique<TFFTMainForm>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1000, 640);
+    window->show();
+    return *window;
+  }
+  // Lets the event loop run the analyser's passes while simulated time goes by, until
+  // `done` or a generous bound.
+  template <typename Done>
+  bool RunUntil(Done done) {
+    const FftAnalyser& a = FftProcess();
+    const double step_ms = 250.0 * a.Running().Size / a.Running().Rate;
+    for (int i = 0; i < 400; ++i) {
+      if (done()) return true;
+      ActiveBackend().clock->SleepMs(step_ms);
+      QApplication::processEvents();
+    }
+    return done();
+  }
+  // Chooses Lin or Exp averaging in the settings dialog and confirms it.
+  static void ChooseAveraging(bool lin) {
+    TFFTSetDlg dlg(FftProcess(), false);
+    dlg.findChild<QRadioButton*>(lin ? "AvgLin" : "AvgExp")->click();
+    dlg.OkClick();
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+  }
+  void TypeAverages(TFFTMainForm& w, const QString& text) {
+    QLineEdit* edit = w.Combo("AvgCB")->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+
+  test::TempDataRoot root;
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped{dialogs};
+  RecordingFrame frame;
+  std::unique_ptr<HardwareSession> session;
+  std::unique_ptr<TFFTMainForm> window;
+};
+
+TEST_F(FftWindowTest, GoRunsLinearAveragingToItsTargetAndShowsIt) {
+  TFFTMainForm& w = Open();
+  EXPECT_EQ(w.windowTitle(), "FFT");
+  EXPECT_FALSE(w.Button("StopButton")->isEnabled());
+  ChooseAveraging(true);
+  TypeAverages(w, "4");
+  EXPECT_EQ(FftProcess().Edited().TargetAverages, 4);
+  QTest::mouseClick(w.Button("GoButton"), Qt::LeftButton);
+  EXPECT_TRUE(w.IsMeasuring());
+  EXPECT_FALSE(w.Button("GoButton")->isEnabled());
+  EXPECT_TRUE(w.Button("StopButton")->isEnabled());
+  EXPECT_EQ(w.StatusFileText(), "Filename: ");
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+  EXPECT_EQ(w.AveragesText(), "4");
+  EXPECT_TRUE(w.Button("GoButton")->isEnabled());
+  EXPECT_FALSE(w.Button("StopButton")->isEnabled());
+  EXPECT_EQ(w.StatusInfoText(), "CH A   dBV   48kHz   4096   Rectangular   ");
+  EXPECT_NEAR(Peak(w.Graph1()->MainInput), kToneDbv, 0.05);
+  EXPECT_NEAR(10.0 * std::log10(FftProcess().Averaged(0)[88]), kToneDbv, 0.05);
+  EXPECT_FALSE(w.SecondGraphVisible());
+  // The box poll paused for the measurement and came back after it.
+  const auto paused =
+      std::find(frame.sent.begin(), frame.sent.end(), std::make_pair(int(WM_TIMER_ENABLE), 0));
+  ASSERT_NE(paused, frame.sent.end());
+  EXPECT_NE(std::find(paused, frame.sent.end(), std::make_pair(int(WM_TIMER_ENABLE), 1)),
+            frame.sent.end());
+
+  // A number that is not one is refused with the warning and the target stays.
+  TypeAverages(w, "x7");
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "Invalid Number Of Averages");
+  EXPECT_EQ(FftProcess().Edited().TargetAverages, 4);
+  EXPECT_EQ(w.Combo("AvgCB")->currentText(), "4");
+}
+
+TEST_F(FftWindowTest, OverloadTurnsTheFilePanelRedUntilTheInputIsClean) {
+  TFFTMainForm& w = Open();
+  SetLevel(6.0f);  // 1.55 V rms: beyond full scale on range 0
+  w.GoButtonClick();
+  ASSERT_TRUE(RunUntil([&] { return w.StatusFileRed(); }));
+  EXPECT_TRUE(w.StatusInfoText().endsWith("OVERLOADED"));
+  SetLevel(0.0f);
+  ASSERT_TRUE(RunUntil([&] { return !w.StatusFileRed(); }));
+  EXPECT_FALSE(w.StatusInfoText().contains("OVERLOADED"));  // one average: the mark goes
+  w.StopButtonClick();
+  EXPECT_FALSE(w.IsMeasuring());
+}
+
+TEST_F(FftWindowTest, SettingsDialogCancelRestoresAndOkAppliesTheRules) {
+  TFFTMainForm& w = Open();
+  FftAnalyser& a = FftProcess();
+  const TFFTSettings before = a.Edited();
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<TFFTSetDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    seen = true;
+    dlg->findChild<QComboBox*>("SizeCB")->setCurrentIndex(8);
+    dlg->findChild<QComboBox*>("AxisCB")->setCurrentIndex(3);
+    dlg->findChild<QRadioButton*>("HoldMin")->click();
+    EXPECT_EQ(a.Edited().Size, 65536u);  // the dialog edits the settings directly
+    EXPECT_FALSE(a.hold_max);
+    dlg->findChild<QPushButton*>("CancelButton")->click();
+  });
+  w.Button("SettButton")->click();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(a.Edited(), before);
+  EXPECT_TRUE(a.hold_max);
+  EXPECT_EQ(w.Button("MaxButton")->toolTip(), "Max Hold");
+
+  // OK with a bad delay stays open; a good one is stored in samples and the linear axis
+  // takes its frequency range.
+  TFFTSetDlg dlg(a, false);
+  dlg.findChild<QComboBox*>("AxisCB")->setCurrentIndex(3);
+  dlg.findChild<QRadioButton*>("HoldMin")->click();
+  dlg.findChild<QLineEdit*>("DelayEdit")->setText("ten");
+  dlg.OkClick();
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "Invalid Delay");
+  dlg.findChild<QLineEdit*>("DelayEdit")->setText("10");
+  dlg.OkClick();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(a.Edited().TriggerDelay, 480);
+  EXPECT_FLOAT_EQ(a.Edited().StartFreq, 0.0f);
+  EXPECT_FLOAT_EQ(a.Edited().StopFreq, 20000.0f);
+  w.GoButtonClick();
+  EXPECT_EQ(w.Button("MaxButton")->toolTip(), "Min Hold");
+  EXPECT_EQ(w.Graph1()->XMode, kXLin);
+  EXPECT_FLOAT_EQ(w.Graph1()->XMax, 20000.0f);
+  w.StopButtonClick();
+}
+
+TEST_F(FftWindowTest, SecondGraphOnlyForBothChannelsOrTimeData) {
+  TFFTMainForm& w = Open();
+  EXPECT_FALSE(w.SecondGraphVisible());
+  w.Combo("ChCB")->setCurrentIndex(3);
+  w.ChCBChange(3);
+  EXPECT_TRUE(w.SecondGraphVisible());
+  EXPECT_TRUE(w.Graph2()->isVisible());
+  w.GoButtonClick();
+  ASSERT_TRUE(RunUntil([&] { return FftProcess().Running().AverageCount > 1; }));
+  w.StopButtonClick();
+  // Channel B reads the generator's output: the same tone in the second graph.
+  EXPECT_NEAR(Peak(w.Graph2()->MainInput), kToneDbv, 0.05);
+  EXPECT_EQ(w.StatusInfoText(), "CH A & B   dBV   48kHz   4096   Rectangular   ");
+
+  // Time data takes channel A back and shows volts over milliseconds.
+  w.Button("ScopeButton")->click();
+  EXPECT_EQ(w.Combo("ChCB")->currentText(), "A");
+  EXPECT_TRUE(w.Graph2()->isVisible());
+  EXPECT_EQ(w.Graph2()->LeftLabel, "V");
+  EXPECT_EQ(w.Graph2()->XLabel, "ms");
+  w.Button("ScopeButton")->click();
+  EXPECT_FALSE(w.Graph2()->isVisible());
+
+  std::vector<std::string> texts;
+  for (const AnalysisCommand& c : w.AnalysisCommands()) texts.push_back(c.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"&Go", "Continue", "S&top", "&Internal Trigger",
+                                             "Time &Data", "&Hold", "&Settings"}));
+}
+
+TEST_F(FftWindowTest, SavedMeasurementOpensWithTheSameCurve) {
+  TFFTMainForm& w = Open();
+  ChooseAveraging(true);
+  w.GoButtonClick();
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+  const TCurveRecord saved = w.Graph1()->MainInput;
+  const std::vector<float> spectrum(FftProcess().Shown(0).begin(), FftProcess().Shown(0).end());
+  TWindowCommand cmd;
+  cmd.Text1 = (root / "data/tone.fft").string();
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");
+  EXPECT_EQ(ReadFileBytes(cmd.Text1).size(), FftFileSize(4096));
+
+  SetLevel(-20.0f);
+  w.GoButtonClick();
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+  EXPECT_NEAR(Peak(w.Graph1()->MainInput), kToneDbv - 20.0, 0.05);
+  EXPECT_EQ(w.StatusFileText(), "Filename: ");
+
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  EXPECT_EQ(w.Graph1()->MainInput.Points, saved.Points);
+  EXPECT_TRUE(std::equal(spectrum.begin(), spectrum.end(), FftProcess().Shown(0).begin()));
+  EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");
+  EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(FftWindowTest, ClosingWritesTheDumpThatTheNextWindowReads) {
+  TFFTMainForm& w = Open();
+  ChooseAveraging(true);
+  w.GoButtonClick();
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+  const TCurveRecord shown = w.Graph1()->MainInput;
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(ReadFileBytes(root / "TEMP/fftdump.dat").size(), 512u + 256u + 16u * 4096u);
+
+  // Without a window the analyser measures something else at another size.
+  FftAnalyser& a = FftProcess();
+  a.Edited().Size = 1024;
+  SetLevel(-20.0f);
+  a.Start();
+  ASSERT_TRUE(RunUntil([&] { return !a.IsRunning(); }));
+  ASSERT_EQ(a.Running().Size, 1024u);
+
+  TFFTMainForm& again = Open();
+  EXPECT_EQ(a.Running().Size, 4096u);
+  EXPECT_EQ(again.Graph1()->MainInput.Points, shown.Points);
+  EXPECT_NEAR(Peak(again.Graph1()->MainInput), kToneDbv, 0.05);
+}
+
+}  // namespace
+}  // namespace vorn
