@@ -167,6 +167,18 @@ void LastStage(const std::int32_t* x, std::size_t half, double sum, double scale
 
 }  // namespace
 
+void MlsGatherFirstStagesPortable(std::int32_t* x, std::size_t count, const std::int16_t* cap,
+                                  const std::uint32_t* src) {
+  GatherFirstStagesScalar(x, count, cap, src);
+}
+
+bool MlsGatherFirstStagesVector(std::int32_t* x, std::size_t count, const std::int16_t* cap,
+                                const std::uint32_t* src) {
+  if (GatherFirstStages() == GatherFirstStagesScalar) return false;
+  GatherFirstStages()(x, count, cap, src);
+  return true;
+}
+
 const MlsHadamardOrder& HadamardOrderFor(int order) {
   if (order < 3 || order > 17) throw std::invalid_argument("no Hadamard order for this size");
   static std::mutex mu;

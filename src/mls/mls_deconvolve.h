@@ -48,4 +48,13 @@ void PlacePeriod(std::span<const float> period, int lead, std::span<float> impul
 void DeconvolveMls(int n_size, std::span<const std::int16_t> captured, double chip_amplitude,
                    std::span<float> impulse);
 
+// The gather into Hadamard order with the butterflies of spans 1, 2 and 4, for count (a
+// multiple of 8) values x[g] = cap[src[g]]: the portable form, and the vector form, which
+// returns false (doing nothing) on a processor without it. The transform uses the vector
+// form where it can; both are kept so each can be checked against the other.
+void MlsGatherFirstStagesPortable(std::int32_t* x, std::size_t count, const std::int16_t* cap,
+                                  const std::uint32_t* src);
+bool MlsGatherFirstStagesVector(std::int32_t* x, std::size_t count, const std::int16_t* cap,
+                                const std::uint32_t* src);
+
 }  // namespace vorn

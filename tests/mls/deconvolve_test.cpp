@@ -78,3 +78,40 @@ TEST(Deconvolve, RefusesNonMlsSizes) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// The vector form of the first transform stages must give exactly what the portable one
+// gives, -32768 limited to -32767 included.
+TEST(Deconvolve, VectorAndPortableFirstStagesAgree) {
+  std::vector<std::int16_t> cap(1000);
+  std::uint32_t r = 12345;
+  for (auto& v : cap) {
+    r = r * 1103515245u + 12345u;
+    v = static_cast<std::int16_t>(r >> 16);
+  }
+  cap[3] = -32768;
+  cap[4] = 32767;
+  std::vector<std::uint32_t> src(512);
+  for (std::size_t i = 0; i < src.size(); ++i)
+    src[i] = static_cast<std::uint32_t>((i * 7919) % 1000);
+  src[0] = 3;
+  src[1] = 4;
+  std::vector<std::int32_t> a(512), b(512);
+  MlsGatherFirstStagesPortable(a.data(), 512, cap.data(), src.data());
+  // Group 0 by hand: x0 = -32767, x1 = 32767, the rest from the table.
+  std::int32_t w[8];
+  for (int t = 0; t < 8; ++t) w[t] = std::max<std::int32_t>(cap[src[t]], -32767);
+  for (int v = 0; v < 8; ++v) {
+    std::int32_t sum = 0;
+    for (int u = 0; u < 8; ++u) sum += (__builtin_popcount(u & v) % 2 ? -1 : 1) * w[u];
+    EXPECT_EQ(a[v], sum) << v;
+  }
+  if (!MlsGatherFirstStagesVector(b.data(), 512, cap.data(), src.data()))
+    GTEST_SKIP() << "no vector form on this processor";
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace
+}  // namespace vorn
