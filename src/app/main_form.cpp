@@ -23,6 +23,7 @@
 #include "app/app_icons.h"
 #include "app/autofile.h"
 #include "app/gen_input_form.h"
+#include "app/mic_dlg.h"
 #include "app/progress_form.h"
 #include "app/splash_form.h"
 #include "app/window_registry.h"
@@ -276,11 +277,12 @@ void TMainForm::BuildActions() {
   connect(MakeAction("mic_power", "Mic Power Supply", "mic_off", QKeySequence(Qt::CTRL | Qt::Key_P),
                      true),
           &QAction::triggered, this, &TMainForm::SetMicPower);
-  MakeAction("mic_settings", "Mic Settings", "microphone", QKeySequence(Qt::SHIFT | Qt::Key_F1));
+  connect(MakeAction("mic_settings", "Mic Settings", "microphone",
+                     QKeySequence(Qt::SHIFT | Qt::Key_F1)),
+          &QAction::triggered, this, [this] { ExecMicDialog(this); });
   MakeAction("external_hardware", "External Hardware", "hardware",
              QKeySequence(Qt::SHIFT | Qt::Key_F4));
   Action("external_hardware")->setToolTip("External Hardware Control");
-  Action("mic_settings")->setEnabled(false);
   Action("external_hardware")->setEnabled(false);
 
   // Generator drop-down.
