@@ -1,7 +1,8 @@
 // The real machine: ALSA streams on the device that acts as the board, the box on a
-// terminal device, the board's registers through /dev/port. A generic audio interface
-// standing in for the board has no registers and no box: nothing is written to any I/O
-// port, and the output attenuator is applied to the samples instead of a mixer.
+// terminal device, the board's registers through /dev/port and its mixer controls. A
+// generic audio interface standing in for the board has no registers and no box: nothing
+// is written to any I/O port, the system's mixer is left alone, and the output attenuator
+// is applied to the samples instead.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 
 #include "hardware/audio.h"
+#include "hardware/backends/alsa_board_mixer.h"
 #include "hardware/backends/alsa_streams.h"
 #include "hardware/backends/backends.h"
 #include "hardware/backends/termios_link.h"
@@ -84,11 +86,17 @@ Backend MakeLinuxBackend(const std::string& device) {
   } else {
     b.ports = std::make_unique<NoPorts>();
   }
-  auto mixer = std::make_unique<DigitalMixer>();
-  DigitalMixer* m = mixer.get();
-  b.mixer = std::move(mixer);
-  b.streams = std::make_unique<AlsaStreams>(device.empty() ? std::string(kBoardName) : device,
-                                            [m] { return m->PlaybackGain(); });
+  const std::string name = device.empty() ? std::string(kBoardName) : device;
+  if (board) {
+    // The board's own mixer sets its gains; the samples go out as they are.
+    b.mixer = std::make_unique<AlsaBoardMixer>(name);
+    b.streams = std::make_unique<AlsaStreams>(name, [] { return 1.0; });
+  } else {
+    auto mixer = std::make_unique<DigitalMixer>();
+    DigitalMixer* m = mixer.get();
+    b.mixer = std::move(mixer);
+    b.streams = std::make_unique<AlsaStreams>(name, [m] { return m->PlaybackGain(); });
+  }
   b.serial = std::make_unique<TermiosLink>();
   b.clock = std::make_unique<RealClock>();
   b.serial_path = SerialDevicePath;
