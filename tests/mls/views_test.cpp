@@ -182,3 +182,37 @@ TEST(FrequencyView, DisplaysScalesAndLabels) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(Views, UnitOffsetsAndMicrophoneCorrection) {
+  const Spectrum s = Of(16384, {{0, 1.0f}});  // 0 dB, phase 0
+  MlsViewContext c = Ctx(16384);
+  c.unit = kMlsDbrel;
+  c.dbrel_ref = 6.0f;
+  EXPECT_NEAR(MagnitudeCurve(s.re, s.im, c).curve.Points[700], -6.0f, 1e-3f);
+  c.processed_relative = true;  // a relative result takes no unit offset
+  EXPECT_NEAR(MagnitudeCurve(s.re, s.im, c).curve.Points[700], 0.0f, 1e-3f);
+
+  // A microphone that reads 1 dB high below 1 kHz rising to 3 dB at 10 kHz (linear in log
+  // frequency), with 10 degrees of phase lead at 10 kHz.
+  const std::vector<MicRecord> mic = {
+      {100.0f, 1.0f, 0.0f}, {1000.0f, 1.0f, 0.0f}, {10000.0f, 3.0f, 10.0f}};
+  c = Ctx(16384);
+  c.unit = kMlsDbspl;
+  c.mic = mic;
+  const MlsCurve m = MagnitudeCurve(s.re, s.im, c);
+  const MlsCurve p = PhaseCurve(s.re, s.im, c, true);
+  auto index_of = [&](double f) {
+    return static_cast<int>(std::lround(2048.0 * std::log(f / c.f1) / std::log(c.f2 / c.f1)));
+  };
+  const int i500 = index_of(500), i3k = index_of(std::sqrt(1000.0 * 10000.0));
+  EXPECT_NEAR(m.curve.Points[i500], 94.0f - 1.0f, 0.01f);
+  EXPECT_NEAR(m.curve.Points[i3k], 94.0f - 2.0f, 0.02f);
+  EXPECT_NEAR(p.curve.Points[i3k], -5.0f, 0.05f);
+  EXPECT_NEAR(p.curve.Points[i500], 0.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace vorn
