@@ -148,6 +148,8 @@ TFFTMainForm::TFFTMainForm(QWidget* parent) : QWidget(parent) {
 TFFTMainForm::~TFFTMainForm() {
   FftAnalyser& a = FftProcess();
   a.hooks = {};
+  // Nothing would run the passes any more: the capture ends with the window.
+  a.Stop();
   if (busy_cursor_) QApplication::restoreOverrideCursor();
 }
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -250,6 +251,40 @@ TEST_F(FftWindowTest, SecondGraphOnlyForBothChannelsOrTimeData) {
                                              "Time &Data", "&Hold", "&Settings"}));
 }
 
+TEST_F(FftWindowTest, ZoomOnTheLinearAxisRemapsTheCurveAndKeepsTheRanges) {
+  TFFTMainForm& w = Open();
+  TFFTSetDlg dlg(FftProcess(), false);
+  dlg.findChild<QComboBox*>("AxisCB")->setCurrentIndex(3);
+  dlg.findChild<QRadioButton*>("AvgLin")->click();
+  dlg.OkClick();
+  w.GoButtonClick();
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+  EXPECT_EQ(w.Graph1()->MainInput.XKind, kXLin);
+  w.Graph1()->XMin = 900.0f;
+  w.Graph1()->XMax = 1200.0f;
+  emit w.Graph1()->GraphMessage(WM_GRAPH_XRANGE, 0);
+  const TFFTSettings& e = FftProcess().Edited();
+  EXPECT_FLOAT_EQ(e.Graph1XStart, 900.0f);
+  EXPECT_FLOAT_EQ(e.Graph1XStop, 1200.0f);
+  // Only the zoomed bins are mapped: the tone still shows at its level.
+  EXPECT_FLOAT_EQ(w.Graph1()->MainInput.FirstX, 900.0f);
+  EXPECT_NEAR(Peak(w.Graph1()->MainInput), kToneDbv, 0.05);
+
+  w.Graph1()->ScaleToolButton(kMoveCurveUp)->click();
+  EXPECT_FLOAT_EQ(e.Graph1Top, w.Graph1()->LeftMax);
+  EXPECT_NE(e.Graph1Top, 0.0f);
+
+  // The main window's reduced layout disables the controls and hides the status bar.
+  w.HandleMessage(WM_COMPACT_ON, 0, nullptr);
+  EXPECT_FALSE(w.Button("GoButton")->isEnabled());
+  EXPECT_FALSE(w.Graph1()->Toolbar()->isEnabled());
+  EXPECT_FALSE(w.StatusBar()->isVisible());
+  w.HandleMessage(WM_COMPACT_OFF, 0, nullptr);
+  EXPECT_TRUE(w.Button("GoButton")->isEnabled());
+  EXPECT_TRUE(w.StatusBar()->isVisible());
+  EXPECT_EQ(w.StatusBar()->height(), 28);
+}
+
 TEST_F(FftWindowTest, SavedMeasurementOpensWithTheSameCurve) {
   TFFTMainForm& w = Open();
   ChooseAveraging(true);
@@ -262,6 +297,12 @@ TEST_F(FftWindowTest, SavedMeasurementOpensWithTheSameCurve) {
   w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
   EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");
   EXPECT_EQ(ReadFileBytes(cmd.Text1).size(), FftFileSize(4096));
+  TWindowCommand text;
+  text.Text1 = (root / "data/tone.txt").string();
+  text.Choice = 0;  // "FFT Processed Data": a header and the 2048 curve points
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdExportText, &text);
+  const auto exported = ReadFileBytes(text.Text1);
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 2049);
 
   SetLevel(-20.0f);
   w.GoButtonClick();
