@@ -342,9 +342,7 @@ int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_
   }
   loops = std::max(loops, 1);
   AudioStreams& s = Streams();
-  const bool nt = IsNT();
   const auto total = static_cast<std::int64_t>(n) * loops;
-  const std::int64_t sample_until = nt ? total : static_cast<std::int64_t>(n);
   // The capture device delivers what it was opened with; play-and-capture needs stereo.
   if (s.InputChannels() != 2) OpenInputStereo(g_input_rate);
 
@@ -356,8 +354,8 @@ int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_
     entries.clear();
     s.StartCapture(capture, n, static_cast<std::uint64_t>(total));
     try {
-      if (!nt) WaitCaptured(17, "starting the capture");
       s.StartPlayback(signal, n, static_cast<std::uint32_t>(loops));
+      // Sample the lag between the streams while they run.
       while (entries.size() < 1024) {
         const std::int64_t p1 = s.PlaybackPosition();
         const std::int64_t c1 = s.CapturePosition();
@@ -365,7 +363,7 @@ int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_
         const std::int64_t c2 = s.CapturePosition();
         const std::int64_t p2 = s.PlaybackPosition();
         entries.push_back(c2 - p2);
-        if (c2 >= sample_until) break;
+        if (c2 >= total) break;
       }
       WaitCaptured(total, "play and capture");
     } catch (...) {
@@ -375,16 +373,10 @@ int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_
     }
     s.StopPlayback();
     s.StopCapture();
-    if (nt) {
-      d = DelayFromEntries(entries);
-    } else {
-      double sum = 0;
-      for (std::int64_t e : entries) sum += static_cast<double>(e);
-      d = static_cast<int>(RoundHalfEven(sum / static_cast<double>(entries.size())));
-    }
+    d = DelayFromEntries(entries);
     ++attempt;
-  } while ((nt ? (d < 0 || d >= 2047) : (d < 0 || d >= 100)) && attempt < 6);
-  d = nt ? std::clamp(d, 0, 2047) : std::clamp(d, 0, 100);
+  } while ((d < 0 || d >= 2047) && attempt < 6);
+  d = std::clamp(d, 0, 2047);
   delay = d;
 
   ReduceToMono(n, channel_mode, capture, capture);

@@ -27,7 +27,6 @@ float AppliedScale = 1.0f;
 
 namespace {
 
-bool g_is_nt = true;
 int g_current_rate = 48000;
 
 PortIo& Ports() {
@@ -54,13 +53,10 @@ std::uint8_t SelectAndRead(std::uint8_t index) {
 }  // namespace
 
 bool IsNT() {
-  return g_is_nt;
+  return true;
 }
 
 void UnitStartup() {
-  // Linux reaches the board through a kernel device and streams with sample positions:
-  // the newer family's access path and latency rules apply.
-  g_is_nt = true;
   SelectGainTables();
 }
 
@@ -153,23 +149,12 @@ void SetCurrentRate(int rate) {
 }
 
 void SelectGainTables() {
-  if (g_is_nt) {
-    // The board's mixer on this platform: the playback volume attenuates 1.5 dB per 1024
-    // steps, the recording gain rises linearly in dB to +20 dB at full volume, so the
-    // recording value 32768 is the +10 dB stage.
-    for (int j = 0; j < 64; ++j) OutAtten[j] = static_cast<float>(std::pow(10.0, -1.5 * j / 20.0));
-    for (int i = 0; i < 16; ++i)
-      InGain[i] = static_cast<float>(std::pow(10.0, (4096.0 * i / 65535.0)));
-    MixerMid = 32768;
-  } else {
-    for (int j = 0; j < 64; ++j) OutAtten[j] = static_cast<float>(std::pow(10.0, -1.5 * j / 20.0));
-    OutAtten[0] = 1.00003f;
-    InGain[0] = 1.0f;
-    for (int i = 1; i < 16; ++i)
-      InGain[i] = static_cast<float>(std::pow(10.0, 1.5 * (i - 1) / 20.0));
-    InGain[15] = 11.0259f;
-    MixerMid = 32768;
-  }
+  // The board's mixer on this platform: the playback volume attenuates 1.5 dB per 1024
+  // steps, the recording gain rises linearly in dB to +20 dB at full volume, so the
+  // recording value 32768 is the +10 dB stage.
+  for (int j = 0; j < 64; ++j) OutAtten[j] = static_cast<float>(std::pow(10.0, -1.5 * j / 20.0));
+  for (int i = 0; i < 16; ++i) InGain[i] = static_cast<float>(std::pow(10.0, 4096.0 * i / 65535.0));
+  MixerMid = 32768;
   // Full scale on range r is 10^(r/2) V rms; the output's physical maximum and pad.
   for (int r = -4; r <= 4; ++r) RangeGain[r + 4] = static_cast<float>(std::pow(10.0, -r / 2.0));
   MaxOut = static_cast<float>(kSimMaxOutVolts);

@@ -13,11 +13,11 @@ namespace vorn {
 
 // On Linux the board is reached through a kernel device (/dev/port) and the audio streams
 // report sample-accurate positions, which is the newer platform family's way of working:
-// IsNT() is true. It selects the play-and-capture latency rules (delay 0 ... 2047) and the
-// default gain tables of that family, which describe the board's mixer as the virtual lab
-// models it (so levels read right before any calibration).
+// IsNT() is always true. It means the play-and-capture latency rules of that family
+// (delay 0 ... 2047) and default gain tables that describe the board's mixer as the
+// virtual lab models it, so levels read right before any calibration.
 bool IsNT();
-// Sets the platform family and selects its default gain tables.
+// Selects the default gain tables.
 void UnitStartup();
 // Frees the shared analysis buffers and the signal buffers.
 void UnitShutdown();
