@@ -570,6 +570,10 @@ void TMainForm::ShowProgress(int percent, const std::string& title) {
 }
 
 void TMainForm::RefreshLevels() {
+  // Autoranging and the calibrations change the board behind the controls' back.
+  input_range_ = std::clamp(hw_.CurrentInputRange(), kMinInputRange, kMaxInputRange);
+  output_level_ = std::clamp(hw_.CurrentOutputLevel(), kMinOutputLevel, kMaxOutputLevel);
+  mic_power_ = hw_.Present() ? hw_.MicPower() : mic_power_;
   output_box_->setText(QString::fromStdString(OutputLevelText(output_level_)));
   input_box_->setText(QString::fromStdString(InputRangeText(input_range_)));
   QAction* mic = Action("mic_power");

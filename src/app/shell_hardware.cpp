@@ -52,6 +52,14 @@ bool ShellHardware::VirtualLab() const {
   return VirtualLabActive();
 }
 
+int ShellHardware::CurrentInputRange() const {
+  return InputRange;
+}
+
+float ShellHardware::CurrentOutputLevel() const {
+  return OutputLevel;
+}
+
 void ShellHardware::ApplyInputRange(int index) {
   InputRange = index;
   SetInputRange(index);

@@ -26,6 +26,9 @@ class ShellHardware {
   bool Present() const;
   bool VirtualLab() const;
 
+  // The board's range and level as they stand (measurements may change them).
+  int CurrentInputRange() const;
+  float CurrentOutputLevel() const;
   void ApplyInputRange(int index);
   void ApplyOutputLevel(float level);
   void SetLoop(int channel, bool on);  // 0 = A, 1 = B

@@ -128,6 +128,12 @@ TEST_F(MainFormTest, InputFullScaleStopsAtItsLimits) {
   for (int i = 0; i < 10; ++i) Click("range_button_up");
   EXPECT_EQ(Box("InputLevelBox"), "40 dBV");
   EXPECT_EQ(InputRange, 4);
+  // Autoranging in a measurement moves the board's range; the window hears of it.
+  InputRange = -2;
+  form->SendToMain(WM_LEVELS_REFRESH);
+  EXPECT_EQ(Box("InputLevelBox"), "-20 dBV");
+  Click("range_button_up");
+  EXPECT_EQ(InputRange, -1);
 }
 
 TEST_F(MainFormTest, LoopAndMicPowerSwitchTheBox) {
