@@ -151,6 +151,10 @@ TFFTMainForm::~TFFTMainForm() {
   // Nothing would run the passes any more: the capture ends with the window.
   a.Stop();
   if (busy_cursor_) QApplication::restoreOverrideCursor();
+  // Children go after this class is gone; the focused averages box would still report
+  // its edit as finished.
+  for (QObject* child : findChildren<QObject*>())
+    QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 void TFFTMainForm::InstallHooks() {
