@@ -412,6 +412,9 @@ void TFFTMainForm::MeasurementState(bool running) {
   } else {
     pass_timer_->stop();
   }
+  // Go and Stop of the Analysis submenu follow; posted, because the command that got here
+  // may be one of that submenu's actions, which the refresh replaces.
+  QTimer::singleShot(0, this, [this] { SendToMain(WM_MENU_REFRESH); });
 }
 
 void TFFTMainForm::RunPass() {
@@ -458,7 +461,24 @@ void TFFTMainForm::IntTrigButtonClick(bool down) {
 }
 
 void TFFTMainForm::ScopeButtonClick(bool down) {
-  FftProcess().SetTimeData(down);
+  FftAnalyser& a = FftProcess();
+  TFFTSettings& e = a.Edited();
+  // Graph 2 changes between a spectrum and a time signal: it takes the ranges of its new
+  // content at once, not only at the next Start.
+  if (down && !e.TimeData) {
+    e.Graph2XStart = 0.0f;
+    e.Graph2XStop = 20.0f;
+    if (!(e.Graph2Top > 0.0f)) {
+      e.Graph2Top = 1.0f;
+      e.Graph2Bottom = -1.0f;
+    }
+  } else if (!down && e.TimeData) {
+    e.Graph2XStart = e.Graph1XStart;
+    e.Graph2XStop = e.Graph1XStop;
+    e.Graph2Top = e.Graph1Top;
+    e.Graph2Bottom = e.Graph1Bottom;
+  }
+  a.SetTimeData(down);
   SyncView();
 }
 

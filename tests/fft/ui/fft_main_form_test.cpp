@@ -242,6 +242,9 @@ TEST_F(FftWindowTest, SecondGraphOnlyForBothChannelsOrTimeData) {
   EXPECT_TRUE(w.Graph2()->isVisible());
   EXPECT_EQ(w.Graph2()->LeftLabel, "V");
   EXPECT_EQ(w.Graph2()->XLabel, "ms");
+  EXPECT_FLOAT_EQ(w.Graph2()->XMax, 20.0f);
+  EXPECT_GT(w.Graph2()->LeftMax, 0.0f);
+  EXPECT_FLOAT_EQ(w.Graph2()->LeftMin, -w.Graph2()->LeftMax);
   w.Button("ScopeButton")->click();
   EXPECT_FALSE(w.Graph2()->isVisible());
 
