@@ -423,6 +423,8 @@ void TFFTMainForm::RunPass() {
     pass_timer_->stop();
     return;
   }
+  // The main window's range and scale switches may change between passes.
+  TakeAppSwitches();
   if (!a.ProcessPass()) return;
   ShowAverages();
   ApplyGraphRanges();

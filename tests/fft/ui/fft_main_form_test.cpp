@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -164,6 +165,29 @@ TEST_F(FftWindowTest, GoRunsLinearAveragingToItsTargetAndShowsIt) {
   EXPECT_EQ(w.Combo("AvgCB")->currentText(), "4");
 }
 
+TEST_F(FftWindowTest, ContinueFromTheSubmenuExtendsTheLinearMean) {
+  TFFTMainForm& w = Open();
+  ChooseAveraging(true);
+  TypeAverages(w, "2");
+  const auto command = [&](const std::string& text) {
+    for (AnalysisCommand& c : w.AnalysisCommands()) {
+      if (c.text == text) return c;
+    }
+    return AnalysisCommand{};
+  };
+  command("&Go").run();
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+  EXPECT_EQ(w.AveragesText(), "2");
+  EXPECT_FALSE(command("Continue").checked);
+  command("Continue").run();
+  EXPECT_TRUE(w.ContinueAction()->isChecked());
+  EXPECT_TRUE(command("Continue").checked);
+  command("&Go").run();
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+  EXPECT_EQ(w.AveragesText(), "4");  // stops again at the next multiple of the target
+  EXPECT_NEAR(10.0 * std::log10(FftProcess().Averaged(0)[88]), kToneDbv, 0.05);
+}
+
 TEST_F(FftWindowTest, OverloadTurnsTheFilePanelRedUntilTheInputIsClean) {
   TFFTMainForm& w = Open();
   SetLevel(6.0f);  // 1.55 V rms: beyond full scale on range 0
@@ -210,7 +234,9 @@ TEST_F(FftWindowTest, SettingsDialogCancelRestoresAndOkAppliesTheRules) {
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text, "Invalid Delay");
   dlg.findChild<QLineEdit*>("DelayEdit")->setText("10");
+  dlg.findChild<QCheckBox*>("SaveCB")->setChecked(true);
   dlg.OkClick();
+  EXPECT_EQ(ReadFileBytes(root / kFftSetupFile).size(), kFftSetupSize);
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(a.Edited().TriggerDelay, 480);
   EXPECT_FLOAT_EQ(a.Edited().StartFreq, 0.0f);
