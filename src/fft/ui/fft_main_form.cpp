@@ -423,9 +423,15 @@ void TFFTMainForm::RunPass() {
     pass_timer_->stop();
     return;
   }
+  // A message box shown inside a pass runs the event loop, and with it this timer: the
+  // pass in progress must finish before another starts.
+  if (in_pass_) return;
   // The main window's range and scale switches may change between passes.
   TakeAppSwitches();
-  if (!a.ProcessPass()) return;
+  in_pass_ = true;
+  const bool worked = a.ProcessPass();
+  in_pass_ = false;
+  if (!worked) return;
   ShowAverages();
   ApplyGraphRanges();
   ShowCurves();

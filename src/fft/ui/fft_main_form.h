@@ -110,6 +110,7 @@ class TFFTMainForm : public QWidget, public MeasurementWindow {
   bool busy_cursor_ = false;
   bool overloaded_ = false;
   bool syncing_ = false;
+  bool in_pass_ = false;
 };
 
 }  // namespace vorn
