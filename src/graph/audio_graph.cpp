@@ -19,35 +19,16 @@ namespace {
 
 const char* const kStoreGlyphs[5] = {"UNO", "DUE", "TRE", "QUATTRO", "CINQUE"};
 
-QString Fixed(float v, int decimals) {
-  return QString::number(v, 'f', decimals);
-}
-
 }  // namespace
 
-TAudioGraph::TAudioGraph(QWidget* owner) : TAudioFrame(owner) {
+TAudioGraph::TAudioGraph(QWidget* owner) : TAudioGraphBase(owner) {
   for (int k = 0; k <= 5; ++k) Display[k].Drawn = Display[k].Shown = 0;
   BuildToolbar();
   ApplyColors();
 }
 
 void TAudioGraph::BuildToolbar() {
-  panel_ = new QWidget(this);
-  panel_->setAutoFillBackground(true);
-  panel_->setGeometry(51, 3, 430, 27);
-  const char* const scale_glyphs[4] = {"MORE", "LESS", "EXP", "COMP"};
-  const char* const scale_hints[4] = {"Move Curve Up", "Move Curve Down", "Expand Y Scale",
-                                      "Compress Y Scale"};
-  for (int a = 0; a < 4; ++a) {
-    scale_buttons_[a] = MakeButton(panel_, 24 * a, scale_hints[a], scale_glyphs[a]);
-    connect(scale_buttons_[a], &QToolButton::clicked, this,
-            [this, a] { ScaleButton(static_cast<ScaleAction>(a)); });
-  }
-  zoom_in_ = MakeButton(panel_, 120, QStringLiteral("Zoom In"), QStringLiteral("ZOOMIN"));
-  zoom_in_->setCheckable(true);
-  connect(zoom_in_, &QToolButton::clicked, this, [this] { ZoomInClicked(); });
-  zoom_out_ = MakeButton(panel_, 144, QStringLiteral("Zoom Out"), QStringLiteral("ZOOMOUT"));
-  connect(zoom_out_, &QToolButton::clicked, this, [this] { ZoomOutClicked(); });
+  BuildScaleZoomButtons(51);
   for (int k = 1; k <= 5; ++k) {
     const int x = 192 + 46 * (k - 1);
     store_buttons_[k - 1] =
@@ -63,9 +44,7 @@ void TAudioGraph::BuildToolbar() {
 }
 
 void TAudioGraph::LayoutToolbar() {
-  for (QToolButton* b : scale_buttons_) b->setVisible(ScaleGroup);
-  zoom_in_->setVisible(ZoomGroup);
-  zoom_out_->setVisible(ZoomGroup);
+  ShowScaleZoomGroups();
   for (int k = 0; k < 5; ++k) {
     store_buttons_[k]->setVisible(OverlayGroup);
     boxes_[k]->setVisible(OverlayGroup);
@@ -77,18 +56,6 @@ void TAudioGraph::LayoutToolbar() {
 
 void TAudioGraph::ShowOverlayButtons(bool on) {
   OverlayGroup = on;
-  LayoutToolbar();
-  Refresh();
-}
-
-void TAudioGraph::ShowScaleButtons(bool on) {
-  ScaleGroup = on;
-  LayoutToolbar();
-  Refresh();
-}
-
-void TAudioGraph::ShowZoomButtons(bool on) {
-  ZoomGroup = on;
   LayoutToolbar();
   Refresh();
 }
@@ -168,10 +135,9 @@ void TAudioGraph::DrawAxes(bool) {
 void TAudioGraph::ApplyColors() {
   const TGraphPalette pal = ScreenPalette();
   QPalette pp = panel_->palette();
-  pp.setColor(QPalette::Window, pal.Background);
   pp.setColor(QPalette::ButtonText, pal.Text);
   panel_->setPalette(pp);
-  ReloadGlyphs(panel_, IsDarkColor(ActiveColours().Screen[kSlotBackground]));
+  ColourPanel(pal);
   for (int k = 0; k < 5; ++k) boxes_[k]->SetColours(pal.Curves[k + 1], pal.Grid);
   Refresh();
 }
@@ -250,12 +216,8 @@ void TAudioGraph::RenderCanvas(QPainter& p) {
 
 void TAudioGraph::Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) {
   const TPlotRect plot = FreqPlotRect(w, h, RightAxis, OverlayGroup || ScaleGroup || ZoomGroup);
-  p.setRenderHint(QPainter::Antialiasing, false);
+  PaintBackground(p, w, h, pal.Background, with_frame);
   p.setRenderHint(QPainter::TextAntialiasing, true);
-  if (with_frame)
-    DrawFrame(p, pal.Background);
-  else
-    p.fillRect(0, 0, w, h, pal.Background);
   TRasterLines lines(p);
   lines.VLine(plot.Left, plot.Top, plot.Bottom, pal.Grid);
   lines.VLine(plot.Right, plot.Top, plot.Bottom, pal.Grid);
@@ -294,10 +256,10 @@ void TAudioGraph::DrawXAxis(QPainter& p, const TPlotRect& plot, const TGraphPale
     for (int i = 0; i < 10; ++i) {
       const int x = RoundToInt(static_cast<float>(plot.Width) / 10.0f * i + plot.Left);
       lines.VLine(x, plot.Top, plot.Bottom, pal.Grid);
-      if (labels) label(x, Fixed(XMin + i * step, decimals));
+      if (labels) label(x, FixedLabel(XMin + i * step, decimals));
     }
     if (labels) {
-      label(plot.Right, Fixed(XMax, decimals));
+      label(plot.Right, FixedLabel(XMax, decimals));
       label(plot.Left + RoundToInt(0.85f * plot.Width), XLabel);
     }
   }
@@ -318,7 +280,7 @@ void TAudioGraph::DrawYAxis(QPainter& p, const TPlotRect& plot, const TGraphPale
     const Qt::Alignment align = right ? Qt::AlignLeft : Qt::AlignRight;
     for (int i = 0; i <= 5; ++i) {
       const int y = RoundToInt(static_cast<float>(plot.Height) / 5.0f * i + plot.Top);
-      DrawLabel(p, fm, x, y - half_th, Fixed(max - i * division, decimals), align);
+      DrawLabel(p, fm, x, y - half_th, FixedLabel(max - i * division, decimals), align);
     }
     const int yu = RoundToInt(static_cast<float>(plot.Height) / 5.0f * 0.5f + plot.Top);
     DrawLabel(p, fm, x, yu - half_th, unit, align);
@@ -383,11 +345,8 @@ void TAudioGraph::DrawCurves(QPainter& p, const TGraphPalette& pal, int line_wid
     }
     if (own_lines) {
       const QRect everywhere(0, 0, 1 << 20, 1 << 20);
-      if (line_width == 1)
-        direct.AaPolyline(pts.data(), static_cast<int>(pts.size()), pal.Curves[r], everywhere);
-      else
-        direct.AaWidePolyline(pts.data(), static_cast<int>(pts.size()), pal.Curves[r], line_width,
-                              everywhere);
+      direct.AaStroke(pts.data(), static_cast<int>(pts.size()), pal.Curves[r], line_width,
+                      everywhere);
       continue;
     }
     QPen pen(pal.Curves[r], line_width);
@@ -412,16 +371,7 @@ void TAudioGraph::DrawCurves(QPainter& p, const TGraphPalette& pal, int line_wid
 
 void TAudioGraph::PaintOverlay(QPainter& p) {
   const TGraphPalette pal = ScreenPalette();
-  if (cursor_shown_) {
-    QPen pen(pal.Marker, 0, Qt::DotLine);
-    p.setPen(pen);
-    p.drawLine(cursor_x_, plot_.Top, cursor_x_, plot_.Bottom);
-  }
-  if (Mode == kModeZoom && zoom_pressed_) {
-    p.setPen(QPen(pal.Marker, 0));
-    p.drawLine(zoom_start_px_, plot_.Top, zoom_start_px_, plot_.Bottom);
-    if (zoom_end_px_ != 0) p.drawLine(zoom_end_px_, plot_.Top, zoom_end_px_, plot_.Bottom);
-  }
+  PaintMarkers(p, pal, true);
   if (Mode == kModePointEntry && !EnteredPoints.empty()) {
     const QColor magenta(0xFF, 0x00, 0xFF);
     std::vector<QPoint> pts;
@@ -488,9 +438,7 @@ void TAudioGraph::ZoomInClicked() {
     return;
   }
   HideCursor();
-  zoom_pressed_ = false;
-  zoom_end_px_ = 0;
-  Mode = zoom_in_->isChecked() ? kModeZoom : kModeCursor;
+  ArmZoom();
   update();
 }
 
@@ -502,9 +450,7 @@ void TAudioGraph::ZoomOutClicked() {
     return;
   }
   if (!Zoomed) {
-    zoom_in_->setChecked(false);
-    zoom_pressed_ = false;
-    Mode = kModeCursor;
+    EndZoomDrag();
     update();
   }
   if (XMin == DefaultXMin && XMax == DefaultXMax) return;
@@ -546,16 +492,12 @@ void TAudioGraph::ShowCursor(int x) {
     yv = m.Points[lo];
     for (int i = lo + 1; i <= hi; ++i) yv = std::max(yv, m.Points[i]);
   }
-  XText.SetText(Fixed(xv, 2), font_);
+  XText.SetText(FixedLabel(xv, 2), font_);
   XText.ShowAt(x - XText.Width / 2, plot_.Bottom + 5);
-  YText.SetText(Fixed(yv, 2), font_);
+  YText.SetText(FixedLabel(yv, 2), font_);
   const bool right = m.Axis != 0 && RightAxis;
   const float max = right ? RightMax : LeftMax, min = right ? RightMin : LeftMin;
-  float ypix = plot_.Top;
-  if (max > min) ypix = plot_.Top + (max - (yv + m.Offset)) * plot_.Height / (max - min);
-  if (!(ypix >= plot_.Top)) ypix = plot_.Top;
-  if (ypix > plot_.Bottom) ypix = plot_.Bottom;
-  const int yc = RoundToInt(ypix) - YText.Height / 2;
+  const int yc = ValueRow(yv + m.Offset, max, min) - YText.Height / 2;
   YText.ShowAt(right ? plot_.Right + 1 : plot_.Left - 1 - YText.Width, yc);
   update();
 }
@@ -568,29 +510,24 @@ void TAudioGraph::HideCursor() {
   update();
 }
 
+float TAudioGraph::ZoomStartValue(int px) const {
+  const float v = XValueAt(px);
+  if (XMode != kXLog) return v;
+  const float r = RoundDownStep(v);
+  return r > 0 ? r : v;  // never a start of 0 on a log axis
+}
+
 void TAudioGraph::LeftButtonDown(QPoint pos) {
-  if (!HasPlot()) return;
-  setFocus(Qt::MouseFocusReason);
-  ButtonHeld = true;
-  LastPress = pos;
+  if (!BeginPress(pos)) return;
   switch (Mode) {
     case kModeCursor:
       if (CursorEnabled && pos.x() >= 1 && pos.x() <= width() - 1 && pos.y() >= plot_.Top &&
           pos.y() <= height() - 1)
         ShowCursor(pos.x());
       break;
-    case kModeZoom: {
-      zoom_start_px_ = std::clamp(pos.x(), plot_.Left, plot_.Right);
-      zoom_start_ = XValueAt(zoom_start_px_);
-      if (XMode == kXLog) {
-        const float r = RoundDownStep(zoom_start_);
-        if (r > 0) zoom_start_ = r;  // never a start of 0 on a log axis
-      }
-      zoom_end_px_ = 0;
-      zoom_pressed_ = true;
-      update();
+    case kModeZoom:
+      StartZoomDrag(pos.x());
       break;
-    }
     case kModePointEntry:
       if (PointEntryIdle) {
         EnteredPoints.clear();
@@ -619,10 +556,7 @@ void TAudioGraph::MouseMoved(QPoint pos) {
       }
       break;
     case kModeZoom:
-      if (ButtonHeld && zoom_pressed_ && pos.x() >= plot_.Left && pos.x() <= plot_.Right) {
-        zoom_end_px_ = pos.x();
-        update();
-      }
+      FollowZoomDrag(pos.x());
       break;
     case kModePointEntry:
       if (!PointEntryIdle && !EnteredPoints.empty()) {
@@ -661,10 +595,7 @@ void TAudioGraph::FinishZoom(int x) {
     lo = XMode == kXLog ? RoundUpStep(end) : end;
     hi = zoom_start_;
   }
-  zoom_pressed_ = false;
-  zoom_end_px_ = 0;
-  Mode = kModeCursor;
-  zoom_in_->setChecked(false);
+  EndZoomDrag();
   // A selection that collapses to one value (or to nothing on a log axis) keeps the range.
   const bool usable = lo < hi && (XMode != kXLog || lo > 0);
   if (usable) {

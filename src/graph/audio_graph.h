@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "graph/audio_frame.h"
+#include "graph/audio_graph_base.h"
 #include "graph/graph_style.h"
 #include "graph/model/curve_record.h"
 #include "graph/model/geometry.h"
@@ -22,7 +22,7 @@ namespace vorn {
 
 class TOverlayBox;
 
-class TAudioGraph : public TAudioFrame {
+class TAudioGraph : public TAudioGraphBase {
   Q_OBJECT
  public:
   enum GraphMode : int { kModeCursor = 0, kModeZoom = 1, kModePointEntry = 2 };
@@ -31,8 +31,6 @@ class TAudioGraph : public TAudioFrame {
   explicit TAudioGraph(QWidget* owner);
 
   void ShowOverlayButtons(bool on);
-  void ShowScaleButtons(bool on);
-  void ShowZoomButtons(bool on);
 
   void SetLeftMin(float v);
   void SetLeftMax(float v);
@@ -44,10 +42,6 @@ class TAudioGraph : public TAudioFrame {
   void SetStepZoom(bool on);
   void StartPointEntry();
 
-  void MoveCurveUp() { ScaleButton(kMoveCurveUp); }
-  void MoveCurveDown() { ScaleButton(kMoveCurveDown); }
-  void ExpandScale() { ScaleButton(kExpandScale); }
-  void CompressScale() { ScaleButton(kCompressScale); }
   void ClearOverlays();
   // Copies the working inputs into the display records and draws every shown curve.
   void RedrawCurves();
@@ -62,31 +56,27 @@ class TAudioGraph : public TAudioFrame {
   TFreqGraphState State() const;
   void SetState(const TFreqGraphState& s);
 
-  // Draws the graph as it stands into `p` over a w x h area with the given colours, as
-  // pages and exports need it; the screen canvas is drawn the same way.
-  void Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame);
+  void Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) override;
 
   // Toolbar actions, also reachable through the toolbar buttons.
   void StoreOverlay(int k);
   void OverlayBoxClicked();
-  void ZoomInClicked();
-  void ZoomOutClicked();
+  void ZoomInClicked() override;
+  void ZoomOutClicked() override;
 
   // x value under pixel column x of the control.
   float XValueAt(int x) const;
   // Pixel column of x value v.
   int PixelOfX(float v) const;
-  TPlotRect Plot() const { return plot_; }
 
   float XMin = 20, XMax = 20000, DefaultXMin = 20, DefaultXMax = 20000;
   float LeftMin = 0, LeftMax = 100, RightMin = -180, RightMax = 180;
   float LeftSpan = 100, RightSpan = 360;
   QString LeftLabel = QStringLiteral("dBV"), RightLabel = QStringLiteral("Deg"),
           XLabel = QStringLiteral("Hz");
-  bool OverlayGroup = true, ScaleGroup = true, ZoomGroup = true;
-  bool Zoomed = false, RightAxis = false, StepZoom = false;
+  bool OverlayGroup = true;
+  bool RightAxis = false, StepZoom = false;
   int XMode = kXLog;
-  int Mode = kModeCursor;
   bool PointEntryIdle = true;
 
   std::array<TCurveRecord, kDisplayRecords> Display{};
@@ -97,13 +87,9 @@ class TAudioGraph : public TAudioFrame {
 
   TAudioText XText, YText, SpareText;
 
-  QToolButton* ScaleToolButton(int action) const { return scale_buttons_[action]; }
-  QToolButton* ZoomInButton() const { return zoom_in_; }
-  QToolButton* ZoomOutButton() const { return zoom_out_; }
   QToolButton* StoreButton(int k) const { return store_buttons_[k - 1]; }
   TOverlayBox* OverlayBox(int k) const { return boxes_[k - 1]; }
   QWidget* Toolbar() const { return panel_; }
-  bool CursorShown() const { return cursor_shown_; }
 
  protected:
   void LeftButtonDown(QPoint pos) override;
@@ -111,14 +97,14 @@ class TAudioGraph : public TAudioFrame {
   void LeftDoubleClick(QPoint pos) override;
   void MouseMoved(QPoint pos) override;
   void KeyDown(QKeyEvent* e) override;
-  void WheelAction(int action) override { ScaleButton(static_cast<ScaleAction>(action)); }
   void RenderCanvas(QPainter& p) override;
   void PaintOverlay(QPainter& p) override;
 
  private:
   void BuildToolbar();
-  void LayoutToolbar();
-  void ScaleButton(ScaleAction a);
+  void LayoutToolbar() override;
+  void ScaleButton(ScaleAction a) override;
+  float ZoomStartValue(int px) const override;
   bool CurvesApply() const { return XMode == MainInput.XKind; }
   void UpdatePolylines(const TPlotRect& plot, int line_width);
   void DrawXAxis(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal, bool labels);
@@ -129,20 +115,10 @@ class TAudioGraph : public TAudioFrame {
   void FinishZoom(int x);
   void FinishPointEntry();
 
-  TPlotRect plot_;
   std::array<std::vector<TPixelPoint>, kDisplayRecords> polylines_;
-  bool cursor_shown_ = false;
-  int cursor_x_ = 0;
-  bool zoom_pressed_ = false;
-  float zoom_start_ = 0;
-  int zoom_start_px_ = 0, zoom_end_px_ = 0;
   QPoint band_to_;
   bool band_shown_ = false;
 
-  QWidget* panel_ = nullptr;
-  std::array<QToolButton*, 4> scale_buttons_{};
-  QToolButton* zoom_in_ = nullptr;
-  QToolButton* zoom_out_ = nullptr;
   std::array<QToolButton*, 5> store_buttons_{};
   std::array<TOverlayBox*, 5> boxes_{};
 };

@@ -14,36 +14,13 @@
 
 namespace vorn {
 
-namespace {
-
-QString Fixed(float v, int decimals) {
-  return QString::number(v, 'f', decimals);
-}
-
-}  // namespace
-
-TAudioGraphLin::TAudioGraphLin(QWidget* owner) : TAudioFrame(owner) {
+TAudioGraphLin::TAudioGraphLin(QWidget* owner) : TAudioGraphBase(owner) {
   BuildToolbar();
   ApplyColors();
 }
 
 void TAudioGraphLin::BuildToolbar() {
-  panel_ = new QWidget(this);
-  panel_->setAutoFillBackground(true);
-  panel_->setGeometry(61, 3, 430, 27);
-  const char* const scale_glyphs[4] = {"MORE", "LESS", "EXP", "COMP"};
-  const char* const scale_hints[4] = {"Move Curve Up", "Move Curve Down", "Expand Y Scale",
-                                      "Compress Y Scale"};
-  for (int a = 0; a < 4; ++a) {
-    scale_buttons_[a] = MakeButton(panel_, 24 * a, scale_hints[a], scale_glyphs[a]);
-    connect(scale_buttons_[a], &QToolButton::clicked, this,
-            [this, a] { ScaleButton(static_cast<ScaleAction>(a)); });
-  }
-  zoom_in_ = MakeButton(panel_, 120, QStringLiteral("Zoom In"), QStringLiteral("ZOOMIN"));
-  zoom_in_->setCheckable(true);
-  connect(zoom_in_, &QToolButton::clicked, this, [this] { ZoomInClicked(); });
-  zoom_out_ = MakeButton(panel_, 144, QStringLiteral("Zoom Out"), QStringLiteral("ZOOMOUT"));
-  connect(zoom_out_, &QToolButton::clicked, this, [this] { ZoomOutClicked(); });
+  BuildScaleZoomButtons(61);
   window_buttons_[0] =
       MakeButton(panel_, 192, QStringLiteral("Set Start Window"), QStringLiteral("STARTIMPULSO"));
   window_buttons_[1] =
@@ -57,22 +34,8 @@ void TAudioGraphLin::BuildToolbar() {
 }
 
 void TAudioGraphLin::LayoutToolbar() {
-  for (QToolButton* b : scale_buttons_) b->setVisible(ScaleGroup);
-  zoom_in_->setVisible(ZoomGroup);
-  zoom_out_->setVisible(ZoomGroup);
+  ShowScaleZoomGroups();
   for (QToolButton* b : window_buttons_) b->setVisible(WindowGroup);
-}
-
-void TAudioGraphLin::ShowScaleButtons(bool on) {
-  ScaleGroup = on;
-  LayoutToolbar();
-  Refresh();
-}
-
-void TAudioGraphLin::ShowZoomButtons(bool on) {
-  ZoomGroup = on;
-  LayoutToolbar();
-  Refresh();
 }
 
 void TAudioGraphLin::ShowWindowButtons(bool on) {
@@ -82,11 +45,7 @@ void TAudioGraphLin::ShowWindowButtons(bool on) {
 }
 
 void TAudioGraphLin::ApplyColors() {
-  const TGraphPalette pal = ScreenPalette();
-  QPalette pp = panel_->palette();
-  pp.setColor(QPalette::Window, pal.Background);
-  panel_->setPalette(pp);
-  ReloadGlyphs(panel_, IsDarkColor(ActiveColours().Screen[kSlotBackground]));
+  ColourPanel(ScreenPalette());
   Refresh();
 }
 
@@ -157,11 +116,7 @@ void TAudioGraphLin::RenderCanvas(QPainter& p) {
 
 void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) {
   const TPlotRect plot = LinPlotRect(w, h, ScaleGroup && ZoomGroup);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  if (with_frame)
-    DrawFrame(p, pal.Background);
-  else
-    p.fillRect(0, 0, w, h, pal.Background);
+  PaintBackground(p, w, h, pal.Background, with_frame);
   const QFontMetrics fm(p.font());
   const int th = fm.height();
   const QPen solid(pal.Grid, 0);
@@ -176,7 +131,7 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
     p.drawLine(x, plot.Top, x, plot.Bottom);
     p.setPen(pal.Text);
     p.drawText(QRect(x - 60, plot.Bottom + th / 2 + 5, 120, th), Qt::AlignHCenter | Qt::AlignTop,
-               Fixed(TimeMin + i * tstep, tdec));
+               FixedLabel(TimeMin + i * tstep, tdec));
   }
   p.drawText(
       QRect(plot.Left + RoundToInt(0.85f * plot.Width) - 60, plot.Bottom + th / 2 + 5, 120, th),
@@ -191,7 +146,7 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
     p.drawLine(plot.Left, y, plot.Right, y);
     p.setPen(pal.Text);
     p.drawText(QRect(2, y - th / 2, plot.Left - 4, th), Qt::AlignRight | Qt::AlignVCenter,
-               Fixed(YMax - i * ystep, ydec));
+               FixedLabel(YMax - i * ystep, ydec));
   }
   if (!YLabel.isEmpty()) {
     const int y = RoundToInt(plot.Height * 0.05f + plot.Top);
@@ -223,11 +178,8 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
   auto flush = [&] {
     if (run.size() > 1) {
       const QColor& c = in_window ? pal.Curves[0] : pal.Curves[1];
-      if (own_lines && pal.LineWidth == 1) {
-        direct.AaPolyline(run.data(), static_cast<int>(run.size()), c, plot_area);
-      } else if (own_lines) {
-        direct.AaWidePolyline(run.data(), static_cast<int>(run.size()), c, pal.LineWidth,
-                              plot_area);
+      if (own_lines) {
+        direct.AaStroke(run.data(), static_cast<int>(run.size()), c, pal.LineWidth, plot_area);
       } else {
         pen.setColor(c);
         p.setPen(pen);
@@ -275,15 +227,7 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
 
 void TAudioGraphLin::PaintOverlay(QPainter& p) {
   const TGraphPalette pal = ScreenPalette();
-  if (cursor_shown_ && !ReadoutSuppressed) {
-    p.setPen(QPen(pal.Marker, 0, Qt::DotLine));
-    p.drawLine(cursor_x_, plot_.Top, cursor_x_, plot_.Bottom);
-  }
-  if (Mode == kModeZoom && zoom_pressed_) {
-    p.setPen(QPen(pal.Marker, 0));
-    p.drawLine(zoom_start_px_, plot_.Top, zoom_start_px_, plot_.Bottom);
-    if (zoom_end_px_ != 0) p.drawLine(zoom_end_px_, plot_.Top, zoom_end_px_, plot_.Bottom);
-  }
+  PaintMarkers(p, pal, !ReadoutSuppressed);
   if (!ReadoutSuppressed) {
     TimeText.Draw(p, font_);
     DistanceText.Draw(p, font_);
@@ -306,23 +250,14 @@ void TAudioGraphLin::ScaleButton(ScaleAction a) {
 }
 
 void TAudioGraphLin::ZoomInClicked() {
-  zoom_pressed_ = false;
-  zoom_end_px_ = 0;
-  if (zoom_in_->isChecked()) {
-    Mode = kModeZoom;
-    ReadoutSuppressed = true;
-  } else {
-    Mode = kModeCursor;
-    ReadoutSuppressed = false;
-  }
+  // No readouts while a range is being chosen.
+  ReadoutSuppressed = ArmZoom();
   update();
 }
 
 void TAudioGraphLin::ZoomOutClicked() {
   if (!Zoomed) {
-    zoom_in_->setChecked(false);
-    zoom_pressed_ = false;
-    Mode = kModeCursor;
+    EndZoomDrag();
     ReadoutSuppressed = false;
   }
   TimeMin = DefaultTimeMin;
@@ -393,16 +328,13 @@ void TAudioGraphLin::ShowCursor(int x) {
                    SampleCount - 1);
     v = SampleData[i];
   }
-  TimeText.SetText(Fixed(t, 5) + QStringLiteral(" ms"), font_);
+  TimeText.SetText(FixedLabel(t, 5) + QStringLiteral(" ms"), font_);
   TimeText.ShowAt(x - TimeText.Width / 2, plot_.Bottom + 1);
-  DistanceText.SetText(Fixed(t / 1000.0f * 344.0f, 5) + QStringLiteral(" m"), font_);
+  DistanceText.SetText(FixedLabel(t / 1000.0f * 344.0f, 5) + QStringLiteral(" m"), font_);
   DistanceText.ShowAt(x - DistanceText.Width / 2, plot_.Bottom + 17);
-  ValueText.SetText(YSpan >= 1 ? Fixed(v, 3) : Fixed(v * 1000.0f, 2), font_);
-  float ypix = plot_.Top;
-  if (YMax > YMin) ypix = plot_.Top + (YMax - v) * plot_.Height / (YMax - YMin);
-  if (!(ypix >= plot_.Top)) ypix = plot_.Top;
-  if (ypix > plot_.Bottom) ypix = plot_.Bottom;
-  ValueText.ShowAt(plot_.Left - 1 - ValueText.Width, RoundToInt(ypix) - ValueText.Height / 2);
+  ValueText.SetText(YSpan >= 1 ? FixedLabel(v, 3) : FixedLabel(v * 1000.0f, 2), font_);
+  ValueText.ShowAt(plot_.Left - 1 - ValueText.Width,
+                   ValueRow(v, YMax, YMin) - ValueText.Height / 2);
   update();
 }
 
@@ -416,16 +348,9 @@ void TAudioGraphLin::HideCursor() {
 }
 
 void TAudioGraphLin::LeftButtonDown(QPoint pos) {
-  if (!HasPlot()) return;
-  setFocus(Qt::MouseFocusReason);
-  ButtonHeld = true;
-  LastPress = pos;
+  if (!BeginPress(pos)) return;
   if (Mode == kModeZoom) {
-    zoom_start_px_ = std::clamp(pos.x(), plot_.Left, plot_.Right);
-    zoom_start_ = TimeAt(zoom_start_px_);
-    zoom_end_px_ = 0;
-    zoom_pressed_ = true;
-    update();
+    StartZoomDrag(pos.x());
     return;
   }
   if (CursorEnabled && pos.x() >= 1 && pos.x() <= width() - 1 && pos.y() >= 1 &&
@@ -437,10 +362,7 @@ void TAudioGraphLin::MouseMoved(QPoint pos) {
   if (!HasPlot()) return;
   if (!ButtonHeld) return;
   if (Mode == kModeZoom) {
-    if (zoom_pressed_ && pos.x() >= plot_.Left && pos.x() <= plot_.Right) {
-      zoom_end_px_ = pos.x();
-      update();
-    }
+    FollowZoomDrag(pos.x());
     return;
   }
   if (CursorEnabled && pos.x() >= 1 && pos.x() <= width() - 1 && pos.y() >= 1 &&
@@ -471,10 +393,7 @@ void TAudioGraphLin::FinishZoom(int x) {
   }
   TimeMin = lo;
   TimeMax = hi;
-  Mode = kModeCursor;
-  zoom_pressed_ = false;
-  zoom_end_px_ = 0;
-  zoom_in_->setChecked(false);
+  EndZoomDrag();
   Zoomed = true;
   ReadoutSuppressed = false;
   emit GraphMessage(WM_GRAPH_XRANGE, 0);

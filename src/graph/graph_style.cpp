@@ -53,6 +53,10 @@ QFont GraphFont() {
   return f;
 }
 
+QString FixedLabel(float v, int decimals) {
+  return QString::number(v, 'f', decimals);
+}
+
 void DrawLabel(QPainter& p, const QFontMetrics& fm, int x, int top, const QString& text,
                Qt::Alignment align) {
   const int w = fm.horizontalAdvance(text);

@@ -30,6 +30,9 @@ TGraphPalette PrintingPalette();
 // Label font of the graphs.
 QFont GraphFont();
 
+// v with `decimals` digits after the point, as axis labels and readouts show numbers.
+QString FixedLabel(float v, int decimals);
+
 // Draws `text` with the top of its line at `top`; `x` is its left edge, centre or right
 // edge for AlignLeft, AlignHCenter or AlignRight.
 void DrawLabel(QPainter& p, const QFontMetrics& fm, int x, int top, const QString& text,

@@ -26,6 +26,13 @@ class TRasterLines {
   // A wide antialiased polyline (`width` pixels, round joints), each pixel's coverage taken
   // from its distance to the nearest segment so joints blend once. Direct() targets only.
   void AaWidePolyline(const QPoint* pts, int n, const QColor& c, int width, const QRect& clip);
+  // The one-pixel polyline for width 1, the wide one otherwise. Direct() targets only.
+  void AaStroke(const QPoint* pts, int n, const QColor& c, int width, const QRect& clip) {
+    if (width == 1)
+      AaPolyline(pts, n, c, clip);
+    else
+      AaWidePolyline(pts, n, c, width, clip);
+  }
 
  private:
   void Blend(int x, int y, int alpha) {  // alpha 0..256 of colour_
