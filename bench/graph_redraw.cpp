@@ -1,6 +1,7 @@
 // Full redraw of a 1000 x 600 frequency graph holding eight curves of 2048 points (main,
 // five overlays, two limits): frame, grid, labels and curves into the off-screen canvas,
-// with screen line widths 1 and 2; and of a time graph showing a long impulse whole.
+// with screen line widths 1 and 2, alone and as part of a measurement pass; and of a time
+// graph showing a long impulse whole.
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,24 @@ void BM_FullRedraw(benchmark::State& state) {
   state.counters["curves"] = drawn;
 }
 BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// What an analyser's measurement pass asks of its graph: the x and y ranges, the axes,
+// then the curves.
+void BM_PassRedraw(benchmark::State& state) {
+  vorn::ApplyLineWidths(static_cast<int>(state.range(0)), 1);
+  vorn::TAudioGraph& g = *Get().graph;
+  g.ApplyColors();
+  for (auto _ : state) {
+    g.SetXMin(20);
+    g.SetXMax(20000);
+    g.SetLeftMin(0);
+    g.SetLeftMax(100);
+    g.DrawAxes(true);
+    g.RedrawCurves();
+    benchmark::DoNotOptimize(g.Canvas().constBits());
+  }
+}
+BENCHMARK(BM_PassRedraw)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A 128k-sample impulse (2.7 s at 48 kHz) on a 1000 x 400 time graph showing all of it:
 // about 130 samples per pixel column.

@@ -74,6 +74,12 @@ void TAudioFrame::Refresh() {
   update();
 }
 
+const QImage& TAudioFrame::Canvas() const {
+  // Logically const: the canvas is a cache of what the next paint shows.
+  if (canvas_dirty_ && isVisible()) const_cast<TAudioFrame*>(this)->RebuildCanvas();
+  return canvas_;
+}
+
 void TAudioFrame::MarkDirty() {
   canvas_dirty_ = true;
   update();

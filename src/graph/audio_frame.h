@@ -44,8 +44,9 @@ class TAudioFrame : public QWidget {
   int LastCursorX = 0;
   QPoint LastPress;
 
-  // What the control shows, without the cursor, zoom lines and readouts on top.
-  const QImage& Canvas() const { return canvas_; }
+  // What the control shows, without the cursor, zoom lines and readouts on top. A change
+  // still waiting for the next paint is drawn first, so the picture is never stale.
+  const QImage& Canvas() const;
 
  signals:
   // A notification to the owner: WM_GRAPH_POINTS, WM_GRAPH_XRANGE, WM_GRAPH_SCALE or

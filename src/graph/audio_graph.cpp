@@ -60,38 +60,42 @@ void TAudioGraph::ShowOverlayButtons(bool on) {
   Refresh();
 }
 
+// The range setters only mark the canvas: owners set both ends of a range, then the axes,
+// then the curves, and each of those rendering the whole graph at once tripled the cost of
+// every measurement pass. The next paint, RedrawCurves or Canvas() draws it once.
+
 void TAudioGraph::SetLeftMin(float v) {
   LeftMin = v;
   LeftSpan = LeftMax - LeftMin;
-  if (LeftSpan > 0) Refresh();
+  if (LeftSpan > 0) MarkDirty();
 }
 
 void TAudioGraph::SetLeftMax(float v) {
   LeftMax = v;
   LeftSpan = LeftMax - LeftMin;
-  if (LeftSpan > 0) Refresh();
+  if (LeftSpan > 0) MarkDirty();
 }
 
 void TAudioGraph::SetRightMin(float v) {
   RightMin = v;
   RightSpan = RightMax - RightMin;
-  if (RightAxis && RightSpan > 0) Refresh();
+  if (RightAxis && RightSpan > 0) MarkDirty();
 }
 
 void TAudioGraph::SetRightMax(float v) {
   RightMax = v;
   RightSpan = RightMax - RightMin;
-  if (RightAxis && RightSpan > 0) Refresh();
+  if (RightAxis && RightSpan > 0) MarkDirty();
 }
 
 void TAudioGraph::SetXMin(float v) {
   XMin = v;
-  if (XMax > XMin) Refresh();
+  if (XMax > XMin) MarkDirty();
 }
 
 void TAudioGraph::SetXMax(float v) {
   XMax = v;
-  if (XMax > XMin) Refresh();
+  if (XMax > XMin) MarkDirty();
 }
 
 void TAudioGraph::SetRightAxis(bool on) {
@@ -129,7 +133,7 @@ void TAudioGraph::RedrawCurves() {
 }
 
 void TAudioGraph::DrawAxes(bool) {
-  Refresh();
+  MarkDirty();
 }
 
 void TAudioGraph::ApplyColors() {

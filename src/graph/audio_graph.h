@@ -45,7 +45,8 @@ class TAudioGraph : public TAudioGraphBase {
   void ClearOverlays();
   // Copies the working inputs into the display records and draws every shown curve.
   void RedrawCurves();
-  // Draws the axes and grid again (the labels always come along) with the curves.
+  // Draws the axes and grid again (the labels always come along) with the curves, at the
+  // next paint or RedrawCurves.
   void DrawAxes(bool with_labels);
   // Takes colours, glyphs and line width from the applied colour scheme and repaints.
   void ApplyColors();

@@ -341,3 +341,60 @@ TEST(AudioGraphTiny, DrawsAndReactsWithoutAPlot) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Counts the full renders of its canvas.
+class CountingGraph : public TAudioGraph {
+ public:
+  using TAudioGraph::TAudioGraph;
+  int renders = 0;
+
+ protected:
+  void RenderCanvas(QPainter& p) override {
+    ++renders;
+    TAudioGraph::RenderCanvas(p);
+  }
+};
+
+// An owner's measurement pass sets both ranges, asks for the axes and then the curves: the
+// graph is drawn once, and the picture follows the last values.
+TEST(AudioGraphRenders, RangesAxesAndCurvesOfAPassRenderOnce) {
+  test::EnsureApp();
+  ApplyColourScheme(InitialColourSets(), kSchemeDefault);
+  ApplyLineWidths(1, 1);
+  QWidget owner;
+  owner.resize(1000, 607);  // a plot 544 pixels high: the rows below are whole numbers
+  owner.show();
+  auto* g = new CountingGraph(&owner);
+  g->show();
+  g->MainInput = Flat(50);
+  g->RedrawCurves();
+  const TPlotRect p = g->Plot();
+  ASSERT_EQ(p.Height, 544);
+  const QColor aqua = SchemeColour(ColourFromRgb(0x00FFFF));
+  const int x = p.Left + p.Width / 2;
+
+  g->renders = 0;
+  g->SetXMin(20);
+  g->SetXMax(10000);
+  g->SetLeftMin(-20);
+  g->SetLeftMax(60);
+  g->DrawAxes(true);
+  g->RedrawCurves();
+  EXPECT_EQ(g->renders, 1);
+  EXPECT_EQ(g->Canvas().pixelColor(x, p.Top + 68), aqua);  // 50 on -20..60: 1/8 down
+  EXPECT_EQ(g->renders, 1);
+
+  // A setter on its own is drawn when the picture is next needed, not before.
+  g->SetLeftMax(100);
+  EXPECT_EQ(g->renders, 1);
+  const QImage img = g->Canvas();
+  EXPECT_EQ(g->renders, 2);
+  EXPECT_EQ(img.pixelColor(x, p.Top + 227), aqua);  // 50 on -20..100: 226.7 rows down
+  EXPECT_NE(img.pixelColor(x, p.Top + 68), aqua);
+}
+
+}  // namespace
+}  // namespace vorn
