@@ -71,7 +71,13 @@ void DrawLabel(QPainter& p, const QFontMetrics& fm, int x, int top, const QStrin
 QIcon GraphGlyph(const QString& name, bool dark) {
   static const bool registered = (InitGraphResources(), true);
   (void)registered;
-  QSvgRenderer svg(QStringLiteral(":/graph/%1%2.svg").arg(name, dark ? "W" : ""));
+  const QString file = QStringLiteral(":/graph/%1%2.svg").arg(name, dark ? "W" : "");
+  QSvgRenderer svg(file);
+  if (!svg.isValid()) {
+    // A blank button would hide the mistake; a null icon and a warning show it.
+    qWarning("graph glyph %s is missing or not a valid SVG", qPrintable(file));
+    return {};
+  }
   QIcon icon;
   for (int scale : {1, 2}) {
     QPixmap pm(24 * scale, 22 * scale);

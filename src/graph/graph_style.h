@@ -38,7 +38,8 @@ QString FixedLabel(float v, int decimals);
 void DrawLabel(QPainter& p, const QFontMetrics& fm, int x, int top, const QString& text,
                Qt::Alignment align);
 
-// A toolbar glyph ("MORE", "ZOOMIN" ...), in its light-on-dark variant when `dark`.
+// A toolbar glyph ("MORE", "ZOOMIN" ...), in its light-on-dark variant when `dark`; a null
+// icon when there is no such glyph.
 QIcon GraphGlyph(const QString& name, bool dark);
 
 }  // namespace vorn
