@@ -302,6 +302,12 @@ TEST_F(FftWindowTest, ZoomOnTheLinearAxisRemapsTheCurveAndKeepsTheRanges) {
   w.Graph1()->ScaleToolButton(kMoveCurveUp)->click();
   EXPECT_FLOAT_EQ(e.Graph1Top, w.Graph1()->LeftMax);
   EXPECT_NE(e.Graph1Top, 0.0f);
+  // The Down key forwarded by the main window moves the focused graph's curve back.
+  TWindowCommand key;
+  key.Choice = kKeyDown;
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdArrowKey, &key);
+  EXPECT_FLOAT_EQ(e.Graph1Top, 0.0f);
+  EXPECT_FLOAT_EQ(w.Graph1()->LeftMax, 0.0f);
 
   // The main window's reduced layout disables the controls and hides the status bar.
   w.HandleMessage(WM_COMPACT_ON, 0, nullptr);
