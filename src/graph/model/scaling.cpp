@@ -128,10 +128,4 @@ bool IsDarkColor(std::uint32_t colour) {
   return RoundToInt(std::sqrt(r * r + g * g + b * b) / 2.0f) < 120;
 }
 
-int RoundToInt(float x) {
-  if (!(x > -2.0e9f)) return -2000000000;
-  if (!(x < 2.0e9f)) return 2000000000;
-  return static_cast<int>(std::lrintf(x));
-}
-
 }  // namespace vorn

@@ -3,6 +3,7 @@
 // log and linear axes, point positions of curve records, the round steps used by zoom and
 // the scale tables of the Y-scale actions. Everything is single precision.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -45,7 +46,12 @@ int ScaleLabelDecimals(float division);
 // Colour value with red in the low byte, as stored in the colour schemes.
 bool IsDarkColor(std::uint32_t colour);
 
-// Nearest integer, ties to even.
-int RoundToInt(float x);
+// Nearest integer, ties to even (in the default rounding mode); values beyond +-2e9 are
+// held there and NaN gives -2e9. Inline: every plotted point and sample goes through it.
+inline int RoundToInt(float x) {
+  if (!(x > -2.0e9f)) return -2000000000;
+  if (!(x < 2.0e9f)) return 2000000000;
+  return static_cast<int>(std::lrintf(x));
+}
 
 }  // namespace vorn

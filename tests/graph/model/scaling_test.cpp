@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace vorn {
 namespace {
@@ -80,6 +81,18 @@ TEST(Scaling, IsDarkColor) {
   EXPECT_FALSE(IsDarkColor(0xFFFFFF));
   EXPECT_TRUE(IsDarkColor(0x0000EE));   // red 238: 119 stays dark
   EXPECT_FALSE(IsDarkColor(0x0000F0));  // red 240: 120 is not
+}
+
+TEST(Scaling, RoundToIntTiesToEvenAndHoldsTheExtremes) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float x;
+    int want;
+  } cases[] = {{0.5f, 0},         {1.5f, 2},           {2.5f, 2},
+               {-0.5f, 0},        {-1.5f, -2},         {2.4999f, 2},
+               {-7.6f, -8},       {3e9f, 2000000000},  {-3e9f, -2000000000},
+               {inf, 2000000000}, {-inf, -2000000000}, {std::nanf(""), -2000000000}};
+  for (const auto& c : cases) EXPECT_EQ(RoundToInt(c.x), c.want) << c.x;
 }
 
 }  // namespace
