@@ -64,9 +64,10 @@ void TRasterLines::HLine(int x0, int x1, int y, const QColor& c, bool dotted) {
   for (int x = x0 + (x0 % 2); x <= x1; x += 2) row[x] = c.rgb();
 }
 
-void TRasterLines::AaPolyline(const QPoint* pts, int n, const QColor& c, const QRect& clip) {
-  if (!image_ || n <= 0) return;
+bool TRasterLines::BeginBlending(const QColor& c, const QRect& clip) {
+  if (!image_) return false;
   const QRect r = clip.intersected(image_->rect());
+  if (r.isEmpty()) return false;
   cx0_ = r.left();
   cy0_ = r.top();
   cx1_ = r.right();
@@ -74,6 +75,11 @@ void TRasterLines::AaPolyline(const QPoint* pts, int n, const QColor& c, const Q
   bits_ = reinterpret_cast<QRgb*>(image_->bits());
   stride_ = image_->bytesPerLine() / 4;
   colour_ = c.rgb();
+  return true;
+}
+
+void TRasterLines::AaPolyline(const QPoint* pts, int n, const QColor& c, const QRect& clip) {
+  if (n <= 0 || !BeginBlending(c, clip)) return;
   Blend(pts[0].x(), pts[0].y(), 256);
   for (int k = 1; k < n; ++k) {
     const int x0 = pts[k - 1].x(), y0 = pts[k - 1].y(), x1 = pts[k].x(), y1 = pts[k].y();
@@ -109,22 +115,13 @@ void TRasterLines::AaPolyline(const QPoint* pts, int n, const QColor& c, const Q
 
 void TRasterLines::AaWidePolyline(const QPoint* pts, int n, const QColor& c, int width,
                                   const QRect& clip) {
-  if (!image_ || n <= 0) return;
-  const QRect r = clip.intersected(image_->rect());
-  if (r.isEmpty()) return;
-  cx0_ = r.left();
-  cy0_ = r.top();
-  cx1_ = r.right();
-  cy1_ = r.bottom();
-  bits_ = reinterpret_cast<QRgb*>(image_->bits());
-  stride_ = image_->bytesPerLine() / 4;
-  colour_ = c.rgb();
+  if (n <= 0 || !BeginBlending(c, clip)) return;
   // Coverage per pixel of the clip area, the largest any segment gives; the touched
   // pixels are listed so only they are blended and cleared again.
   static thread_local std::vector<std::uint8_t> cover;
   static thread_local std::vector<int> touched;
-  const int cw = r.width();
-  const std::size_t cells = static_cast<std::size_t>(cw) * r.height();
+  const int cw = cx1_ - cx0_ + 1;
+  const std::size_t cells = static_cast<std::size_t>(cw) * (cy1_ - cy0_ + 1);
   if (cover.size() != cells) cover.assign(cells, 0);  // otherwise left all zero below
   touched.clear();
   const float half = width / 2.0f;

@@ -35,6 +35,9 @@ class TRasterLines {
   }
 
  private:
+  // Sets the clip (within the image) and colour of the blends that follow; false when
+  // nothing could be drawn.
+  bool BeginBlending(const QColor& c, const QRect& clip);
   void Blend(int x, int y, int alpha) {  // alpha 0..256 of colour_
     if (x < cx0_ || x > cx1_ || y < cy0_ || y > cy1_ || alpha <= 0) return;
     QRgb* px = bits_ + static_cast<qsizetype>(y) * stride_ + x;
