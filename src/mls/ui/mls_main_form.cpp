@@ -693,6 +693,21 @@ void TMlsMainForm::HandleMessage(int message, int wparam, const TWindowCommand* 
           break;
       }
       break;
+    case WM_COMPACT_ON:
+    case WM_COMPACT_OFF: {
+      const bool full = message == WM_COMPACT_OFF;
+      freq_->ShowOverlayButtons(full);
+      freq_->ShowScaleButtons(full);
+      freq_->ShowZoomButtons(full);
+      time_->ShowScaleButtons(full);
+      time_->ShowZoomButtons(full);
+      time_->ShowWindowButtons(full);
+      findChild<QWidget*>("MlsToolBar")->setEnabled(full);
+      QStatusBar* status = findChild<QStatusBar*>("StatusBar");
+      status->setVisible(full);
+      if (full) status->setFixedHeight(28);
+      break;
+    }
     case WM_AUTOSCALE_CHANGED:
       if (domain_ == 0) {
         RefreshFrequencyView(true);

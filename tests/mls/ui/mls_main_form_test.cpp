@@ -196,6 +196,18 @@ TEST_F(MlsWindowTest, ClosingKeepsADumpThatTheNextWindowReloads) {
   EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, impulse);
 }
 
+TEST_F(MlsWindowTest, CompactModeHidesTheStatusAndDisablesTheToolbar) {
+  TMlsMainForm& w = Open();
+  w.HandleMessage(WM_COMPACT_ON, 0, nullptr);
+  EXPECT_FALSE(w.findChild<QWidget*>("StatusBar")->isVisible());
+  EXPECT_FALSE(w.Button("GoTB")->isEnabled());
+  EXPECT_FALSE(w.findChild<QComboBox*>("UnitCB")->isEnabled());
+  w.HandleMessage(WM_COMPACT_OFF, 0, nullptr);
+  EXPECT_TRUE(w.findChild<QWidget*>("StatusBar")->isVisible());
+  EXPECT_EQ(w.findChild<QWidget*>("StatusBar")->height(), 28);
+  EXPECT_TRUE(w.Button("GoTB")->isEnabled());
+}
+
 TEST(MlsSetDlg, RateSizeAveragesAndCancel) {
   App();
   MlsSettingsCopies s{DefaultMlsSettings(), DefaultMlsSettings()};
