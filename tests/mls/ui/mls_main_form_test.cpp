@@ -16,6 +16,7 @@
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "mls/mls_file.h"
+#include "mls/mls_spectrum.h"
 #include "mls/ui/mls_set_dlg.h"
 #include "test_support.h"
 
@@ -194,6 +195,32 @@ TEST_F(MlsWindowTest, ClosingKeepsADumpThatTheNextWindowReloads) {
   TMlsMainForm& again = Open();
   EXPECT_TRUE(again.HoldsMeasurement());
   EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, impulse);
+}
+
+TEST_F(MlsWindowTest, ManualAveragingWaitsAfterEveryPassButTheLast) {
+  TMlsMainForm& w = Open();
+  MlsProcess().settings.edited.averages = 3;
+  MlsProcess().settings.edited.averaging_mode = 1;
+  w.GoButtonClick();
+  int waits = 0;
+  for (const auto& m : dialogs.Messages()) waits += m.text == "Waiting for OK";
+  EXPECT_EQ(waits, 2);
+}
+
+TEST_F(MlsWindowTest, BackToFrequencyAfterMovingTheMarkersUsesTheNewGate) {
+  TMlsMainForm& w = Open();
+  w.GoButtonClick();
+  const std::vector<float> full_gate = MlsProcess().engine.arrays.spectrum_re;
+  w.Button("TimeTB")->click();
+  w.TimeGraph()->WindowStart = 0;
+  w.TimeGraph()->WindowStop = 200;
+  w.Button("FreqTB")->click();
+  EXPECT_EQ(MlsProcess().settings.running.window_stop, 200);
+  TMlsArrays expected = MlsProcess().engine.arrays;
+  GateAndWindow(expected, MlsProcess().settings.running);
+  ForwardSpectrum(expected);
+  EXPECT_EQ(MlsProcess().engine.arrays.spectrum_re, expected.spectrum_re);
+  EXPECT_NE(MlsProcess().engine.arrays.spectrum_re, full_gate);
 }
 
 TEST_F(MlsWindowTest, CompactModeHidesTheStatusAndDisablesTheToolbar) {
