@@ -87,13 +87,27 @@ TEST_F(MainFormTest, VirtualLabIsPlainlyMarkedAndTheBoxIsWatched) {
   EXPECT_TRUE(form->findChild<QLabel*>("VirtualLabBadge")->isVisible());
   EXPECT_FALSE(form->findChild<QLabel*>("HardwareBadge")->isVisible());
   EXPECT_TRUE(form->BoxWatchRunning());
-  // The first poll ran at start-up and showed the box's temperature.
-  EXPECT_TRUE(QRegularExpression("^-?\\d+\\.\\d \u00b0C$").match(Box("TemperatureBox")).hasMatch())
-      << Box("TemperatureBox").toStdString();
+  // The first poll ran at start-up: the box's converter reads 219 with a 5.4 V reference.
+  EXPECT_EQ(Box("TemperatureBox"), "24.3 \u00b0C");
   form->SendToMain(WM_TIMER_ENABLE, 0);
   EXPECT_FALSE(form->BoxWatchRunning());
   form->SendToMain(WM_TIMER_ENABLE, 1);
   EXPECT_TRUE(form->BoxWatchRunning());
+}
+
+TEST_F(MainFormTest, BoxThatStopsAnsweringIsReportedOnceAndProbedAgain) {
+  Start("sim");
+  vorn::Box().present = false;  // as after a wrong echo
+  int polls = 0;
+  while (!BoxPresent() && polls < 6) {
+    form->BoxWatchTick();
+    ++polls;
+  }
+  EXPECT_TRUE(BoxPresent());
+  EXPECT_GE(polls, 3);
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "The VORN Box is not responding");
+  EXPECT_EQ(form->findChild<QLabel*>("StatusText")->text(), "The VORN Box answers again");
 }
 
 TEST_F(MainFormTest, OutputLevelButtonsAndKeysStepAndClamp) {
