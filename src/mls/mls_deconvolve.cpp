@@ -5,6 +5,7 @@
 #include <immintrin.h>
 #endif
 #include <array>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -44,6 +45,12 @@ std::unique_ptr<MlsHadamardOrder> Build(int order) {
   const std::uint32_t head = L - static_cast<std::uint32_t>(std::min<int>(kMlsLeadRoom, L));
   h->slot.assign(L + 1, head);
   for (std::uint32_t k = 0; k < L; ++k) h->slot[h->output[k]] = k < head ? k : k + 1;
+  for (std::uint32_t i = 0; i + 1 < L; i += 2) {
+    h->pairs.push_back(std::uint64_t{h->input[i]} | (std::uint64_t{h->input[i + 1]} << 20) |
+                       (std::uint64_t{i} << 40));
+  }
+  std::sort(h->pairs.begin(), h->pairs.end(),
+            [](std::uint64_t p, std::uint64_t q) { return (p & 0xFFFFF) < (q & 0xFFFFF); });
   return h;
 }
 
@@ -165,6 +172,111 @@ void LastStage(const std::int32_t* x, std::size_t half, double sum, double scale
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VORN_MLS_AVX512 1
+#define VORN_AVX512 __attribute__((target("avx512f,avx512dq")))
+#define VORN_AVX512_INLINE __attribute__((target("avx512f,avx512dq"), always_inline)) inline
+
+// The whole gather x[u] = cap[source[u]], unlimited (the vector stages limit the values).
+// One 32-bit load fetches samples i and i + 1, whose Hadamard indices are a state and the
+// register's next state; the entries are sorted by the first, so the stores stay close
+// together. Plain loads beat the vector gather instruction on the processors measured.
+void GatherPairs(std::int32_t* x, std::size_t n, const std::int16_t* cap,
+                 const MlsHadamardOrder& perm) {
+  for (const std::uint64_t e : perm.pairs) {
+    std::int32_t two;
+    std::memcpy(&two, cap + (e >> 40), sizeof two);
+    x[e & 0xFFFFF] = static_cast<std::int16_t>(two & 0xFFFF);
+    x[(e >> 20) & 0xFFFFF] = two >> 16;
+  }
+  x[0] = cap[0];  // index 0, which no state takes (see MlsHadamardOrder::source)
+  x[perm.input[n - 2]] = cap[n - 2];  // the period's odd last sample
+}
+
+// R butterfly stages over 2^R registers: stage t pairs register m with m + 2^t.
+template <int R>
+VORN_AVX512_INLINE void Butterflies(__m512i* v) {
+#pragma GCC unroll 8
+  for (int t = 0; t < R; ++t) {
+    const int step = 1 << t;
+#pragma GCC unroll 32
+    for (int m = 0; m < (1 << R); ++m) {
+      if (m & step) continue;
+      const __m512i a = v[m], b = v[m + step];
+      v[m] = _mm512_add_epi32(a, b);
+      v[m + step] = _mm512_sub_epi32(a, b);
+    }
+  }
+}
+
+// Spans 1 to 128 on tiles of 256 values (16 registers): spans 1, 2, 4 and 8 inside each
+// register (a swap, a sum and a difference kept by mask), 16 to 128 between registers. The
+// values are limited to -32767 on the way in. (The merge forms with a full mask stand for
+// the plain ones, whose header code makes GCC 12 warn about an undefined operand.)
+VORN_AVX512_INLINE __m512i InRegisterSpan(__m512i w, __m512i t, __mmask16 upper) {
+  return _mm512_mask_sub_epi32(_mm512_add_epi32(w, t), upper, t, w);
+}
+
+VORN_AVX512 void TileStagesAvx512(std::int32_t* x, std::size_t count) {
+  const __m512i floor = _mm512_set1_epi32(-32767);
+  constexpr __mmask16 all = 0xFFFF;
+  for (std::size_t g = 0; g < count; g += 256) {
+    __m512i v[16];
+#pragma GCC unroll 16
+    for (int r = 0; r < 16; ++r) {
+      __m512i w = _mm512_mask_max_epi32(floor, all, _mm512_loadu_si512(x + g + 16 * r), floor);
+      w = InRegisterSpan(w, _mm512_mask_shuffle_epi32(w, all, w, _MM_PERM_CDAB), 0xAAAA);
+      w = InRegisterSpan(w, _mm512_mask_shuffle_epi32(w, all, w, _MM_PERM_BADC), 0xCCCC);
+      w = InRegisterSpan(w, _mm512_mask_shuffle_i32x4(w, all, w, w, 0xB1), 0xF0F0);
+      v[r] = InRegisterSpan(w, _mm512_mask_shuffle_i32x4(w, all, w, w, 0x4E), 0xFF00);
+    }
+    Butterflies<4>(v);
+#pragma GCC unroll 16
+    for (int r = 0; r < 16; ++r) _mm512_storeu_si512(x + g + 16 * r, v[r]);
+  }
+}
+
+// R stages of spans s, 2s, ... (s a multiple of 16) with the 2^R values of each butterfly
+// group in registers.
+template <int R>
+VORN_AVX512 void RegisterStagesAvx512(std::int32_t* x, std::size_t count, std::size_t s) {
+  for (std::size_t base = 0; base < count; base += s << R)
+    for (std::size_t j = 0; j < s; j += 16) {
+      __m512i v[1 << R];
+#pragma GCC unroll 16
+      for (int m = 0; m < (1 << R); ++m) v[m] = _mm512_loadu_si512(x + base + j + m * s);
+      Butterflies<R>(v);
+#pragma GCC unroll 16
+      for (int m = 0; m < (1 << R); ++m) _mm512_storeu_si512(x + base + j + m * s, v[m]);
+    }
+}
+
+// All stages below span last_len (at least 2048): after the gather, each block of up to
+// 4096 values is transformed while it sits in the first-level cache; the larger spans run
+// two at a time in streaming passes.
+void WalshHadamardStagesAvx512(std::int32_t* x, std::size_t n, std::size_t last_len,
+                               const std::int16_t* cap, const MlsHadamardOrder& perm) {
+  GatherPairs(x, n, cap, perm);
+  const std::size_t block = std::min<std::size_t>(4096, last_len);
+  for (std::size_t start = 0; start < n; start += block) {
+    TileStagesAvx512(x + start, block);
+    if (block == 4096)
+      RegisterStagesAvx512<4>(x + start, block, 256);
+    else
+      RegisterStagesAvx512<3>(x + start, block, 256);
+  }
+  std::size_t len = block;
+  for (; 4 * len <= last_len; len <<= 2) RegisterStagesAvx512<2>(x, n, len);
+  if (len < last_len) RegisterStagesAvx512<1>(x, n, len);
+}
+
+bool HaveAvx512() {
+  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+  return yes;
+}
+#undef VORN_AVX512
+#undef VORN_AVX512_INLINE
+#endif
 }  // namespace
 
 void MlsGatherFirstStagesPortable(std::int32_t* x, std::size_t count, const std::int16_t* cap,
@@ -188,8 +300,12 @@ const MlsHadamardOrder& HadamardOrderFor(int order) {
   return *cache[order];
 }
 
-void DeconvolveMls(int n_size, std::span<const std::int16_t> captured, double chip_amplitude,
-                   std::span<float> impulse) {
+namespace {
+
+enum class StageForm { Portable, Vector };
+
+void Deconvolve(int n_size, std::span<const std::int16_t> captured, double chip_amplitude,
+                std::span<float> impulse, [[maybe_unused]] StageForm form) {
   const int order = MlsOrder(n_size);
   if (order == 0) throw std::invalid_argument("DeconvolveMls: not an MLS size");
   const std::size_t n = static_cast<std::size_t>(n_size);
@@ -205,7 +321,12 @@ void DeconvolveMls(int n_size, std::span<const std::int16_t> captured, double ch
   thread_local std::vector<std::int32_t> x;
   x.resize(n);
   const std::size_t half = n / 2;
-  WalshHadamardStages(x.data(), n, half, captured.data(), perm.source.data());
+#if defined(VORN_MLS_AVX512)
+  if (form == StageForm::Vector)
+    WalshHadamardStagesAvx512(x.data(), n, half, captured.data(), perm);
+  else
+#endif
+    WalshHadamardStages(x.data(), n, half, captured.data(), perm.source.data());
   // The last stage in double precision (exact for these sums), with the DC term and the
   // scale applied, in one sequential pass. The sequence holds one more -1 chip than +1
   // chips, so the sum of the capture (the transform at index 0) carries the DC term that
@@ -214,6 +335,35 @@ void DeconvolveMls(int n_size, std::span<const std::int16_t> captured, double ch
   const double scale = kUnitPulse / chip_amplitude / static_cast<double>(n);
   LastStage(x.data(), half, sum, scale, perm.slot.data(), impulse.data());
   impulse[L - static_cast<std::size_t>(kMlsLeadRoom)] = 0.0f;  // the gap of the layout
+}
+
+bool VectorStagesFor(int n_size) {
+#if defined(VORN_MLS_AVX512)
+  return HaveAvx512() && n_size >= 4096;
+#else
+  (void)n_size;
+  return false;
+#endif
+}
+
+}  // namespace
+
+void DeconvolveMls(int n_size, std::span<const std::int16_t> captured, double chip_amplitude,
+                   std::span<float> impulse) {
+  Deconvolve(n_size, captured, chip_amplitude, impulse,
+             VectorStagesFor(n_size) ? StageForm::Vector : StageForm::Portable);
+}
+
+void DeconvolveMlsPortable(int n_size, std::span<const std::int16_t> captured,
+                           double chip_amplitude, std::span<float> impulse) {
+  Deconvolve(n_size, captured, chip_amplitude, impulse, StageForm::Portable);
+}
+
+bool DeconvolveMlsVector(int n_size, std::span<const std::int16_t> captured, double chip_amplitude,
+                         std::span<float> impulse) {
+  if (!VectorStagesFor(n_size)) return false;
+  Deconvolve(n_size, captured, chip_amplitude, impulse, StageForm::Vector);
+  return true;
 }
 
 void PlacePeriod(std::span<const float> period, int lead, std::span<float> impulse) {

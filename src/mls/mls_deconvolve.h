@@ -28,6 +28,10 @@ struct MlsHadamardOrder {
   // The inverse, already laid out as PlacePeriod does with kMlsLeadRoom: the impulse
   // sample that Hadamard index v fills (index 0, no lag, fills the gap, zeroed after).
   std::vector<std::uint32_t> slot;
+  // The capture read two samples at a time: one entry for each even i < L - 1, sorted by
+  // the Hadamard index of sample i (bits 0-19); bits 20-39 hold that of sample i + 1 (the
+  // register's next state), bits 40-63 hold i.
+  std::vector<std::uint64_t> pairs;
 };
 const MlsHadamardOrder& HadamardOrderFor(int order);
 
@@ -47,6 +51,14 @@ void PlacePeriod(std::span<const float> period, int lead, std::span<float> impul
 // included.
 void DeconvolveMls(int n_size, std::span<const std::int16_t> captured, double chip_amplitude,
                    std::span<float> impulse);
+
+// The same with the portable transform stages, and with the wide-vector ones (AVX-512,
+// sizes from 4096), which return false (doing nothing) where that form is not available.
+// DeconvolveMls takes the vector form where it can; both must give identical results.
+void DeconvolveMlsPortable(int n_size, std::span<const std::int16_t> captured,
+                           double chip_amplitude, std::span<float> impulse);
+bool DeconvolveMlsVector(int n_size, std::span<const std::int16_t> captured, double chip_amplitude,
+                         std::span<float> impulse);
 
 // The gather into Hadamard order with the butterflies of spans 1, 2 and 4, for count (a
 // multiple of 8) values x[g] = cap[src[g]]: the portable form, and the vector form, which

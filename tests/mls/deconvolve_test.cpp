@@ -22,6 +22,39 @@ TEST_P(DeconvolveOrder, PerfectLoopBackIsTheUnitPulse) {
   for (int k = 1; k < n; ++k) ASSERT_EQ(h[k], 0.0f) << k;
 }
 
+// At full scale (chips of +-32767, -32768 counting as -32767) the 32-bit stages reach their
+// limit and the pulse is still exact.
+TEST_P(DeconvolveOrder, FullScaleLoopBackIsTheUnitPulse) {
+  const int n = 1 << GetParam();
+  std::vector<std::int16_t> seq(n - 1);
+  GenerateSequence(n, seq, 1);
+  for (auto& v : seq) v = v > 0 ? 32767 : -32768;
+  std::vector<float> h(n, 99.0f);
+  DeconvolveMls(n, seq, 32767.0, h);
+  EXPECT_FLOAT_EQ(h[0], 18000.0f);
+  for (int k = 1; k < n; ++k) ASSERT_EQ(h[k], 0.0f) << k;
+}
+
+// The wide-vector transform stages give the same bits as the portable ones for a capture
+// spread over the whole int16 range.
+TEST_P(DeconvolveOrder, VectorAndPortableFormsAgree) {
+  const int n = 1 << GetParam();
+  std::vector<std::int16_t> cap(n - 1);
+  std::uint32_t r = 2024u + static_cast<std::uint32_t>(n);
+  for (auto& v : cap) {
+    r = r * 1103515245u + 12345u;
+    v = static_cast<std::int16_t>(r >> 16);
+  }
+  cap[0] = -32768;
+  cap[1] = 32767;
+  cap[n - 2] = -32768;
+  std::vector<float> portable(n), vector(n);
+  DeconvolveMlsPortable(n, cap, 9000.0, portable);
+  if (!DeconvolveMlsVector(n, cap, 9000.0, vector))
+    GTEST_SKIP() << "no wide-vector form on this processor";
+  for (int k = 0; k < n; ++k) ASSERT_EQ(portable[k], vector[k]) << k;
+}
+
 INSTANTIATE_TEST_SUITE_P(Orders12To17, DeconvolveOrder, ::testing::Range(12, 18));
 
 // A capture made by periodic convolution of the sequence with a known response gives that
