@@ -93,6 +93,22 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsFileToTheFirstAndEnds) {
   UnregisterMeasurementWindow(Technique::Mls);
 }
 
+TEST_F(SingleInstanceTest, AProgramThatDiedLeavesNoObstacle) {
+  QProcess first;
+  first.start(VORN_APP_BINARY, {"--home", QString::fromStdString(InstallDir().string()),
+                                "--backend", "none", "--no-splash"});
+  ASSERT_TRUE(first.waitForStarted());
+  // Wait until it holds the lock, then end it without any chance to clean up.
+  QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(InstallDir() / "TEMP/vorn.lock"), 10000);
+  SingleInstance blocked;
+  EXPECT_FALSE(blocked.BecomeFirst());
+  first.kill();
+  first.waitForFinished();
+  SingleInstance next;
+  QString error;
+  EXPECT_TRUE(next.BecomeFirst(&error)) << error.toStdString();
+}
+
 TEST_F(SingleInstanceTest, SecondStartWithoutAFileOnlyRestores) {
   SingleInstance instance;
   ASSERT_TRUE(instance.BecomeFirst());
