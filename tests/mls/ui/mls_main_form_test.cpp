@@ -36,13 +36,14 @@ QApplication& App() {
 class RecordingFrame : public MainFrameLink {
  public:
   void SendToMain(int message, int wparam) override { sent.push_back({message, wparam}); }
-  bool PromptOnPlay() const override { return false; }
+  bool PromptOnPlay() const override { return prompt; }
   bool AutoscaleOn() const override { return autoscale; }
   bool AutorangeOn() const override { return false; }
   void SetAutorangeOn(bool) override {}
   void ShowProgress(int, const std::string&) override {}
   std::vector<std::pair<int, int>> sent;
   bool autoscale = false;
+  bool prompt = false;
 };
 
 // The value of a log-grid curve at frequency f (nearest point).
@@ -195,6 +196,19 @@ TEST_F(MlsWindowTest, ClosingKeepsADumpThatTheNextWindowReloads) {
   TMlsMainForm& again = Open();
   EXPECT_TRUE(again.HoldsMeasurement());
   EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, impulse);
+}
+
+TEST_F(MlsWindowTest, CancelOnStartPlayingMeasuresNothing) {
+  TMlsMainForm& w = Open();
+  frame.prompt = true;
+  dialogs.QueueAnswer(MsgAnswer::Cancel);
+  w.Button("GoTB")->click();
+  EXPECT_FALSE(w.HoldsMeasurement());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "Start playing?");
+  EXPECT_TRUE(frame.sent.empty());
+  w.Button("GoTB")->click();  // OK this time
+  EXPECT_TRUE(w.HoldsMeasurement());
 }
 
 TEST_F(MlsWindowTest, ManualAveragingWaitsAfterEveryPassButTheLast) {
