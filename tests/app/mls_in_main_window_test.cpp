@@ -51,6 +51,14 @@ TEST(MlsInMainWindow, MeasureByShortcutThenSaveAs) {
   EXPECT_EQ(doc.arrays.impulse_re, MlsProcess().engine.arrays.impulse_re);
   EXPECT_EQ(mls->StatusFileText(), "Filename: lp.mls");
 
+  // Up and Down reach the graph once, through the main window.
+  const float top = mls->FreqGraph()->LeftMax;
+  QTest::keyClick(mls->FreqGraph(), Qt::Key_Up);
+  const float moved = mls->FreqGraph()->LeftMax;
+  EXPECT_NE(moved, top);
+  QTest::keyClick(mls->FreqGraph(), Qt::Key_Down);
+  EXPECT_FLOAT_EQ(mls->FreqGraph()->LeftMax, top);
+
   // The time domain changes the letters of the submenu.
   QTest::keyClick(&form, Qt::Key_T);
   EXPECT_EQ(mls->Domain(), 1);
