@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <sstream>
 
@@ -174,20 +175,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliMls, DamagedFilesFailWithAReason) {
   ASSERT_EQ(Measure("wire", io_ / "good.mls").code, 0);
   const std::string good = ReadText(io_ / "good.mls");
+  constexpr std::size_t kSizeField = 260 + 512 + 36;  // N in the settings after the header
   struct Bad {
     const char* name;
-    std::size_t keep;
+    std::size_t keep;     // bytes kept; npos: no file at all
+    std::int32_t size_n;  // written into the size field when not 0
     const char* message;
   };
-  for (const Bad& b :
-       {Bad{"cut.mls", 30000, "30000 bytes"}, Bad{"one-short.mls", good.size() - 1, "bytes"},
-        Bad{"header.mls", 100, "too short"}, Bad{"empty.mls", 0, "too short"},
-        Bad{"other.txt", good.size(), "not one"},
-        Bad{"missing.mls", std::string::npos, "missing.mls"}}) {
+  for (const Bad& b : {Bad{"cut.mls", 30000, 0, "30000 bytes"},
+                       Bad{"one-short.mls", good.size() - 1, 0, "bytes where size 4096"},
+                       Bad{"header.mls", 100, 0, "too short"}, Bad{"empty.mls", 0, 0, "too short"},
+                       Bad{"odd-n.mls", good.size(), 5000, "size 5000 is not"},
+                       Bad{"huge-n.mls", good.size(), 1 << 30, "is not 4096"},
+                       Bad{"other-n.mls", good.size(), 8192, "where size 8192 needs"},
+                       Bad{"other.txt", good.size(), 0, "not one"},
+                       Bad{"missing.mls", std::string::npos, 0, "missing.mls"}}) {
     SCOPED_TRACE(b.name);
     const auto path = io_ / b.name;
     if (b.keep != std::string::npos) {
-      std::ofstream(path, std::ios::binary) << good.substr(0, b.keep);
+      std::string bytes = good.substr(0, b.keep);
+      if (b.size_n != 0) std::memcpy(bytes.data() + kSizeField, &b.size_n, 4);
+      std::ofstream(path, std::ios::binary) << bytes;
     }
     const CliResult info = RunCli(io_.path(), {"info", path.string()});
     EXPECT_EQ(info.code, 1);
