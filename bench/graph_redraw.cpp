@@ -78,12 +78,15 @@ void BM_FullRedraw(benchmark::State& state) {
 BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // What an analyser's measurement pass asks of its graph: the x and y ranges, the axes,
-// then the curves.
+// then a new main curve; overlays and limits stay as they are.
 void BM_PassRedraw(benchmark::State& state) {
   vorn::ApplyLineWidths(static_cast<int>(state.range(0)), 1);
   vorn::TAudioGraph& g = *Get().graph;
   g.ApplyColors();
+  const vorn::TCurveRecord mains[2] = {Wiggly(0), Wiggly(8)};
+  int pass = 0;
   for (auto _ : state) {
+    g.MainInput = mains[pass++ % 2];
     g.SetXMin(20);
     g.SetXMax(20000);
     g.SetLeftMin(0);

@@ -308,15 +308,30 @@ void TAudioGraph::UpdatePolylines(const TPlotRect& plot, int line_width) {
   const float left_ppu = ph / (LeftMax - LeftMin);
   const float right_ppu = ph / (RightMax - RightMin);
   for (int r = 0; r < kDisplayRecords; ++r) {
-    polylines_[r].clear();
     const TCurveRecord& rec = Display[r];
-    if (!rec.Shown) continue;
+    TPolylineSource& src = polyline_sources_[r];
     const bool right = rec.Axis != 0;
     // A curve of a scale that is off or has no span has nowhere to go.
-    if (right ? !(RightAxis && RightMax > RightMin) : !(LeftMax > LeftMin)) continue;
+    if (!rec.Shown || (right ? !(RightAxis && RightMax > RightMin) : !(LeftMax > LeftMin))) {
+      polylines_[r].clear();
+      src.Valid = false;
+      continue;
+    }
     const float ppu = right ? right_ppu : left_ppu;
     const float top_y = (right ? RightMax : LeftMax) * ppu + plot.Top;
-    CurvePolyline(rec, plot, {XMode, XMin, XMax, top_y, ppu, line_width}, polylines_[r]);
+    const TCurveMapping map{XMode, XMin, XMax, top_y, ppu, line_width};
+    // NaN never compares equal, so a record holding one is simply traced every time.
+    if (src.Valid && src.Plot == plot && src.Map == map && src.FirstX == rec.FirstX &&
+        src.LastX == rec.LastX && src.Offset == rec.Offset && src.Points == rec.Points)
+      continue;
+    CurvePolyline(rec, plot, map, polylines_[r]);
+    src.Valid = true;
+    src.Plot = plot;
+    src.Map = map;
+    src.FirstX = rec.FirstX;
+    src.LastX = rec.LastX;
+    src.Offset = rec.Offset;
+    src.Points = rec.Points;
   }
 }
 

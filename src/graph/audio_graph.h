@@ -117,6 +117,16 @@ class TAudioGraph : public TAudioGraphBase {
   void FinishPointEntry();
 
   std::array<std::vector<TPixelPoint>, kDisplayRecords> polylines_;
+  // What each polyline was traced from: a measurement pass changes the main curve only,
+  // so the overlays and limits that still map the same are not traced again.
+  struct TPolylineSource {
+    bool Valid = false;
+    TPlotRect Plot;
+    TCurveMapping Map;
+    float FirstX = 0, LastX = 0, Offset = 0;
+    std::array<float, kCurvePoints> Points{};
+  };
+  std::array<TPolylineSource, kDisplayRecords> polyline_sources_{};
   QPoint band_to_;
   bool band_shown_ = false;
 

@@ -218,6 +218,28 @@ TEST_F(AudioGraphTest, StoreOverlayNeedsACurveOnScreen) {
   EXPECT_EQ(graph->Display[3].Shown, 0);
 }
 
+// An overlay changed in place (points or offset) is drawn where it now maps, and only there.
+TEST_F(AudioGraphTest, OverlayChangedInPlaceIsDrawnAnew) {
+  ShowMain(Flat(20));
+  QTest::mouseClick(graph->StoreButton(3), Qt::LeftButton);
+  ShowMain(Flat(80));
+  const TPlotRect p = graph->Plot();
+  const QColor colour = ScreenPalette().Curves[3];
+  const int x = p.Left + p.Width / 2;
+  auto row = [&](double level) {
+    return static_cast<int>(std::lround(p.Top + (100.0 - level) * p.Height / 100.0));
+  };
+  EXPECT_EQ(graph->Canvas().pixelColor(x, row(20)), colour);
+  graph->Display[3].Offset = 40;
+  graph->RedrawCurves();
+  EXPECT_EQ(graph->Canvas().pixelColor(x, row(60)), colour);
+  EXPECT_NE(graph->Canvas().pixelColor(x, row(20)), colour);
+  graph->Display[3].Points.fill(10);
+  graph->RedrawCurves();
+  EXPECT_EQ(graph->Canvas().pixelColor(x, row(50)), colour);
+  EXPECT_NE(graph->Canvas().pixelColor(x, row(60)), colour);
+}
+
 TEST_F(AudioGraphTest, ClipboardCopiesTheMainCurveBetweenGraphs) {
   QWidget owner2;
   owner2.resize(600, 400);

@@ -13,6 +13,7 @@ namespace vorn {
 struct TPlotRect {
   int Left = 0, Right = 0, Top = 0, Bottom = 0;
   int Width = 0, Height = 0, HalfHeight = 0;
+  friend bool operator==(const TPlotRect&, const TPlotRect&) = default;
 };
 
 // Frequency graph of a control width x height (the inner frame is inset by one pixel).
@@ -42,6 +43,7 @@ struct TCurveMapping {
   float TopY = 0;           // pixel y of the scale's value 0 plus its top offset
   float PixelsPerUnit = 0;  // plot height / span
   int LineWidth = 1;
+  friend bool operator==(const TCurveMapping&, const TCurveMapping&) = default;
 };
 
 // The reduced polyline of one record: points outside the x range are skipped, y is clamped
