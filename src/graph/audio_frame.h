@@ -76,7 +76,7 @@ class TAudioFrame : public QWidget {
 
   // Renders the canvas again now when the control is visible, else on its next paint.
   void Refresh();
-  // Renders the canvas again on the next paint only.
+  // Renders the canvas again at the next paint or Canvas() read, whichever comes first.
   void MarkDirty();
   void DrawFrame(QPainter& p, const QColor& background) const;
   QToolButton* MakeButton(QWidget* panel, int x, const QString& hint, const QString& glyph);
