@@ -1,5 +1,6 @@
 // vorn-cli info: one JSON object describing a measurement file.
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -82,7 +83,9 @@ int RunInfo(const GlobalOptions&, const std::vector<std::string>& args) {
   const CommandArgs a(args, {});
   if (a.Positional().size() != 1) throw UsageError{"info wants one file"};
   const std::string path = a.Positional()[0];
-  const std::string ext = std::filesystem::path(path).extension().string();
+  // Extensions match in any case, as the window program's file dispatch matches them.
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext != ".mls" && ext != ".mlsi")
     throw std::runtime_error("info reads MLS files (.mls, .mlsi); '" + path + "' is not one");
   const MlsDocument d = ReadMlsFile(path);

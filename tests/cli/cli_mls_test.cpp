@@ -211,6 +211,17 @@ TEST_F(CliMls, DamagedFilesFailWithAReason) {
   }
 }
 
+// Files keep their names from other systems: the extension matches in any case.
+TEST_F(CliMls, InfoTakesTheExtensionInAnyCase) {
+  ASSERT_EQ(Measure("wire", io_ / "m.mls").code, 0);
+  std::filesystem::copy_file(io_ / "m.mls", io_ / "UPPER.MLS");
+  const CliResult r = RunCli(io_.path(), {"info", (io_ / "UPPER.MLS").string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const JsonValue j = JsonParser::Parse(r.out);
+  EXPECT_EQ(j["kind"].text, "mls");
+  EXPECT_EQ(j["name"].text, "m.mls");  // the name stored inside
+}
+
 // The procedure writes the 20 files (4 rates x sizes 4k..64k): header and N complex
 // values. A wire measured after it reads the procedure's reference 1 / 1.822629 in
 // every bin.
