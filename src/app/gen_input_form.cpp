@@ -4,14 +4,36 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "hardware/field_number.h"
 #include "hardware/generator.h"
 
 namespace vorn {
+
+namespace {
+
+// Typed characters other than digits and "." never reach a numeric field. Keys that type
+// no printable character (backspace, Enter for OK, Escape, arrows, editing shortcuts)
+// keep their usual meaning; a pasted text is judged by OK like any other.
+class NumericKeyFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) {
+      for (QChar c : static_cast<QKeyEvent*>(e)->text()) {
+        if (c.isPrint() && !NumericFieldAcceptsKey(c.toLatin1())) return true;
+      }
+    }
+    return QObject::eventFilter(watched, e);
+  }
+};
+
+}  // namespace
 
 TGenInputForm::TGenInputForm(SignalKind kind, GeneratorState& state, QWidget* parent)
     : QDialog(parent), kind_(kind), state_(state) {
@@ -43,8 +65,10 @@ TGenInputForm::TGenInputForm(SignalKind kind, GeneratorState& state, QWidget* pa
     const std::vector<std::string> values =
         kind == SignalKind::Sine ? std::vector<std::string>{t.frequency, t.time_on, t.time_off}
                                  : std::vector<std::string>{t.freq1, t.freq2, t.level1, t.level2};
+    auto* keys = new NumericKeyFilter(this);
     for (std::size_t i = 0; i < labels.size(); ++i) {
       auto* edit = new QLineEdit(QString::fromStdString(values[i]), this);
+      edit->installEventFilter(keys);
       fields_.push_back(edit);
       form->addRow(QString::fromStdString(labels[i]), edit);
     }

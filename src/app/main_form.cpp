@@ -294,8 +294,11 @@ void TMainForm::BuildActions() {
     QAction* a =
         MakeAction(QStringLiteral("generator_") + QString(text).remove('&').toLower(), text);
     connect(a, &QAction::triggered, this, [this, k = kind] {
-      hw_.EditGenerator(static_cast<int>(k));
+      if (!hw_.EditGenerator(static_cast<int>(k))) return;
       UpdateGeneratorButton();
+      if (auto* w = AsMeasurement(windows_[Technique::MultiMeter])) {
+        w->HandleMessage(WM_LEVELS_REFRESH, 0, nullptr);
+      }
     });
   }
   MakeAction("prompt_on_play", "PromptOnPlay", {}, {}, true);

@@ -64,6 +64,10 @@ class MicDlgTest : public ::testing::Test {
     QPushButton* b = dlg.findChild<QDialogButtonBox*>()->button(which);
     ASSERT_NE(b, nullptr);
     QTest::mouseClick(b, Qt::LeftButton);
+    if (dlg.isVisible()) {  // a dialog left open would hang the test
+      ADD_FAILURE() << "the dialog is still open";
+      dlg.reject();
+    }
   }
 
   test::TempDataRoot root;
@@ -180,6 +184,11 @@ TEST_F(MicDlgTest, MlsMeasurementInDbsplFollowsTheDialog) {
   QTest::keyClick(&form, Qt::Key_M, Qt::ControlModifier);
   auto* mls = dynamic_cast<TMlsMainForm*>(form.TechniqueWindow(Technique::Mls));
   ASSERT_NE(mls, nullptr);
+  // The MLS settings are process-wide: the next test finds them as they were.
+  struct Restore {
+    TMlsSettings edited = MlsProcess().settings.edited;
+    ~Restore() { MlsProcess().settings.edited = edited; }
+  } restore;
   MlsProcess().settings.edited.unit = kMlsDbspl;
   MlsProcess().settings.edited.channel = 0;
 
