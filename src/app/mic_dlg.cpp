@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/app_icons.h"
 #include "hardware/mic_tables.h"
 
 namespace vorn {
@@ -26,6 +27,7 @@ QString CorrectionHint(MicInput input, const char* channel) {
 TMicDlg::TMicDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("TMicDlg");
   setWindowTitle(kMicDialogCaption);
+  setWindowIcon(AppIcon("microphone"));
   const MicDialogFields f = MicDialogInitialFields();
 
   auto* group = new QGroupBox(this);
