@@ -516,6 +516,12 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
                           .arg(hw_.ErrorCode()));
   hardware_badge_->setVisible(!hw_.Present());
   lab_badge_->setVisible(hw_.VirtualLab());
+  if (hw_.VirtualLab()) {
+    lab_badge_->setToolTip(
+        QStringLiteral("The virtual lab simulates the board: results are not measurements of "
+                       "real devices.\nDevice under test: %1")
+            .arg(QString::fromStdString(hw_.LabDut())));
+  }
   if (!hw_.StartError().empty()) {
     ShowStatus(QString::fromStdString(hw_.StartError()));
   } else if (hw_.VirtualLab()) {

@@ -38,6 +38,7 @@ void ShellHardware::Start(const HardwareStart& start, int input_range, float out
     error_code_ = StartHardware(none);
   }
   started_ = true;
+  lab_dut_ = options.dut;
   Watch() = BoxWatch();
   LoadMicTables();
   // The generator plays the measurement's own sequence.

@@ -25,6 +25,8 @@ class ShellHardware {
   const std::string& StartError() const { return start_error_; }
   bool Present() const;
   bool VirtualLab() const;
+  // The virtual lab's device under test as started.
+  const std::string& LabDut() const { return lab_dut_; }
 
   // The board's range and level as they stand (measurements may change them).
   int CurrentInputRange() const;
@@ -59,6 +61,7 @@ class ShellHardware {
  private:
   int error_code_ = 0;
   std::string start_error_;
+  std::string lab_dut_;
   bool started_ = false;
 };
 

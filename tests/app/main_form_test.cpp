@@ -85,6 +85,8 @@ TEST_F(MainFormTest, VirtualLabIsPlainlyMarkedAndTheBoxIsWatched) {
   EXPECT_EQ(form->windowTitle(),
             "VORN - ELECTRICAL & ACOUSTICAL TESTS \u2014 VIRTUAL LAB (simulated hardware)");
   EXPECT_TRUE(form->findChild<QLabel*>("VirtualLabBadge")->isVisible());
+  EXPECT_TRUE(
+      form->findChild<QLabel*>("VirtualLabBadge")->toolTip().endsWith("Device under test: wire"));
   EXPECT_FALSE(form->findChild<QLabel*>("HardwareBadge")->isVisible());
   EXPECT_TRUE(form->BoxWatchRunning());
   // The first poll ran at start-up: the box's converter reads 219 with a 5.4 V reference.
