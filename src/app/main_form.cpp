@@ -523,7 +523,10 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
             .arg(QString::fromStdString(hw_.LabDut())));
   }
   if (!hw_.StartError().empty()) {
+    // A backend or device under test that does not exist: say so instead of quietly
+    // running without the hardware that was asked for.
     ShowStatus(QString::fromStdString(hw_.StartError()));
+    ShowMessage(hw_.StartError() + "\r\nThe program runs without measurement hardware.", "ERROR");
   } else if (hw_.VirtualLab()) {
     ShowStatus("Virtual lab active: every result is simulated");
   } else {

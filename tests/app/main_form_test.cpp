@@ -97,6 +97,16 @@ TEST_F(MainFormTest, VirtualLabIsPlainlyMarkedAndTheBoxIsWatched) {
   EXPECT_TRUE(form->BoxWatchRunning());
 }
 
+TEST_F(MainFormTest, UnknownDeviceUnderTestIsReportedAndNothingIsSimulated) {
+  form = std::make_unique<TMainForm>(HardwareStart{"sim", "bogus:x=1"});
+  EXPECT_EQ(form->windowTitle(), "VORN - ELECTRICAL & ACOUSTICAL TESTS");
+  EXPECT_FALSE(form->Hardware().VirtualLab());
+  EXPECT_FALSE(form->Hardware().Present());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+  EXPECT_NE(dialogs.Messages()[0].text.find("bogus"), std::string::npos);
+}
+
 TEST_F(MainFormTest, BoxThatStopsAnsweringIsReportedOnceAndProbedAgain) {
   Start("sim");
   vorn::Box().present = false;  // as after a wrong echo
