@@ -6,7 +6,9 @@ std::string AppUsage() {
   return "usage: vorn [--home DIR] [--backend none|sim|linux] [--dut DUT] [--no-splash] "
          "[FILE]\n"
          "  FILE  a measurement file (.mls, .mlsi, ...) to open; when VORN already runs it\n"
-         "        opens there\n";
+         "        opens there\n"
+         "  --screenshot PNG    start up, save a picture of the window and close\n"
+         "  --quit-after-start  start up and close again (start-up checks)\n";
 }
 
 bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& error) {
