@@ -224,9 +224,8 @@ void TAudioGraph::Render(QPainter& p, int w, int h, const TGraphPalette& pal, bo
   p.setRenderHint(QPainter::TextAntialiasing, true);
   TRasterLines lines(p);
   lines.VLine(plot.Left, plot.Top, plot.Bottom, pal.Grid);
-  lines.VLine(plot.Right, plot.Top, plot.Bottom, pal.Grid);
-  DrawXAxis(p, plot, pal, true);
-  DrawYAxis(p, plot, pal, w);
+  DrawXAxis(p, plot, pal, true);  // closes with the line at the plot's right edge
+  DrawYAxis(p, plot, pal);
   if (Active && CurvesApply()) {
     UpdatePolylines(plot, pal.LineWidth);
     DrawCurves(p, pal, pal.LineWidth);
@@ -270,9 +269,7 @@ void TAudioGraph::DrawXAxis(QPainter& p, const TPlotRect& plot, const TGraphPale
   lines.VLine(plot.Right, plot.Top, plot.Bottom, pal.Grid);
 }
 
-void TAudioGraph::DrawYAxis(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal,
-                            int frame_w) {
-  (void)frame_w;
+void TAudioGraph::DrawYAxis(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal) {
   const QFontMetrics fm(p.font());
   const int half_th = fm.height() / 2;
   const bool main_right = MainInput.Axis != 0;

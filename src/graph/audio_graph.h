@@ -109,7 +109,7 @@ class TAudioGraph : public TAudioGraphBase {
   bool CurvesApply() const { return XMode == MainInput.XKind; }
   void UpdatePolylines(const TPlotRect& plot, int line_width);
   void DrawXAxis(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal, bool labels);
-  void DrawYAxis(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal, int frame_w);
+  void DrawYAxis(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal);
   void DrawCurves(QPainter& p, const TGraphPalette& pal, int line_width);
   void ShowCursor(int x);
   void HideCursor();
