@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +24,7 @@
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
+#include "ui/toolbar_row.h"
 
 static void InitFftIconResources() {
   Q_INIT_RESOURCE(fft_icons);
@@ -43,13 +43,6 @@ constexpr const char* kAverageTexts[] = {"1", "2",  "3",  "4",  "5",   "6",   "7
 constexpr const char* kGraphState1 = "TEMP/fftdump.grf";
 constexpr const char* kGraphState2 = "TEMP/fftdump2.grf";
 constexpr int kStatusHeight = 28;
-
-QIcon FftIcon(const QString& name) {
-  static const bool init = (InitFftIconResources(), true);
-  (void)init;
-  const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
-  return QIcon(QStringLiteral(":/icons/fft/%1/%2.svg").arg(dark ? "dark" : "light", name));
-}
 
 // A horizontal range a graph can draw on its axis kind; otherwise the fallback.
 void SetXRange(TAudioGraph* g, float x1, float x2, float d1, float d2) {
@@ -183,29 +176,11 @@ QComboBox* TFFTMainForm::Combo(const QString& name) const {
 }
 
 void TFFTMainForm::BuildToolbar() {
-  toolbar_ = new QWidget(this);
-  toolbar_->setObjectName("FftToolBar");
-  auto* row = new QHBoxLayout(toolbar_);
-  row->setContentsMargins(4, 2, 4, 2);
-  row->setSpacing(2);
-  auto button = [&](const char* name, const char* hint, const char* icon, bool checkable) {
-    auto* b = new QToolButton(toolbar_);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setIcon(FftIcon(icon));
-    b->setIconSize(QSize(22, 22));
-    b->setCheckable(checkable);
-    b->setAutoRaise(true);
-    row->addWidget(b);
-    return b;
-  };
-  auto separator = [&] {
-    auto* line = new QFrame(toolbar_);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    row->addWidget(line);
-  };
-  QToolButton* go = button("GoButton", "Start", "go", false);
+  static const bool icons = (InitFftIconResources(), true);
+  (void)icons;
+  ToolbarRow row(this, "FftToolBar", "fft");
+  toolbar_ = row.Bar();
+  QToolButton* go = row.Button("GoButton", "Start", "go", false);
   auto* go_menu = new QMenu(go);
   continue_ = go_menu->addAction("Continue");
   continue_->setObjectName("ContinueItem");
@@ -214,32 +189,23 @@ void TFFTMainForm::BuildToolbar() {
   go->setPopupMode(QToolButton::MenuButtonPopup);
   connect(go, &QToolButton::clicked, this, &TFFTMainForm::GoButtonClick);
   connect(continue_, &QAction::toggled, this, &TFFTMainForm::ContinueClick);
-  QToolButton* stop = button("StopButton", "Stop", "stop", false);
+  QToolButton* stop = row.Button("StopButton", "Stop", "stop", false);
   stop->setEnabled(false);
   connect(stop, &QToolButton::clicked, this, &TFFTMainForm::StopButtonClick);
-  separator();
-  connect(button("IntTrigButton", "Internal Trigger", "trigger", true), &QToolButton::clicked, this,
-          &TFFTMainForm::IntTrigButtonClick);
-  connect(button("ScopeButton", "Time Data", "scope", true), &QToolButton::clicked, this,
+  row.Separator();
+  connect(row.Button("IntTrigButton", "Internal Trigger", "trigger", true), &QToolButton::clicked,
+          this, &TFFTMainForm::IntTrigButtonClick);
+  connect(row.Button("ScopeButton", "Time Data", "scope", true), &QToolButton::clicked, this,
           &TFFTMainForm::ScopeButtonClick);
-  connect(button("MaxButton", "Max Hold", "hold", true), &QToolButton::clicked, this,
+  connect(row.Button("MaxButton", "Max Hold", "hold", true), &QToolButton::clicked, this,
           &TFFTMainForm::MaxButtonClick);
-  connect(button("SettButton", "FFT Settings", "settings", false), &QToolButton::clicked, this,
+  connect(row.Button("SettButton", "FFT Settings", "settings", false), &QToolButton::clicked, this,
           &TFFTMainForm::SettButtonClick);
-  separator();
-  auto combo = [&](const char* name, const char* hint, const auto& items) {
-    auto* c = new QComboBox(toolbar_);
-    c->setObjectName(name);
-    c->setToolTip(hint);
-    for (const char* item : items) c->addItem(item);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    row->addWidget(c);
-    return c;
-  };
-  window_cb_ = combo("WindowCB", "Data Window", kWindowTexts);
-  ch_cb_ = combo("ChCB", "Display", kChannelTexts);
-  unit_cb_ = combo("UnitCB", "Y Scale Unit", kUnitTexts);
-  avg_cb_ = combo("AvgCB", "Target Averages", kAverageTexts);
+  row.Separator();
+  window_cb_ = row.Combo("WindowCB", "Data Window", kWindowTexts);
+  ch_cb_ = row.Combo("ChCB", "Display", kChannelTexts);
+  unit_cb_ = row.Combo("UnitCB", "Y Scale Unit", kUnitTexts);
+  avg_cb_ = row.Combo("AvgCB", "Target Averages", kAverageTexts);
   avg_cb_->setEditable(true);
   avg_cb_->setInsertPolicy(QComboBox::NoInsert);
   avg_cb_->setMinimumContentsLength(5);
@@ -259,8 +225,8 @@ void TFFTMainForm::BuildToolbar() {
   QFont bold = avg_disp_->font();
   bold.setBold(true);
   avg_disp_->setFont(bold);
-  row->addWidget(avg_disp_);
-  row->addStretch(1);
+  row.Add(avg_disp_);
+  row.Finish();
   static_cast<QVBoxLayout*>(layout())->addWidget(toolbar_);
 }
 

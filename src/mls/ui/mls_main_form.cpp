@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
 #include <QStatusBar>
@@ -30,6 +29,7 @@
 #include "mls/mls_sequence.h"
 #include "mls/mls_views.h"
 #include "mls/ui/mls_set_dlg.h"
+#include "ui/toolbar_row.h"
 
 static void InitMlsIconResources() {
   Q_INIT_RESOURCE(mls_icons);
@@ -47,13 +47,6 @@ constexpr const char* kWindowNames[] = {"Rectangular", "Half Hanning", "Hanning"
                                         "Blackman"};
 constexpr const char* kTimeCaptions[] = {"MLS - Impulse Response", "MLS - Step Response",
                                          "MLS - Schroeder Plot", "MLS - ETC Plot"};
-
-QIcon MlsIcon(const QString& name) {
-  static const bool init = (InitMlsIconResources(), true);
-  (void)init;
-  const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
-  return QIcon(QStringLiteral(":/icons/mls/%1/%2.svg").arg(dark ? "dark" : "light", name));
-}
 
 // Days since 30 December 1899, the fraction being the local time of day.
 double NowAsDays() {
@@ -183,82 +176,54 @@ QToolButton* TMlsMainForm::Button(const QString& name) const {
 }
 
 void TMlsMainForm::BuildToolbar() {
-  auto* bar = new QWidget(this);
-  bar->setObjectName("MlsToolBar");
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(4, 2, 4, 2);
-  row->setSpacing(2);
-  auto button = [&](const char* name, const char* hint, const char* icon, bool checkable) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setIcon(MlsIcon(icon));
-    b->setIconSize(QSize(22, 22));
-    b->setCheckable(checkable);
-    b->setAutoRaise(true);
-    row->addWidget(b);
-    return b;
-  };
-  auto separator = [&] {
-    auto* line = new QFrame(bar);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    row->addWidget(line);
-  };
-  connect(button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
+  static const bool icons = (InitMlsIconResources(), true);
+  (void)icons;
+  ToolbarRow row(this, "MlsToolBar", "mls");
+  connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TMlsMainForm::GoButtonClick);
   // Autosave and the processing tools belong to windows of their own; until those exist
   // their buttons show but cannot be used.
-  button("ASaveTB", "Autosave", "autosave", true)->setEnabled(false);
-  connect(button("LoopTB", "Measure in Loop", "loop", true), &QToolButton::toggled, this,
+  row.Button("ASaveTB", "Autosave", "autosave", true)->setEnabled(false);
+  connect(row.Button("LoopTB", "Measure in Loop", "loop", true), &QToolButton::toggled, this,
           [this](bool down) {
             if (!down) loop_ = false;
           });
-  button("PProcTB", "Execute Process", "process", true)->setEnabled(false);
-  button("MathTB", "Processing Tools", "math", false)->setEnabled(false);
-  connect(button("SetTB", "Settings", "settings", false), &QToolButton::clicked, this,
+  row.Button("PProcTB", "Execute Process", "process", true)->setEnabled(false);
+  row.Button("MathTB", "Processing Tools", "math", false)->setEnabled(false);
+  connect(row.Button("SetTB", "Settings", "settings", false), &QToolButton::clicked, this,
           &TMlsMainForm::SetButtonClick);
-  separator();
-  QToolButton* time_tb = button("TimeTB", "Time Domain", "time", true);
-  QToolButton* freq_tb = button("FreqTB", "Frequency Domain", "freq", true);
+  row.Separator();
+  QToolButton* time_tb = row.Button("TimeTB", "Time Domain", "time", true);
+  QToolButton* freq_tb = row.Button("FreqTB", "Frequency Domain", "freq", true);
   auto* domain = new QButtonGroup(this);
   domain->addButton(time_tb);
   domain->addButton(freq_tb);
   freq_tb->setChecked(true);
   connect(freq_tb, &QToolButton::clicked, this, &TMlsMainForm::FreqButtonClick);
   connect(time_tb, &QToolButton::clicked, this, &TMlsMainForm::TimeButtonClick);
-  connect(button("PhTB", "Display Phase Response", "phase", true), &QToolButton::clicked, this,
+  connect(row.Button("PhTB", "Display Phase Response", "phase", true), &QToolButton::clicked, this,
           &TMlsMainForm::PhaseButtonClick);
-  connect(button("GdTB", "Display Group Delay", "gd", true), &QToolButton::clicked, this,
+  connect(row.Button("GdTB", "Display Group Delay", "gd", true), &QToolButton::clicked, this,
           &TMlsMainForm::GroupDelayButtonClick);
   auto* views = new QButtonGroup(this);
   const char* view_names[] = {"ImpulseTB", "StepTB", "ShrTB", "EtcTB"};
   const char* view_hints[] = {"Impulse Response", "Step Response", "Schroeder Decay", "ETC"};
   const char* view_icons[] = {"impulse", "step", "schroeder", "etc"};
   for (int v = 0; v < 4; ++v) {
-    QToolButton* b = button(view_names[v], view_hints[v], view_icons[v], true);
+    QToolButton* b = row.Button(view_names[v], view_hints[v], view_icons[v], true);
     views->addButton(b);
     connect(b, &QToolButton::clicked, this, [this, v] { TimeViewClick(v); });
   }
   Button("ImpulseTB")->setChecked(true);
-  separator();
-  auto combo = [&](const char* name, const char* hint, const auto& items) {
-    auto* c = new QComboBox(bar);
-    c->setObjectName(name);
-    c->setToolTip(hint);
-    for (const char* item : items) c->addItem(item);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    row->addWidget(c);
-    return c;
-  };
-  ch_cb_ = combo("ChCB", "Input Channel Selection", kChannelTexts);
-  unit_cb_ = combo("UnitCB", "Y Scale Unit", kUnitTexts);
-  smooth_cb_ = combo("SmoothCB", "Frequency Smoothing", kSmoothTexts);
+  row.Separator();
+  ch_cb_ = row.Combo("ChCB", "Input Channel Selection", kChannelTexts);
+  unit_cb_ = row.Combo("UnitCB", "Y Scale Unit", kUnitTexts);
+  smooth_cb_ = row.Combo("SmoothCB", "Frequency Smoothing", kSmoothTexts);
   connect(ch_cb_, &QComboBox::activated, this, &TMlsMainForm::ChCBChange);
   connect(unit_cb_, &QComboBox::activated, this, &TMlsMainForm::UnitCBChange);
   connect(smooth_cb_, &QComboBox::activated, this, &TMlsMainForm::SmoothCBChange);
-  row->addStretch(1);
-  static_cast<QVBoxLayout*>(layout())->addWidget(bar);
+  row.Finish();
+  static_cast<QVBoxLayout*>(layout())->addWidget(row.Bar());
 }
 
 void TMlsMainForm::UpdateControls() {
