@@ -23,31 +23,14 @@
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/generator.h"
+#include "qt_test_support.h"
 #include "test_support.h"
 
 namespace vorn {
 namespace {
 
-QApplication& App() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "test_fft_ui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-// Stands in for the main window: keeps the messages the analyser window sends it.
-class RecordingFrame : public MainFrameLink {
- public:
-  void SendToMain(int message, int wparam) override { sent.push_back({message, wparam}); }
-  bool PromptOnPlay() const override { return false; }
-  bool AutoscaleOn() const override { return false; }
-  bool AutorangeOn() const override { return false; }
-  void SetAutorangeOn(bool) override {}
-  void ShowProgress(int, const std::string&) override {}
-  std::vector<std::pair<int, int>> sent;
-};
+using test::App;
+using test::RecordingFrame;
 
 // The generator's 1031.25 Hz sine (bin 88 of 4096 at 48 kHz) at 0 dBu reads -2.214 dBV.
 constexpr double kToneDbv = -2.214;

@@ -18,33 +18,14 @@
 #include "mls/mls_file.h"
 #include "mls/mls_spectrum.h"
 #include "mls/ui/mls_set_dlg.h"
+#include "qt_test_support.h"
 #include "test_support.h"
 
 namespace vorn {
 namespace {
 
-QApplication& App() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "test_mls_ui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-// Stands in for the main window: keeps the messages the MLS window sends it.
-class RecordingFrame : public MainFrameLink {
- public:
-  void SendToMain(int message, int wparam) override { sent.push_back({message, wparam}); }
-  bool PromptOnPlay() const override { return prompt; }
-  bool AutoscaleOn() const override { return autoscale; }
-  bool AutorangeOn() const override { return false; }
-  void SetAutorangeOn(bool) override {}
-  void ShowProgress(int, const std::string&) override {}
-  std::vector<std::pair<int, int>> sent;
-  bool autoscale = false;
-  bool prompt = false;
-};
+using test::App;
+using test::RecordingFrame;
 
 // The value of a log-grid curve at frequency f (nearest point).
 float CurveAt(const TCurveRecord& c, float f) {
