@@ -24,6 +24,7 @@
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
+#include "ui/status_panels.h"
 #include "ui/toolbar_row.h"
 
 static void InitFftIconResources() {
@@ -42,7 +43,6 @@ constexpr const char* kAverageTexts[] = {"1", "2",  "3",  "4",  "5",   "6",   "7
                                          "9", "10", "20", "50", "100", "200", "500", "1000"};
 constexpr const char* kGraphState1 = "TEMP/fftdump.grf";
 constexpr const char* kGraphState2 = "TEMP/fftdump2.grf";
-constexpr int kStatusHeight = 28;
 
 // A horizontal range a graph can draw on its axis kind; otherwise the fallback.
 void SetXRange(TAudioGraph* g, float x1, float x2, float d1, float d2) {
@@ -107,18 +107,12 @@ TFFTMainForm::TFFTMainForm(QWidget* parent) : QWidget(parent) {
   connect(graph1_, &TAudioFrame::GraphMessage, this, &TFFTMainForm::GraphMessage);
   connect(graph2_, &TAudioFrame::GraphMessage, this, &TFFTMainForm::GraphMessage);
 
-  status_ = new QStatusBar(this);
-  status_->setObjectName("StatusBar");
-  status_->setSizeGripEnabled(false);
-  status_->setFixedHeight(kStatusHeight);
-  status_file_ = new QLabel(this);
-  status_file_->setObjectName("StatusFile");
-  status_file_->setMinimumWidth(220);
+  const StatusPanels status = MakeStatusPanels(this, "StatusInfo");
+  status_ = status.bar;
+  status_file_ = status.file;
+  status_info_ = status.info;
+  status_->setFixedHeight(kStatusBarHeight);
   status_file_->setContentsMargins(4, 0, 4, 0);
-  status_info_ = new QLabel(this);
-  status_info_->setObjectName("StatusInfo");
-  status_->addWidget(status_file_);
-  status_->addWidget(status_info_, 1);
   layout->addWidget(status_);
 
   pass_timer_ = new QTimer(this);
@@ -310,7 +304,7 @@ void TFFTMainForm::ShowAverages() {
 
 void TFFTMainForm::RefreshStatus() {
   const FftAnalyser& a = FftProcess();
-  status_file_->setText("Filename: " + QString::fromStdString(a.file_name));
+  ShowFileName(status_file_, a.file_name);
   status_info_->setText(QString::fromStdString(a.InfoText()));
 }
 
@@ -583,8 +577,7 @@ void TFFTMainForm::HandleMessage(int message, int wparam, const TWindowCommand* 
 void TFFTMainForm::SetCompact(bool on) {
   toolbar_->setEnabled(!on);
   graph1_->Toolbar()->setEnabled(!on);
-  status_->setVisible(!on);
-  if (!on) status_->setFixedHeight(kStatusHeight);
+  ShowStatusBar(status_, !on);
 }
 
 std::vector<AnalysisCommand> TFFTMainForm::AnalysisCommands() {

@@ -29,6 +29,7 @@
 #include "mls/mls_sequence.h"
 #include "mls/mls_views.h"
 #include "mls/ui/mls_set_dlg.h"
+#include "ui/status_panels.h"
 #include "ui/toolbar_row.h"
 
 static void InitMlsIconResources() {
@@ -95,17 +96,10 @@ TMlsMainForm::TMlsMainForm(QWidget* parent) : QWidget(parent) {
   connect(freq_, &TAudioFrame::GraphMessage, this, &TMlsMainForm::GraphMessage);
   connect(time_, &TAudioFrame::GraphMessage, this, &TMlsMainForm::GraphMessage);
 
-  auto* status = new QStatusBar(this);
-  status->setObjectName("StatusBar");
-  status->setSizeGripEnabled(false);
-  status_file_ = new QLabel(this);
-  status_file_->setObjectName("StatusFile");
-  status_file_->setMinimumWidth(220);
-  status_settings_ = new QLabel(this);
-  status_settings_->setObjectName("StatusSettings");
-  status->addWidget(status_file_);
-  status->addWidget(status_settings_, 1);
-  layout->addWidget(status);
+  const StatusPanels status = MakeStatusPanels(this, "StatusSettings");
+  status_file_ = status.file;
+  status_settings_ = status.info;
+  layout->addWidget(status.bar);
 
   TMlsProcess& p = MlsProcess();
   TMlsSettings& s = p.settings.running;
@@ -267,7 +261,7 @@ QString TMlsMainForm::SettingsText(const TMlsSettings& s) {
 }
 
 void TMlsMainForm::RefreshStatus() {
-  status_file_->setText("Filename: " + QString::fromStdString(MlsProcess().name_notes.name));
+  ShowFileName(status_file_, MlsProcess().name_notes.name);
   status_settings_->setText(SettingsText(MlsProcess().settings.running));
 }
 
@@ -668,9 +662,7 @@ void TMlsMainForm::HandleMessage(int message, int wparam, const TWindowCommand* 
       time_->ShowZoomButtons(full);
       time_->ShowWindowButtons(full);
       findChild<QWidget*>("MlsToolBar")->setEnabled(full);
-      QStatusBar* status = findChild<QStatusBar*>("StatusBar");
-      status->setVisible(full);
-      if (full) status->setFixedHeight(28);
+      ShowStatusBar(findChild<QStatusBar*>("StatusBar"), full);
       break;
     }
     case WM_AUTOSCALE_CHANGED:

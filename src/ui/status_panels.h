@@ -1,0 +1,32 @@
+#pragma once
+// The status bar along the bottom of a technique window: the file-name panel on the left,
+// an information panel of the technique taking the rest of the width.
+
+#include <QString>
+#include <string>
+
+class QLabel;
+class QStatusBar;
+class QWidget;
+
+namespace vorn {
+
+// Height of the status bar when it comes back from compact mode.
+constexpr int kStatusBarHeight = 28;
+
+struct StatusPanels {
+  QStatusBar* bar = nullptr;  // object name "StatusBar", no size grip
+  QLabel* file = nullptr;     // "StatusFile", at least 220 pixels wide
+  QLabel* info = nullptr;     // named by the window, stretches
+};
+
+// A status bar inside `owner` with its two panels; the caller places it in its layout.
+StatusPanels MakeStatusPanels(QWidget* owner, const QString& info_name);
+
+// The file-name panel's text for the file the window's data came from or went to.
+void ShowFileName(QLabel* file_panel, const std::string& name);
+
+// Compact mode hides the bar; back from it, the bar has its standard height.
+void ShowStatusBar(QStatusBar* bar, bool shown);
+
+}  // namespace vorn
