@@ -13,6 +13,7 @@
 
 #include "fft/fft_analyser.h"
 #include "fft/fft_settings_edit.h"
+#include "ui/settings_buttons.h"
 
 namespace vorn {
 
@@ -75,14 +76,10 @@ TFFTSetDlg::TFFTSetDlg(FftAnalyser& analyser, bool trigger_button, QWidget* pare
 
   save_cb_ = new QCheckBox("Save Settings", this);
   save_cb_->setObjectName("SaveCB");
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("OkButton");
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelButton");
-  QPushButton* def = buttons->addButton("Default", QDialogButtonBox::ResetRole);
-  def->setObjectName("DefaultButton");
-  connect(buttons, &QDialogButtonBox::accepted, this, &TFFTSetDlg::OkClick);
-  connect(buttons, &QDialogButtonBox::rejected, this, &TFFTSetDlg::CancelClick);
-  connect(def, &QPushButton::clicked, this, &TFFTSetDlg::DefaultClick);
+  const SettingsButtons buttons = MakeSettingsButtons(
+      this, [this] { OkClick(); }, [this] { CancelClick(); }, [this] { DefaultClick(); });
+  buttons.ok->setObjectName("OkButton");
+  buttons.cancel->setObjectName("CancelButton");
   for (QComboBox* c : {size_cb_, rate_cb_, axis_cb_}) {
     connect(c, &QComboBox::currentIndexChanged, this, &TFFTSetDlg::ControlsChanged);
   }
@@ -102,7 +99,7 @@ TFFTSetDlg::TFFTSetDlg(FftAnalyser& analyser, bool trigger_button, QWidget* pare
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns);
   layout->addWidget(save_cb_);
-  layout->addWidget(buttons);
+  layout->addWidget(buttons.box);
   FillControls();
 }
 

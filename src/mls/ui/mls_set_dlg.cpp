@@ -13,6 +13,7 @@
 
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
+#include "ui/settings_buttons.h"
 
 namespace vorn {
 
@@ -76,12 +77,8 @@ TMlsSetDlg::TMlsSetDlg(MlsSettingsCopies& settings, QWidget* parent)
   auto* stim_group = Group("Stimuli ", {stimulus_[0], stimulus_[1]}, this);
   stim_group->setObjectName("RadioGroup3");
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  QPushButton* def = buttons->addButton("Default", QDialogButtonBox::ResetRole);
-  def->setObjectName("DefaultButton");
-  connect(buttons, &QDialogButtonBox::accepted, this, &TMlsSetDlg::OkClick);
-  connect(buttons, &QDialogButtonBox::rejected, this, &TMlsSetDlg::CancelClick);
-  connect(def, &QPushButton::clicked, this, &TMlsSetDlg::DefaultClick);
+  const SettingsButtons buttons = MakeSettingsButtons(
+      this, [this] { OkClick(); }, [this] { CancelClick(); }, [this] { DefaultClick(); });
   connect(fs_cb_, &QComboBox::activated, this, &TMlsSetDlg::FsCBChange);
   connect(size_cb_, &QComboBox::activated, this, &TMlsSetDlg::SizeCBChange);
   connect(window_cb_, &QComboBox::activated, this, &TMlsSetDlg::WindowCBChange);
@@ -95,7 +92,7 @@ TMlsSetDlg::TMlsSetDlg(MlsSettingsCopies& settings, QWidget* parent)
   layout->addWidget(avg_group);
   layout->addLayout(groups);
   layout->addWidget(save_cb_);
-  layout->addWidget(buttons);
+  layout->addWidget(buttons.box);
   FillControls();
 }
 
