@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "qt_test_support.h"
+#include "ui/settings_buttons.h"
+#include "ui/status_panels.h"
+#include "ui/toolbar_row.h"
+
+namespace vorn {
+namespace {
+
+using test::App;
+
+constexpr const char* kItems[] = {"dBV", "dBu", "dBSPL"};
+
+TEST(ToolbarRowTest, LaysOutButtonsSeparatorsListsAndOtherControlsInOrder) {
+  App();
+  QWidget window;
+  ToolbarRow row(&window, "SomeToolBar", "none");
+  QToolButton* go = row.Button("GoTB", "Start Measure", "go", false);
+  QToolButton* loop = row.Button("LoopTB", "Measure in Loop", "loop", true);
+  row.Separator();
+  QComboBox* unit = row.Combo("UnitCB", "Y Scale Unit", kItems);
+  auto* label = new QLabel(row.Bar());
+  row.Add(label);
+  row.Finish();
+
+  EXPECT_EQ(row.Bar()->objectName(), "SomeToolBar");
+  EXPECT_EQ(row.Bar()->parentWidget(), &window);
+  EXPECT_EQ(window.findChild<QToolButton*>("GoTB"), go);
+  EXPECT_EQ(go->toolTip(), "Start Measure");
+  EXPECT_FALSE(go->isCheckable());
+  EXPECT_TRUE(loop->isCheckable());
+  for (QToolButton* b : {go, loop}) {
+    EXPECT_TRUE(b->autoRaise());
+    EXPECT_EQ(b->iconSize(), QSize(22, 22));
+    EXPECT_EQ(b->parentWidget(), row.Bar());
+  }
+  EXPECT_EQ(unit->objectName(), "UnitCB");
+  EXPECT_EQ(unit->toolTip(), "Y Scale Unit");
+  ASSERT_EQ(unit->count(), 3);
+  EXPECT_EQ(unit->itemText(0), "dBV");
+  EXPECT_EQ(unit->itemText(2), "dBSPL");
+  EXPECT_EQ(unit->sizeAdjustPolicy(), QComboBox::AdjustToContents);
+
+  // Button, button, sunken line, list, label, then the stretch that keeps them left.
+  auto* layout = qobject_cast<QHBoxLayout*>(row.Bar()->layout());
+  ASSERT_NE(layout, nullptr);
+  ASSERT_EQ(layout->count(), 6);
+  EXPECT_EQ(layout->itemAt(0)->widget(), go);
+  EXPECT_EQ(layout->itemAt(1)->widget(), loop);
+  auto* line = qobject_cast<QFrame*>(layout->itemAt(2)->widget());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->frameShape(), QFrame::VLine);
+  EXPECT_EQ(line->frameShadow(), QFrame::Sunken);
+  EXPECT_EQ(layout->itemAt(3)->widget(), unit);
+  EXPECT_EQ(layout->itemAt(4)->widget(), label);
+  EXPECT_NE(layout->itemAt(5)->spacerItem(), nullptr);
+  EXPECT_EQ(layout->stretch(5), 1);
+}
+
+TEST(StatusPanelsTest, FileAndInfoPanelsAndCompactMode) {
+  App();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  const StatusPanels p = MakeStatusPanels(&window, "StatusInfo");
+  layout->addWidget(p.bar);
+  window.resize(600, 200);
+  window.show();
+
+  EXPECT_EQ(window.findChild<QStatusBar*>("StatusBar"), p.bar);
+  EXPECT_FALSE(p.bar->isSizeGripEnabled());
+  EXPECT_EQ(p.bar->findChild<QLabel*>("StatusFile"), p.file);
+  EXPECT_EQ(p.bar->findChild<QLabel*>("StatusInfo"), p.info);
+  EXPECT_EQ(p.file->minimumWidth(), 220);
+
+  ShowFileName(p.file, "wire.mls");
+  EXPECT_EQ(p.file->text(), "Filename: wire.mls");
+  ShowFileName(p.file, "");
+  EXPECT_EQ(p.file->text(), "Filename: ");
+
+  ShowStatusBar(p.bar, false);
+  EXPECT_FALSE(p.bar->isVisible());
+  ShowStatusBar(p.bar, true);
+  EXPECT_TRUE(p.bar->isVisible());
+  EXPECT_EQ(p.bar->height(), kStatusBarHeight);
+  EXPECT_EQ(kStatusBarHeight, 28);
+}
+
+// Each button of the row runs its own action and no other; only OK and Cancel close.
+TEST(SettingsButtonsTest, EachButtonRunsItsOwnAction) {
+  App();
+  struct Case {
+    int which;  // 0 OK, 1 Cancel, 2 Default
+    int ok, cancel, def;
+  };
+  for (const Case c : {Case{0, 1, 0, 0}, Case{1, 0, 1, 0}, Case{2, 0, 0, 1}}) {
+    QDialog dlg;
+    int ok = 0, cancel = 0, def = 0;
+    const SettingsButtons b = MakeSettingsButtons(
+        &dlg, [&] { ++ok; }, [&] { ++cancel; }, [&] { ++def; });
+    EXPECT_EQ(b.box->parentWidget(), &dlg);
+    EXPECT_EQ(b.def->text(), "Default");
+    EXPECT_EQ(dlg.findChild<QPushButton*>("DefaultButton"), b.def);
+    EXPECT_EQ(b.box->buttonRole(b.def), QDialogButtonBox::ResetRole);
+    EXPECT_EQ(b.ok, b.box->button(QDialogButtonBox::Ok));
+    EXPECT_EQ(b.cancel, b.box->button(QDialogButtonBox::Cancel));
+    QPushButton* press[] = {b.ok, b.cancel, b.def};
+    press[c.which]->click();
+    EXPECT_EQ(ok, c.ok) << c.which;
+    EXPECT_EQ(cancel, c.cancel) << c.which;
+    EXPECT_EQ(def, c.def) << c.which;
+  }
+}
+
+}  // namespace
+}  // namespace vorn
