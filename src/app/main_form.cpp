@@ -906,11 +906,30 @@ bool TMainForm::ForwardArrowKey(int key_code) {
   return true;
 }
 
+void TMainForm::StopLoopOnKey(QObject* watched) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  MeasurementWindow* w = AsMeasurement(active);
+  if (!widget || !w || w->Kind() != Technique::Mls || !w->IsMeasuring()) return;
+  if (QApplication::activeModalWidget() || !active->isAncestorOf(widget)) return;
+  for (AnalysisCommand& c : w->AnalysisCommands()) {
+    // Releasing the toggle ends the loop after the pass under way.
+    if (c.text == "Loop" && c.checked && c.run) c.run();
+  }
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) {
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease &&
+      e->type() != QEvent::ShortcutOverride) {
     return QMainWindow::eventFilter(watched, e);
   }
   auto* key = static_cast<QKeyEvent*>(e);
+  // A key that ends up as a shortcut or in a toolbar control never reaches the MLS
+  // window itself; it still has to stop a running loop.
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
+    StopLoopOnKey(watched);
+  }
+  if (e->type() == QEvent::ShortcutOverride) return false;
   if (key->key() == Qt::Key_Shift) {
     shift_held_ = e->type() == QEvent::KeyPress;
     return false;

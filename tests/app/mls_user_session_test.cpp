@@ -1,0 +1,364 @@
+// A user's first session with the MLS window: the program started from its command line in
+// the virtual lab, measuring, looking at every view, saving, closing and opening again.
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+#include <memory>
+
+#include "app/app_options.h"
+#include "app/autofile.h"
+#include "app/main_form.h"
+#include "app/single_instance.h"
+#include "app/technique_windows.h"
+#include "app/window_registry.h"
+#include "app_test_support.h"
+#include "files/setup_file.h"
+#include "files/user_dialogs.h"
+#include "graph/audio_graph.h"
+#include "graph/audio_graph_lin.h"
+#include "mls/mls_file.h"
+#include "mls/mls_views.h"
+#include "mls/ui/mls_main_form.h"
+#include "mls/ui/mls_set_dlg.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+// What panel 1 reads for the default settings: channel A, dBV, no smoothing, 48 kHz, 16K,
+// rectangular window over samples 0..16383.
+constexpr char kDefaultSettingsText[] =
+    "CH A   dBV   Unsmoothed   48kHz   16K   Rectangular   Start 0.00ms    Stop 341.31ms    "
+    "FreqLO 2.93Hz    ";
+
+double CurveAt(const TCurveRecord& c, double f) {
+  const double x = 2048.0 * std::log(f / c.FirstX) / std::log(double(c.LastX) / c.FirstX);
+  return c.Points[std::lround(x)];
+}
+
+// The process-wide MLS state as a freshly started program has it.
+void FreshMlsProcess() {
+  TMlsProcess& p = MlsProcess();
+  p.engine = TMlsEngine{};
+  p.settings = {DefaultMlsSettings(), DefaultMlsSettings()};
+  p.name_notes = {};
+  p.was_open_with_data = false;
+}
+
+class MlsUserSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::QtApp();
+    vorn::Setup() = SetupRecord{};
+    FreshMlsProcess();
+    RegisterTechniqueWindows();
+  }
+  void TearDown() override {
+    if (form) form->close();
+    form.reset();
+    UnregisterMeasurementWindow(Technique::Mls);
+  }
+
+  // Starts the main window as `vorn --home ROOT --backend sim --dut lowpass1:fc=1000` does.
+  void StartProgram() {
+    AppOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseAppOptions({"vorn", "--home", QString::fromStdString(root.path().string()),
+                                 "--backend", "sim", "--dut", "lowpass1:fc=1000"},
+                                o, error))
+        << error;
+    ASSERT_EQ(o.home, root.path().string());
+    form = std::make_unique<TMainForm>(HardwareStart{o.backend, o.dut});
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+  TMlsMainForm* OpenMlsWindow() {
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+    return dynamic_cast<TMlsMainForm*>(form->TechniqueWindow(Technique::Mls));
+  }
+  void CloseMlsWindow(TMlsMainForm* mls) {
+    QPointer<QWidget> sub = mls->parentWidget();
+    ASSERT_TRUE(qobject_cast<QMdiSubWindow*>(sub.data()));
+    sub->close();
+    QTRY_VERIFY(form->TechniqueWindow(Technique::Mls) == nullptr);
+  }
+  static void Click(TMlsMainForm* mls, const char* button) {
+    QToolButton* b = mls->Button(button);
+    ASSERT_NE(b, nullptr) << button;
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << button;
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+
+  test::TempDataRoot root;
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped{dialogs};
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MlsUserSession, GoThenEveryViewAndSmoothing) {
+  StartProgram();
+  TMlsMainForm* mls = OpenMlsWindow();
+  ASSERT_NE(mls, nullptr);
+  EXPECT_EQ(mls->StatusFileText(), "Filename: ");
+  EXPECT_FALSE(mls->HoldsMeasurement());
+
+  Click(mls, "GoTB");
+  ASSERT_TRUE(mls->HoldsMeasurement());
+  EXPECT_EQ(mls->windowTitle(), "MLS - Frequency Response");
+  const TCurveRecord curve = mls->FreqGraph()->MainInput;
+  EXPECT_TRUE(curve.Shown);
+  // 0 dBu out (0.775 V) through a first-order low-pass at 1 kHz.
+  EXPECT_NEAR(CurveAt(curve, 100), 20 * std::log10(0.775) - 10 * std::log10(1.01), 0.1);
+  EXPECT_NEAR(CurveAt(curve, 1000) - CurveAt(curve, 100), -2.97, 0.1);
+  EXPECT_EQ(mls->FreqGraph()->LeftLabel, "dBV");
+  EXPECT_EQ(mls->FreqGraph()->XLabel, "Hz");
+  EXPECT_EQ(mls->StatusFileText(), "Filename: ");
+  EXPECT_EQ(mls->StatusSettingsText(), kDefaultSettingsText);
+
+  // The time domain opens on the impulse; each view has its caption and labels.
+  Click(mls, "TimeTB");
+  EXPECT_EQ(mls->Domain(), 1);
+  EXPECT_TRUE(mls->TimeGraph()->isVisible());
+  EXPECT_FALSE(mls->FreqGraph()->isVisible());
+  struct View {
+    const char* button;
+    const char* caption;
+    const char* y_label;
+  };
+  const View views[] = {
+      {"StepTB", "MLS - Step Response", "V"},
+      {"ShrTB", "MLS - Schroeder Plot", "dB"},
+      {"EtcTB", "MLS - ETC Plot", "dB"},
+      {"ImpulseTB", "MLS - Impulse Response", "V"},
+  };
+  EXPECT_EQ(mls->windowTitle(), "MLS - Impulse Response");
+  for (const View& v : views) {
+    Click(mls, v.button);
+    EXPECT_EQ(mls->windowTitle(), v.caption) << v.button;
+    EXPECT_EQ(mls->TimeGraph()->YLabel, v.y_label) << v.button;
+    EXPECT_EQ(mls->TimeGraph()->XLabel, "ms") << v.button;
+    if (std::string(v.y_label) == "dB") {
+      EXPECT_FLOAT_EQ(mls->TimeGraph()->YMax, 0.0f) << v.button;
+      EXPECT_FLOAT_EQ(mls->TimeGraph()->YMin, -50.0f) << v.button;
+    }
+  }
+  EXPECT_EQ(mls->TimeView(), 0);
+
+  // Back in the frequency domain with the same gate: the same curve.
+  Click(mls, "FreqTB");
+  EXPECT_EQ(mls->windowTitle(), "MLS - Frequency Response");
+  EXPECT_EQ(mls->FreqGraph()->MainInput, curve);
+
+  // 1/3 octave: the curve is the measured one smoothed, both records and the status say so.
+  auto* smooth = mls->findChild<QComboBox*>("SmoothCB");
+  ASSERT_NE(smooth, nullptr);
+  ASSERT_EQ(smooth->itemText(3), "1/3 Octave");
+  smooth->setCurrentIndex(3);
+  emit smooth->activated(3);
+  TCurveRecord smoothed = curve;
+  OctaveSmooth(smoothed, 3);
+  EXPECT_EQ(mls->FreqGraph()->MainInput, smoothed);
+  EXPECT_NE(smoothed, curve);
+  EXPECT_EQ(MlsProcess().settings.edited.smoothing, 3);
+  EXPECT_EQ(MlsProcess().settings.running.smoothing, 3);
+  EXPECT_EQ(mls->StatusSettingsText(),
+            "CH A   dBV   1/3 Octave   48kHz   16K   Rectangular   Start 0.00ms    Stop "
+            "341.31ms    FreqLO 2.93Hz    ");
+  smooth->setCurrentIndex(0);
+  emit smooth->activated(0);
+  EXPECT_EQ(mls->FreqGraph()->MainInput, curve);
+  EXPECT_EQ(mls->StatusSettingsText(), kDefaultSettingsText);
+}
+
+TEST_F(MlsUserSession, SaveAsCloseReopenWindowAndFile) {
+  StartProgram();
+  TMlsMainForm* mls = OpenMlsWindow();
+  ASSERT_NE(mls, nullptr);
+  Click(mls, "GoTB");
+  ASSERT_TRUE(mls->HoldsMeasurement());
+  const TCurveRecord curve = mls->FreqGraph()->MainInput;
+  const std::vector<float> impulse = MlsProcess().engine.arrays.impulse_re;
+
+  const std::string path = (root / "data/lowpass.mls").string();
+  dialogs.QueueFileName(path);
+  QTest::keyClick(form.get(), Qt::Key_F2);
+  EXPECT_EQ(mls->StatusFileText(), "Filename: lowpass.mls");
+  ASSERT_TRUE(std::filesystem::exists(path));
+
+  // Closing the MLS window and opening it again brings the measurement back.
+  CloseMlsWindow(mls);
+  mls = OpenMlsWindow();
+  ASSERT_NE(mls, nullptr);
+  EXPECT_TRUE(mls->HoldsMeasurement());
+  EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, impulse);
+  EXPECT_EQ(mls->FreqGraph()->MainInput, curve);
+
+  // The next start of the program knows nothing of it until the file is opened.
+  form->close();
+  form.reset();
+  FreshMlsProcess();
+  StartProgram();
+  mls = OpenMlsWindow();
+  ASSERT_NE(mls, nullptr);
+  ASSERT_FALSE(mls->HoldsMeasurement());
+  dialogs.QueueFileName(path);
+  QTest::keyClick(form.get(), Qt::Key_F3);
+  ASSERT_TRUE(mls->HoldsMeasurement());
+  EXPECT_EQ(mls->StatusFileText(), "Filename: lowpass.mls");
+  EXPECT_EQ(mls->StatusSettingsText(), kDefaultSettingsText);
+  EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, impulse);
+  EXPECT_EQ(mls->FreqGraph()->MainInput, curve);
+}
+
+// A loop runs pass after pass until the user presses a key in the window.
+class MlsLoopKey : public MlsUserSession, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MlsLoopKey, StopsTheLoop) {
+  StartProgram();
+  TMlsMainForm* mls = OpenMlsWindow();
+  ASSERT_NE(mls, nullptr);
+  // Short sequences keep the loop quick.
+  MlsProcess().settings.edited.size = 4096;
+  MlsProcess().settings.edited.window_stop = 4095;
+  ASSERT_FALSE(mls->Button("ASaveTB")->isChecked());
+  Click(mls, "LoopTB");
+  ASSERT_TRUE(mls->Button("LoopTB")->isChecked());
+
+  // Counts the passes as the engine ends them; presses the key once three have run.
+  int passes = 0;
+  bool pressed = false, watchdog = false;
+  MlsCallbacks& calls = MlsProcess().engine.callbacks;
+  const auto timer_enable = calls.timer_enable;
+  calls.timer_enable = [&passes, timer_enable](int on) {
+    if (timer_enable) timer_enable(on);
+    passes += on == 1;
+  };
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (pressed || passes < 3 || !mls->IsMeasuring()) return;
+    pressed = true;
+    QWidget* target = QApplication::focusWidget();
+    if (!target || !mls->isAncestorOf(target)) target = mls;
+    QTest::keyClick(target, static_cast<Qt::Key>(GetParam()));
+  });
+  // Should the key be lost, the loop is released here and the test fails.
+  QTimer::singleShot(20000, mls, [&] {
+    watchdog = true;
+    mls->Button("LoopTB")->setChecked(false);
+  });
+  poll.start();
+  Click(mls, "GoTB");
+  poll.stop();
+  EXPECT_TRUE(pressed);
+  EXPECT_FALSE(watchdog) << "the loop went on after the key";
+  EXPECT_FALSE(mls->IsMeasuring());
+  EXPECT_FALSE(mls->Button("LoopTB")->isChecked());
+  EXPECT_TRUE(mls->HoldsMeasurement());
+  // The pass under way when the key came is the last one.
+  EXPECT_LE(passes, 5);
+  calls.timer_enable = timer_enable;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MlsLoopKey,
+                         ::testing::Values(Qt::Key_Escape, Qt::Key_A, Qt::Key_Space, Qt::Key_G,
+                                           Qt::Key_Up));
+
+TEST_F(MlsUserSession, SettingsDialogCancelRestoresBothRecords) {
+  StartProgram();
+  TMlsMainForm* mls = OpenMlsWindow();
+  ASSERT_NE(mls, nullptr);
+  Click(mls, "GoTB");
+  ASSERT_TRUE(mls->HoldsMeasurement());
+  const MlsSettingsCopies before = MlsProcess().settings;
+  const TCurveRecord curve = mls->FreqGraph()->MainInput;
+
+  bool seen = false;
+  MlsSettingsCopies inside;
+  QTimer::singleShot(0, mls, [&] {
+    auto* dlg = qobject_cast<TMlsSetDlg*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    seen = true;
+    auto choose = [&](const char* name, int index) {
+      auto* cb = dlg->findChild<QComboBox*>(name);
+      cb->setCurrentIndex(index);
+      emit cb->activated(index);
+    };
+    choose("FsCB", 2);      // 12 kHz
+    choose("SizeCB", 0);    // 4k
+    choose("WindowCB", 4);  // Blackman, at once in the running record too
+    dlg->findChild<QLineEdit*>("Edit1")->setText("9");
+    inside = MlsProcess().settings;
+    dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+  });
+  Click(mls, "SetTB");
+  ASSERT_TRUE(seen) << "the settings dialog did not open";
+  // The dialog really changed both records before Cancel.
+  EXPECT_EQ(inside.edited.fs, 12000);
+  EXPECT_EQ(inside.edited.size, 4096);
+  EXPECT_EQ(inside.running.window, 4);
+  EXPECT_EQ(MlsProcess().settings.edited, before.edited);
+  EXPECT_EQ(MlsProcess().settings.running, before.running);
+  EXPECT_EQ(mls->FreqGraph()->MainInput, curve);
+  EXPECT_EQ(mls->StatusSettingsText(), kDefaultSettingsText);
+}
+
+// Starts the real program as a later instance on the same data root.
+int RunSecondInstance(const QStringList& args) {
+  QProcess p;
+  p.start(VORN_APP_BINARY,
+          QStringList{"--home", QString::fromStdString(InstallDir().string())} + args);
+  // This process's event loop must accept the connection while the other one runs.
+  while (!p.waitForFinished(20)) {
+    QCoreApplication::processEvents();
+    if (p.state() == QProcess::NotRunning) break;
+  }
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+TEST_F(MlsUserSession, SecondInstanceHandsItsMlsFileToTheFirst) {
+  SingleInstance instance;
+  ASSERT_TRUE(instance.BecomeFirst());
+  StartProgram();
+  QObject::connect(&instance, &SingleInstance::RestoreRequested, form.get(),
+                   &TMainForm::RestoreInstance);
+  QObject::connect(&instance, &SingleInstance::OpenAutoFileRequested, form.get(),
+                   &TMainForm::OpenAutoFile);
+  TMlsMainForm* mls = OpenMlsWindow();
+  ASSERT_NE(mls, nullptr);
+  Click(mls, "GoTB");
+  const TCurveRecord curve = mls->FreqGraph()->MainInput;
+  const std::vector<float> impulse = MlsProcess().engine.arrays.impulse_re;
+  const std::string path = (root / "data/handed.mls").string();
+  dialogs.QueueFileName(path);
+  QTest::keyClick(form.get(), Qt::Key_F2);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  CloseMlsWindow(mls);
+  FreshMlsProcess();
+  form->setWindowState(Qt::WindowMinimized);
+
+  EXPECT_EQ(RunSecondInstance({QString::fromStdString(path)}), 0);
+  EXPECT_EQ(ReadAutoFile(), path);
+  QTRY_VERIFY(form->TechniqueWindow(Technique::Mls) != nullptr);
+  mls = dynamic_cast<TMlsMainForm*>(form->TechniqueWindow(Technique::Mls));
+  ASSERT_NE(mls, nullptr);
+  QTRY_VERIFY(mls->HoldsMeasurement());
+  EXPECT_FALSE(form->isMinimized());
+  EXPECT_EQ(mls->StatusFileText(), "Filename: handed.mls");
+  EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, impulse);
+  EXPECT_EQ(mls->FreqGraph()->MainInput, curve);
+}
+
+}  // namespace
+}  // namespace vorn
