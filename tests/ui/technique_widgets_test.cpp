@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
@@ -13,12 +14,14 @@
 #include "qt_test_support.h"
 #include "ui/settings_buttons.h"
 #include "ui/status_panels.h"
+#include "ui/technique_window.h"
 #include "ui/toolbar_row.h"
 
 namespace vorn {
 namespace {
 
 using test::App;
+using test::RecordingFrame;
 
 constexpr const char* kItems[] = {"dBV", "dBu", "dBSPL"};
 
@@ -120,6 +123,45 @@ TEST(SettingsButtonsTest, EachButtonRunsItsOwnAction) {
     EXPECT_EQ(cancel, c.cancel) << c.which;
     EXPECT_EQ(def, c.def) << c.which;
   }
+}
+
+TEST(TechniqueWindowTest, PreparedWindowHasNameSizeAndBareLayout) {
+  App();
+  auto* window = new QWidget;
+  QVBoxLayout* layout = PrepareTechniqueWindow(window, "TSomeMainForm");
+  EXPECT_EQ(window->objectName(), "TSomeMainForm");
+  EXPECT_EQ(window->layout(), layout);
+  EXPECT_EQ(window->minimumSize(), QSize(640, 420));
+  EXPECT_EQ(layout->contentsMargins(), QMargins(0, 0, 0, 0));
+  EXPECT_EQ(layout->spacing(), 0);
+  // Closing it is the end of it.
+  QPointer<QWidget> alive(window);
+  window->show();
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
+}
+
+TEST(TechniqueWindowTest, MainWindowServicesReachTheMainWindowWhenThereIsOne) {
+  SetMainFrame(nullptr);
+  SendToMainWindow(WM_MENU_REFRESH);
+  ShowMainProgress(50, "nowhere");
+  EXPECT_FALSE(MainPromptOnPlay());
+  EXPECT_FALSE(MainAutoscaleOn());
+  EXPECT_FALSE(MainAutorangeOn());
+
+  RecordingFrame frame;
+  frame.prompt = true;
+  frame.autoscale = true;
+  SetMainFrame(&frame);
+  SendToMainWindow(WM_MENU_REFRESH);
+  SendToMainWindow(WM_TIMER_ENABLE, 1);
+  EXPECT_TRUE(MainPromptOnPlay());
+  EXPECT_TRUE(MainAutoscaleOn());
+  EXPECT_FALSE(MainAutorangeOn());
+  SetMainFrame(nullptr);
+  const std::vector<std::pair<int, int>> expected = {{WM_MENU_REFRESH, 0}, {WM_TIMER_ENABLE, 1}};
+  EXPECT_EQ(frame.sent, expected);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "ui/status_panels.h"
+#include "ui/technique_window.h"
 #include "ui/toolbar_row.h"
 
 static void InitFftIconResources() {
@@ -80,12 +81,7 @@ std::string& FftNotes() {
 }
 
 TFFTMainForm::TFFTMainForm(QWidget* parent) : QWidget(parent) {
-  setObjectName("TFFTMainForm");
-  setAttribute(Qt::WA_DeleteOnClose);
-  setMinimumSize(640, 420);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  QVBoxLayout* layout = PrepareTechniqueWindow(this, "TFFTMainForm");
   BuildToolbar();
 
   auto* area = new QWidget(this);
@@ -147,7 +143,7 @@ TFFTMainForm::~TFFTMainForm() {
 void TFFTMainForm::InstallHooks() {
   FftAnalyserHooks& h = FftProcess().hooks;
   h.measurement_state = [this](bool running) { MeasurementState(running); };
-  h.levels_changed = [this] { SendToMain(WM_LEVELS_REFRESH); };
+  h.levels_changed = [] { SendToMainWindow(WM_LEVELS_REFRESH); };
   h.overload_changed = [this](bool on) { OverloadChanged(on); };
   h.info_changed = [this] { RefreshStatus(); };
   h.busy_changed = [this](bool busy) {
@@ -352,21 +348,17 @@ void TFFTMainForm::OverloadChanged(bool on) {
 
 // ---- measurement --------------------------------------------------------------------------
 
-void TFFTMainForm::SendToMain(int message, int wparam) {
-  if (MainFrame()) MainFrame()->SendToMain(message, wparam);
-}
-
 void TFFTMainForm::TakeAppSwitches() {
   FftAnalyser& a = FftProcess();
-  a.auto_range = MainFrame() && MainFrame()->AutorangeOn();
-  a.auto_scale = MainFrame() && MainFrame()->AutoscaleOn();
+  a.auto_range = MainAutorangeOn();
+  a.auto_scale = MainAutoscaleOn();
 }
 
 void TFFTMainForm::MeasurementState(bool running) {
   Button("GoButton")->setEnabled(!running);
   Button("StopButton")->setEnabled(running);
   // The box poll would disturb the capture: it pauses while the analyser runs.
-  SendToMain(WM_TIMER_ENABLE, running ? 0 : 1);
+  SendToMainWindow(WM_TIMER_ENABLE, running ? 0 : 1);
   if (running) {
     pass_timer_->start();
   } else {
@@ -374,7 +366,7 @@ void TFFTMainForm::MeasurementState(bool running) {
   }
   // Go and Stop of the Analysis submenu follow; posted, because the command that got here
   // may be one of that submenu's actions, which the refresh replaces.
-  QTimer::singleShot(0, this, [this] { SendToMain(WM_MENU_REFRESH); });
+  QTimer::singleShot(0, this, [] { SendToMainWindow(WM_MENU_REFRESH); });
 }
 
 void TFFTMainForm::RunPass() {

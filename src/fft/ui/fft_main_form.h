@@ -89,7 +89,6 @@ class TFFTMainForm : public QWidget, public MeasurementWindow {
   void SetCompact(bool on);
   void WriteDump();
   void RestoreDump();
-  void SendToMain(int message, int wparam = 0);
   void TakeAppSwitches();
 
   TAudioGraph* graph1_ = nullptr;

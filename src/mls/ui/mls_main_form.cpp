@@ -30,6 +30,7 @@
 #include "mls/mls_views.h"
 #include "mls/ui/mls_set_dlg.h"
 #include "ui/status_panels.h"
+#include "ui/technique_window.h"
 #include "ui/toolbar_row.h"
 
 static void InitMlsIconResources() {
@@ -76,12 +77,7 @@ TMlsProcess& MlsProcess() {
 }
 
 TMlsMainForm::TMlsMainForm(QWidget* parent) : QWidget(parent) {
-  setObjectName("TMlsMainForm");
-  setAttribute(Qt::WA_DeleteOnClose);
-  setMinimumSize(640, 420);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  QVBoxLayout* layout = PrepareTechniqueWindow(this, "TMlsMainForm");
   BuildToolbar();
 
   graph_area_ = new QWidget(this);
@@ -145,24 +141,16 @@ TMlsMainForm::~TMlsMainForm() {
 
 void TMlsMainForm::InstallCallbacks() {
   MlsCallbacks& c = MlsProcess().engine.callbacks;
-  c.timer_enable = [](int on) {
-    if (MainFrame()) MainFrame()->SendToMain(WM_TIMER_ENABLE, on);
-  };
+  c.timer_enable = [](int on) { SendToMainWindow(WM_TIMER_ENABLE, on); };
   c.pump_events = [] { QApplication::processEvents(); };
-  c.input_range_shown = [](int) {
-    if (MainFrame()) MainFrame()->SendToMain(WM_LEVELS_REFRESH);
-  };
-  c.levels_changed = [] {
-    if (MainFrame()) MainFrame()->SendToMain(WM_LEVELS_REFRESH);
-  };
+  c.input_range_shown = [](int) { SendToMainWindow(WM_LEVELS_REFRESH); };
+  c.levels_changed = [] { SendToMainWindow(WM_LEVELS_REFRESH); };
   c.pass_done = [](int) {
     if (MlsProcess().settings.running.averaging_mode == 1) {
       ShowMessage("Waiting for OK", "INFO");
     }
   };
-  c.progress = [](int percent, const std::string& text) {
-    if (MainFrame()) MainFrame()->ShowProgress(percent, text);
-  };
+  c.progress = [](int percent, const std::string& text) { ShowMainProgress(percent, text); };
 }
 
 QToolButton* TMlsMainForm::Button(const QString& name) const {
@@ -280,14 +268,6 @@ bool TMlsMainForm::ImpedanceMode() const {
   return MlsProcess().settings.running.unit == kMlsOhm;
 }
 
-bool TMlsMainForm::Autoscale() const {
-  return MainFrame() && MainFrame()->AutoscaleOn();
-}
-
-void TMlsMainForm::SendToMain(int message, int wparam) {
-  if (MainFrame()) MainFrame()->SendToMain(message, wparam);
-}
-
 // ---- views ------------------------------------------------------------------------------
 
 void TMlsMainForm::AttachTimeData() {
@@ -396,18 +376,18 @@ void TMlsMainForm::FreqButtonClick() {
   if (p.engine.data_present) {
     GateAndWindow(p.engine.arrays, p.settings.running);
     ForwardSpectrum(p.engine.arrays);
-    RefreshFrequencyView(Autoscale());
+    RefreshFrequencyView(MainAutoscaleOn());
   }
   RefreshStatus();
-  SendToMain(WM_MENU_REFRESH);
+  SendToMainWindow(WM_MENU_REFRESH);
 }
 
 void TMlsMainForm::TimeButtonClick() {
   domain_ = 1;
   setProperty("helpContext", 10500);
   ShowDomain();
-  RefreshTimeView(Autoscale());
-  SendToMain(WM_MENU_REFRESH);
+  RefreshTimeView(MainAutoscaleOn());
+  SendToMainWindow(WM_MENU_REFRESH);
 }
 
 void TMlsMainForm::TimeViewClick(int view) {
@@ -417,7 +397,7 @@ void TMlsMainForm::TimeViewClick(int view) {
   time_view_ = view;
   UpdateCaption();
   RefreshTimeView(true);
-  SendToMain(WM_MENU_REFRESH);
+  SendToMainWindow(WM_MENU_REFRESH);
 }
 
 void TMlsMainForm::PhaseButtonClick(bool down) {
@@ -499,7 +479,7 @@ void TMlsMainForm::ApplySettingChanges(const TMlsSettings& before, TMlsSettings&
 }
 
 void TMlsMainForm::GoButtonClick() {
-  if (MainFrame() && MainFrame()->PromptOnPlay() &&
+  if (MainPromptOnPlay() &&
       ShowMessage("Start playing?", "WARNING", MsgButtons::OkCancel) != MsgAnswer::Ok) {
     return;
   }
@@ -509,7 +489,7 @@ void TMlsMainForm::GoButtonClick() {
   setAutoFillBackground(false);
   if (GeneratorPlaying()) StopGenerator();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  SendToMain(WM_HW_CHANGED);
+  SendToMainWindow(WM_HW_CHANGED);
 
   TMlsProcess& p = MlsProcess();
   TMlsEngine& engine = p.engine;
@@ -519,7 +499,7 @@ void TMlsMainForm::GoButtonClick() {
   p.settings.running = p.settings.edited;
   const TMlsSettings& s = p.settings.running;
   engine.Prepare(s);
-  engine.autorange = MainFrame() && MainFrame()->AutorangeOn();
+  engine.autorange = MainAutorangeOn();
   engine.board.output_level_db = OutputLevel;
   freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.unit, false));
   time_->YLabel = QString::fromStdString(TimeYLabel(s.unit));
@@ -541,8 +521,8 @@ void TMlsMainForm::GoButtonClick() {
     engine.ComputeSpectrum(s);
     engine.data_present = true;
     processed_relative_ = false;
-    RefreshFrequencyView(Autoscale());
-    RefreshTimeView(Autoscale());
+    RefreshFrequencyView(MainAutoscaleOn());
+    RefreshTimeView(MainAutoscaleOn());
     p.name_notes.name.clear();
     if (engine.overload) {
       QPalette red = palette();
@@ -709,7 +689,7 @@ void TMlsMainForm::OpenFile(const std::string& path) {
   MlsDocument doc;
   MlsOpenContext ctx;
   ctx.current_fs = static_cast<std::uint16_t>(CurrentRate());
-  if (!Autoscale()) ctx.keep_scales_of = p.settings.running;
+  if (!MainAutoscaleOn()) ctx.keep_scales_of = p.settings.running;
   const MlsOpenResult r = OpenMlsFile(path, doc, ctx);
   if (r.status != MlsOpenStatus::Loaded) return;
   p.settings.running = doc.settings;
@@ -774,7 +754,7 @@ void TMlsMainForm::ExportText(const TWindowCommand& cmd) {
 void TMlsMainForm::RunCalibration() {
   TMlsProcess& p = MlsProcess();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  SendToMain(WM_HW_CHANGED);
+  SendToMainWindow(WM_HW_CHANGED);
   running_ = true;
   try {
     RunMlsCalibration(p.engine);
@@ -782,9 +762,9 @@ void TMlsMainForm::RunCalibration() {
     ShowMessage(std::string("The MLS calibration stopped: ") + e.what(), "ERROR");
   }
   running_ = false;
-  SendToMain(WM_LEVELS_REFRESH);
+  SendToMainWindow(WM_LEVELS_REFRESH);
   QApplication::restoreOverrideCursor();
-  if (MainFrame()) MainFrame()->ShowProgress(100, "Proceeding with MLS Calibration .....");
+  ShowMainProgress(100, "Proceeding with MLS Calibration .....");
   RefreshStatus();
 }
 

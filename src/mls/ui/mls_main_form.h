@@ -93,8 +93,6 @@ class TMlsMainForm : public QWidget, public MeasurementWindow {
   void GraphMessage(int message, int wparam);
   void WriteDump();
   void RestoreDump();
-  void SendToMain(int message, int wparam = 0);
-  bool Autoscale() const;
   void InstallCallbacks();
 
   TAudioGraph* freq_ = nullptr;

@@ -1,0 +1,40 @@
+#include "ui/technique_window.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "files/window_messages.h"
+
+namespace vorn {
+
+QVBoxLayout* PrepareTechniqueWindow(QWidget* window, const QString& name) {
+  window->setObjectName(name);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setMinimumSize(640, 420);
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
+void SendToMainWindow(int message, int wparam) {
+  if (MainFrame()) MainFrame()->SendToMain(message, wparam);
+}
+
+void ShowMainProgress(int percent, const std::string& title) {
+  if (MainFrame()) MainFrame()->ShowProgress(percent, title);
+}
+
+bool MainPromptOnPlay() {
+  return MainFrame() && MainFrame()->PromptOnPlay();
+}
+
+bool MainAutoscaleOn() {
+  return MainFrame() && MainFrame()->AutoscaleOn();
+}
+
+bool MainAutorangeOn() {
+  return MainFrame() && MainFrame()->AutorangeOn();
+}
+
+}  // namespace vorn
