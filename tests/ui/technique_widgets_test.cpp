@@ -11,7 +11,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "files/record_io.h"
+#include "files/user_dialogs.h"
 #include "qt_test_support.h"
+#include "ui/file_errors.h"
 #include "ui/settings_buttons.h"
 #include "ui/status_panels.h"
 #include "ui/technique_window.h"
@@ -162,6 +165,23 @@ TEST(TechniqueWindowTest, MainWindowServicesReachTheMainWindowWhenThereIsOne) {
   SetMainFrame(nullptr);
   const std::vector<std::pair<int, int>> expected = {{WM_MENU_REFRESH, 0}, {WM_TIMER_ENABLE, 1}};
   EXPECT_EQ(frame.sent, expected);
+}
+
+TEST(ShowingFileErrorsTest, FileErrorsAreShownOthersPassOn) {
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped{dialogs};
+  int runs = 0;
+  EXPECT_TRUE(ShowingFileErrors([&] { ++runs; }));
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(dialogs.Messages().empty());
+
+  EXPECT_FALSE(ShowingFileErrors([] { throw FileError("Cannot write x.mls: disk full"); }));
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "Cannot write x.mls: disk full");
+  EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+
+  EXPECT_THROW(ShowingFileErrors([] { throw std::logic_error("bug"); }), std::logic_error);
+  EXPECT_EQ(dialogs.Messages().size(), 1u);
 }
 
 }  // namespace

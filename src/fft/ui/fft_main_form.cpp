@@ -24,6 +24,7 @@
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
+#include "ui/file_errors.h"
 #include "ui/status_panels.h"
 #include "ui/technique_window.h"
 #include "ui/toolbar_row.h"
@@ -592,11 +593,7 @@ std::vector<AnalysisCommand> TFFTMainForm::AnalysisCommands() {
 void TFFTMainForm::OpenFile(const std::string& path) {
   FftAnalyser& a = FftProcess();
   TakeAppSwitches();
-  try {
-    OpenFftFile(a, path, &FftNotes());
-  } catch (const FileError& e) {
-    ShowMessage(e.what(), "ERROR");
-  }
+  ShowingFileErrors([&] { OpenFftFile(a, path, &FftNotes()); });
   OverloadChanged(false);
   SyncView();
 }
@@ -604,22 +601,14 @@ void TFFTMainForm::OpenFile(const std::string& path) {
 void TFFTMainForm::SaveFile(const std::string& path) {
   FftAnalyser& a = FftProcess();
   if (!a.DataPresent()) return;
-  try {
-    SaveFftFile(a, path, FftNotes());
-  } catch (const FileError& e) {
-    ShowMessage(e.what(), "ERROR");
-  }
+  ShowingFileErrors([&] { SaveFftFile(a, path, FftNotes()); });
   RefreshStatus();
 }
 
 void TFFTMainForm::ExportText(const TWindowCommand& cmd) {
   const FftAnalyser& a = FftProcess();
   if (!a.DataPresent()) return;
-  try {
-    ExportFftText(a, cmd.Choice, cmd.Text1);
-  } catch (const FileError& e) {
-    ShowMessage(e.what(), "ERROR");
-  }
+  ShowingFileErrors([&] { ExportFftText(a, cmd.Choice, cmd.Text1); });
 }
 
 // ---- life cycle ---------------------------------------------------------------------------
@@ -662,13 +651,7 @@ void TFFTMainForm::RestoreDump() {
 void TFFTMainForm::closeEvent(QCloseEvent* e) {
   FftAnalyser& a = FftProcess();
   a.Stop();
-  if (a.DataPresent()) {
-    try {
-      WriteDump();
-    } catch (const FileError& err) {
-      ShowMessage(err.what(), "ERROR");
-    }
-  }
+  if (a.DataPresent()) ShowingFileErrors([this] { WriteDump(); });
   e->accept();
 }
 

@@ -29,6 +29,7 @@
 #include "mls/mls_sequence.h"
 #include "mls/mls_views.h"
 #include "mls/ui/mls_set_dlg.h"
+#include "ui/file_errors.h"
 #include "ui/status_panels.h"
 #include "ui/technique_window.h"
 #include "ui/toolbar_row.h"
@@ -728,12 +729,7 @@ void TMlsMainForm::SaveFile(const std::string& path) {
   doc.curve = MagnitudeCurve(p.engine.arrays.spectrum_re, p.engine.arrays.spectrum_im,
                              ViewContextFor(doc.settings, processed_relative_))
                   .curve;
-  try {
-    const std::filesystem::path written = SaveMlsFile(path, doc);
-    p.name_notes.name = written.filename().string();
-  } catch (const FileError& e) {
-    ShowMessage(e.what(), "ERROR");
-  }
+  ShowingFileErrors([&] { p.name_notes.name = SaveMlsFile(path, doc).filename().string(); });
   RefreshStatus();
 }
 
@@ -744,11 +740,9 @@ void TMlsMainForm::ExportText(const TWindowCommand& cmd) {
   doc.name_notes = p.name_notes;
   doc.settings = p.settings.running;
   doc.arrays = p.engine.arrays;
-  try {
+  ShowingFileErrors([&] {
     ExportMlsText(doc, cmd.Choice, cmd.SubChoice, cmd.Text1, {time_view_, processed_relative_});
-  } catch (const FileError& e) {
-    ShowMessage(e.what(), "ERROR");
-  }
+  });
 }
 
 void TMlsMainForm::RunCalibration() {
@@ -818,13 +812,8 @@ void TMlsMainForm::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  if (p.engine.data_present) {
-    try {
-      WriteDump();
-      p.was_open_with_data = true;
-    } catch (const FileError& err) {
-      ShowMessage(err.what(), "ERROR");
-    }
+  if (p.engine.data_present && ShowingFileErrors([this] { WriteDump(); })) {
+    p.was_open_with_data = true;
   }
   e->accept();
 }

@@ -13,6 +13,7 @@
 
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
+#include "ui/file_errors.h"
 #include "ui/settings_buttons.h"
 
 namespace vorn {
@@ -152,13 +153,7 @@ void TMlsSetDlg::OkClick() {
     e.window_start = 0;
     e.window_stop = e.size - 1;
   }
-  if (save_cb_->isChecked()) {
-    try {
-      SaveMlsSetup(e);
-    } catch (const FileError& err) {
-      ShowMessage(err.what(), "ERROR");
-    }
-  }
+  if (save_cb_->isChecked()) ShowingFileErrors([&e] { SaveMlsSetup(e); });
   accept();
 }
 

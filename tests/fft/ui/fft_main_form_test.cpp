@@ -333,6 +333,16 @@ TEST_F(FftWindowTest, SavedMeasurementOpensWithTheSameCurve) {
   EXPECT_TRUE(std::equal(spectrum.begin(), spectrum.end(), FftProcess().Shown(0).begin()));
   EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");
   EXPECT_TRUE(dialogs.Messages().empty());
+
+  // A file that cannot be written (a plain file stands where its folder should be) is
+  // reported, and the window keeps the name it showed.
+  WriteFileAtomic(root / "blocker", {});
+  TWindowCommand bad;
+  bad.Text1 = (root / "blocker/tone.fft").string();
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &bad);
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+  EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");
 }
 
 TEST_F(FftWindowTest, ClosingWritesTheDumpThatTheNextWindowReads) {
