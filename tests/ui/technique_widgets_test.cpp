@@ -3,10 +3,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +17,7 @@
 #include "files/user_dialogs.h"
 #include "qt_test_support.h"
 #include "ui/file_errors.h"
+#include "ui/group_box.h"
 #include "ui/settings_buttons.h"
 #include "ui/status_panels.h"
 #include "ui/technique_window.h"
@@ -165,6 +168,33 @@ TEST(TechniqueWindowTest, MainWindowServicesReachTheMainWindowWhenThereIsOne) {
   SetMainFrame(nullptr);
   const std::vector<std::pair<int, int>> expected = {{WM_MENU_REFRESH, 0}, {WM_TIMER_ENABLE, 1}};
   EXPECT_EQ(frame.sent, expected);
+}
+
+// The grouped radio buttons move into the frame, so each group chooses on its own.
+TEST(GroupBoxTest, RowsAndColumnsHoldTheirControlsInOrder) {
+  App();
+  QWidget dlg;
+  auto* a1 = new QRadioButton("Lin", &dlg);
+  auto* a2 = new QRadioButton("Exp", &dlg);
+  auto* b1 = new QRadioButton("Internal", &dlg);
+  auto* b2 = new QRadioButton("QC Box I Sense", &dlg);
+  QGroupBox* row = MakeGroupBox("Averaging ", GroupLayout::Row, {a1, a2}, &dlg);
+  QGroupBox* column = MakeGroupBox("Impedance ", GroupLayout::Column, {b1, b2}, &dlg);
+  EXPECT_EQ(row->title(), "Averaging ");
+  EXPECT_EQ(row->parentWidget(), &dlg);
+  ASSERT_NE(qobject_cast<QHBoxLayout*>(row->layout()), nullptr);
+  ASSERT_NE(qobject_cast<QVBoxLayout*>(column->layout()), nullptr);
+  EXPECT_EQ(row->layout()->indexOf(a1), 0);
+  EXPECT_EQ(row->layout()->indexOf(a2), 1);
+  EXPECT_EQ(column->layout()->indexOf(b1), 0);
+  EXPECT_EQ(column->layout()->indexOf(b2), 1);
+  EXPECT_EQ(a1->parentWidget(), row);
+  EXPECT_EQ(b2->parentWidget(), column);
+  a1->setChecked(true);
+  b1->setChecked(true);
+  b2->setChecked(true);
+  EXPECT_TRUE(a1->isChecked());
+  EXPECT_FALSE(b1->isChecked());
 }
 
 TEST(ShowingFileErrorsTest, FileErrorsAreShownOthersPassOn) {

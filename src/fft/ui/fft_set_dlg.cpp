@@ -13,6 +13,7 @@
 
 #include "fft/fft_analyser.h"
 #include "fft/fft_settings_edit.h"
+#include "ui/group_box.h"
 #include "ui/settings_buttons.h"
 
 namespace vorn {
@@ -46,10 +47,7 @@ TFFTSetDlg::TFFTSetDlg(FftAnalyser& analyser, bool trigger_button, QWidget* pare
   hold_min_->setObjectName("HoldMin");
   hold_max_ = new QRadioButton("Max", this);
   hold_max_->setObjectName("HoldMax");
-  auto* hold_box = new QGroupBox("Hold function", this);
-  auto* hold_row = new QHBoxLayout(hold_box);
-  hold_row->addWidget(hold_min_);
-  hold_row->addWidget(hold_max_);
+  auto* hold_box = MakeGroupBox("Hold function", GroupLayout::Row, {hold_min_, hold_max_}, this);
   axis_cb_ = new QComboBox(this);
   axis_cb_->setObjectName("AxisCB");
   axis_cb_->addItems({"Logarithmic", "1/3 Oct", "1/6 Oct", "Linear"});
@@ -63,10 +61,7 @@ TFFTSetDlg::TFFTSetDlg(FftAnalyser& analyser, bool trigger_button, QWidget* pare
   avg_lin_->setObjectName("AvgLin");
   avg_exp_ = new QRadioButton("Exp", this);
   avg_exp_->setObjectName("AvgExp");
-  auto* averaging = new QGroupBox("Averaging ", this);
-  auto* avg_row = new QHBoxLayout(averaging);
-  avg_row->addWidget(avg_lin_);
-  avg_row->addWidget(avg_exp_);
+  auto* averaging = MakeGroupBox("Averaging ", GroupLayout::Row, {avg_lin_, avg_exp_}, this);
 
   delay_ = new QLineEdit(this);
   delay_->setObjectName("DelayEdit");

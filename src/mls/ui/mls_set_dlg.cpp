@@ -14,6 +14,7 @@
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "ui/file_errors.h"
+#include "ui/group_box.h"
 #include "ui/settings_buttons.h"
 
 namespace vorn {
@@ -21,13 +22,6 @@ namespace vorn {
 namespace {
 constexpr int kSizes[] = {4096, 8192, 16384, 32768, 65536, 131072};
 constexpr int kRates[] = {48000, 24000, 12000, 8000};
-
-QGroupBox* Group(const QString& title, std::initializer_list<QWidget*> items, QWidget* parent) {
-  auto* g = new QGroupBox(title, parent);
-  auto* l = new QVBoxLayout(g);
-  for (QWidget* w : items) l->addWidget(w);
-  return g;
-}
 }  // namespace
 
 TMlsSetDlg::TMlsSetDlg(MlsSettingsCopies& settings, QWidget* parent)
@@ -65,17 +59,16 @@ TMlsSetDlg::TMlsSetDlg(MlsSettingsCopies& settings, QWidget* parent)
   form->addRow("Mls Size", size_cb_);
   form->addRow("Sampling Frequency", fs_cb_);
   form->addRow("Time Window", window_cb_);
-  auto* avg_group = new QGroupBox("Averages ", this);
-  auto* avg = new QHBoxLayout(avg_group);
-  avg->addWidget(averages_);
-  avg->addWidget(continuous_);
-  avg->addWidget(manual_);
-  auto* phase_group =
-      Group("Phase && Group Delay ", {phase_[0], phase_[1], phase_[2], wrap_cb_}, this);
+  auto* avg_group =
+      MakeGroupBox("Averages ", GroupLayout::Row, {averages_, continuous_, manual_}, this);
+  auto* phase_group = MakeGroupBox("Phase && Group Delay ", GroupLayout::Column,
+                                   {phase_[0], phase_[1], phase_[2], wrap_cb_}, this);
   phase_group->setObjectName("RadioGroup1");
-  auto* imp_group = Group("Impedance ", {impedance_[0], impedance_[1]}, this);
+  auto* imp_group =
+      MakeGroupBox("Impedance ", GroupLayout::Column, {impedance_[0], impedance_[1]}, this);
   imp_group->setObjectName("RadioGroup2");
-  auto* stim_group = Group("Stimuli ", {stimulus_[0], stimulus_[1]}, this);
+  auto* stim_group =
+      MakeGroupBox("Stimuli ", GroupLayout::Column, {stimulus_[0], stimulus_[1]}, this);
   stim_group->setObjectName("RadioGroup3");
 
   const SettingsButtons buttons = MakeSettingsButtons(
