@@ -15,11 +15,13 @@
 
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
+#include "graph/audio_graph.h"
 #include "qt_test_support.h"
 #include "ui/file_errors.h"
 #include "ui/group_box.h"
 #include "ui/settings_buttons.h"
 #include "ui/status_panels.h"
+#include "ui/technique_graph.h"
 #include "ui/technique_window.h"
 #include "ui/toolbar_row.h"
 
@@ -195,6 +197,30 @@ TEST(GroupBoxTest, RowsAndColumnsHoldTheirControlsInOrder) {
   b2->setChecked(true);
   EXPECT_TRUE(a1->isChecked());
   EXPECT_FALSE(b1->isChecked());
+}
+
+// A window that keeps what its graphs tell it.
+class GraphOwner : public QWidget {
+ public:
+  void GraphMessage(int message, int wparam) { got.push_back({message, wparam}); }
+  std::vector<std::pair<int, int>> got;
+};
+
+TEST(TechniqueGraphTest, GraphFillsItsHolderWithinTheMarginsAndReportsToTheWindow) {
+  App();
+  GraphOwner window;
+  auto* holder = new QWidget(&window);
+  holder->resize(400, 300);
+  auto* g = MakeTechniqueGraph<TAudioGraph>(holder, "Graph2", {.top = 0}, &window,
+                                            &GraphOwner::GraphMessage);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_EQ(window.findChild<TAudioGraph*>("Graph2"), g);
+  EXPECT_EQ(g->parentWidget(), holder);
+  EXPECT_EQ(g->geometry(), QRect(5, 0, 390, 295));
+  emit g->GraphMessage(WM_GRAPH_SCALE, 3);
+  const std::vector<std::pair<int, int>> expected = {{WM_GRAPH_SCALE, 3}};
+  EXPECT_EQ(window.got, expected);
 }
 
 TEST(ShowingFileErrorsTest, FileErrorsAreShownOthersPassOn) {

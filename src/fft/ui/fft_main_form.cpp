@@ -26,6 +26,7 @@
 #include "graph/audio_graph.h"
 #include "ui/file_errors.h"
 #include "ui/status_panels.h"
+#include "ui/technique_graph.h"
 #include "ui/technique_window.h"
 #include "ui/toolbar_row.h"
 
@@ -95,14 +96,10 @@ TFFTMainForm::TFFTMainForm(QWidget* parent) : QWidget(parent) {
   graphs->addWidget(holder1_, 1);
   graphs->addWidget(holder2_, 1);
   layout->addWidget(area, 1);
-  graph1_ = new TAudioGraph(holder1_);
-  graph1_->setObjectName("Graph1");
-  graph1_->SetMargins(5, 5, 5, 5);
-  graph2_ = new TAudioGraph(holder2_);
-  graph2_->setObjectName("Graph2");
-  graph2_->SetMargins(5, 5, 0, 5);
-  connect(graph1_, &TAudioFrame::GraphMessage, this, &TFFTMainForm::GraphMessage);
-  connect(graph2_, &TAudioFrame::GraphMessage, this, &TFFTMainForm::GraphMessage);
+  graph1_ = MakeTechniqueGraph<TAudioGraph>(holder1_, "Graph1", {5, 5, 5, 5}, this,
+                                            &TFFTMainForm::GraphMessage);
+  graph2_ = MakeTechniqueGraph<TAudioGraph>(holder2_, "Graph2", {5, 5, 0, 5}, this,
+                                            &TFFTMainForm::GraphMessage);
 
   const StatusPanels status = MakeStatusPanels(this, "StatusInfo");
   status_ = status.bar;

@@ -31,6 +31,7 @@
 #include "mls/ui/mls_set_dlg.h"
 #include "ui/file_errors.h"
 #include "ui/status_panels.h"
+#include "ui/technique_graph.h"
 #include "ui/technique_window.h"
 #include "ui/toolbar_row.h"
 
@@ -84,14 +85,10 @@ TMlsMainForm::TMlsMainForm(QWidget* parent) : QWidget(parent) {
   graph_area_ = new QWidget(this);
   graph_area_->setObjectName("GraphArea");
   layout->addWidget(graph_area_, 1);
-  freq_ = new TAudioGraph(graph_area_);
-  freq_->setObjectName("FreqGraph");
-  freq_->SetMargins(5, 5, 5, 5);
-  time_ = new TAudioGraphLin(graph_area_);
-  time_->setObjectName("TimeGraph");
-  time_->SetMargins(5, 5, 5, 5);
-  connect(freq_, &TAudioFrame::GraphMessage, this, &TMlsMainForm::GraphMessage);
-  connect(time_, &TAudioFrame::GraphMessage, this, &TMlsMainForm::GraphMessage);
+  freq_ = MakeTechniqueGraph<TAudioGraph>(graph_area_, "FreqGraph", {}, this,
+                                          &TMlsMainForm::GraphMessage);
+  time_ = MakeTechniqueGraph<TAudioGraphLin>(graph_area_, "TimeGraph", {}, this,
+                                             &TMlsMainForm::GraphMessage);
 
   const StatusPanels status = MakeStatusPanels(this, "StatusSettings");
   status_file_ = status.file;
