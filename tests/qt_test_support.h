@@ -1,15 +1,22 @@
 #pragma once
 // Shared fixtures of the Qt window tests: the one QApplication of a test program (on the
-// offscreen platform unless the environment names another) and a stand-in for the main
-// window that records what a technique window sends it.
+// offscreen platform unless the environment names another), a stand-in for the main
+// window that records what a technique window sends it, and the base of a technique
+// window's tests.
 
+#include <gtest/gtest.h>
 #include <QApplication>
+#include <QSize>
 #include <QtGlobal>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "files/user_dialogs.h"
 #include "files/window_messages.h"
+#include "hardware/backend.h"
+#include "test_support.h"
 
 namespace vorn::test {
 
@@ -35,6 +42,38 @@ class RecordingFrame : public MainFrameLink {
   std::vector<std::pair<int, int>> sent;
   bool autoscale = false;
   bool prompt = false;
+};
+
+// A technique window under test: a private data root, message boxes recorded instead of
+// shown, the recording main window in force. The test starts the hardware session it needs
+// and opens the window; the window goes first, then the session, then the main window.
+template <typename Form>
+class TechniqueWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    SetMainFrame(&frame);
+  }
+  void TearDown() override {
+    window.reset();
+    session.reset();
+    SetMainFrame(nullptr);
+  }
+  // The window, shown at `size`; the test owns it, so closing it does not delete it.
+  Form& OpenWindow(QSize size) {
+    window = std::make_unique<Form>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(size);
+    window->show();
+    return *window;
+  }
+
+  TempDataRoot root;
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped{dialogs};
+  RecordingFrame frame;
+  std::unique_ptr<HardwareSession> session;
+  std::unique_ptr<Form> window;
 };
 
 }  // namespace vorn::test

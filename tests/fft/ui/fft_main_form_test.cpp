@@ -44,11 +44,10 @@ void SetLevel(float dbu) {
   SetOutputLevel(dbu);
 }
 
-class FftWindowTest : public ::testing::Test {
+class FftWindowTest : public test::TechniqueWindowTest<TFFTMainForm> {
  protected:
   void SetUp() override {
-    App();
-    SetMainFrame(&frame);
+    TechniqueWindowTest::SetUp();
     session = std::make_unique<HardwareSession>(
         HardwareOptions{.backend = "sim", .dut = "wire", .noise = 0});
     InputRange = 0;
@@ -67,16 +66,9 @@ class FftWindowTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     StopGenerator();
-    session.reset();
-    SetMainFrame(nullptr);
+    TechniqueWindowTest::TearDown();
   }
-  TFFTMainForm& Open() {
-    window = std::make_unique<TFFTMainForm>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(1000, 640);
-    window->show();
-    return *window;
-  }
+  TFFTMainForm& Open() { return OpenWindow({1000, 640}); }
   // Lets the event loop run the analyser's passes while simulated time goes by, until
   // `done` or a generous bound.
   template <typename Done>
@@ -104,13 +96,6 @@ class FftWindowTest : public ::testing::Test {
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
   }
-
-  test::TempDataRoot root;
-  RecordingDialogs dialogs;
-  ScopedDialogs scoped{dialogs};
-  RecordingFrame frame;
-  std::unique_ptr<HardwareSession> session;
-  std::unique_ptr<TFFTMainForm> window;
 };
 
 TEST_F(FftWindowTest, GoRunsLinearAveragingToItsTargetAndShowsIt) {

@@ -33,16 +33,15 @@ float CurveAt(const TCurveRecord& c, float f) {
   return c.Points[static_cast<int>(std::lround(pos))];
 }
 
-class MlsWindowTest : public ::testing::Test {
+class MlsWindowTest : public test::TechniqueWindowTest<TMlsMainForm> {
  protected:
   void SetUp() override {
-    App();
+    TechniqueWindowTest::SetUp();
     TMlsProcess& p = MlsProcess();
     p.engine = TMlsEngine{};
     p.settings = {DefaultMlsSettings(), DefaultMlsSettings()};
     p.name_notes = {};
     p.was_open_with_data = false;
-    SetMainFrame(&frame);
     HardwareOptions o;
     o.backend = "sim";
     o.dut = "wire";
@@ -51,25 +50,7 @@ class MlsWindowTest : public ::testing::Test {
     OutputLevel = 0.0f;
     session = std::make_unique<HardwareSession>(o);
   }
-  void TearDown() override {
-    window.reset();
-    session.reset();
-    SetMainFrame(nullptr);
-  }
-  TMlsMainForm& Open() {
-    window = std::make_unique<TMlsMainForm>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(900, 600);
-    window->show();
-    return *window;
-  }
-
-  test::TempDataRoot root;
-  RecordingDialogs dialogs;
-  ScopedDialogs scoped{dialogs};
-  RecordingFrame frame;
-  std::unique_ptr<HardwareSession> session;
-  std::unique_ptr<TMlsMainForm> window;
+  TMlsMainForm& Open() { return OpenWindow({900, 600}); }
 };
 
 TEST_F(MlsWindowTest, GoMeasuresTheWireAtTheOutputLevel) {
