@@ -1,5 +1,7 @@
 #include "app/app_options.h"
 
+#include "app/mls_view_option.h"
+
 namespace vorn {
 
 std::string AppUsage() {
@@ -8,6 +10,8 @@ std::string AppUsage() {
          "  FILE  a measurement file (.mls, .mlsi, ...) to open; when VORN already runs it\n"
          "        opens there\n"
          "  --screenshot PNG    start up, save a picture of the window and close\n"
+         "  --view NAME         with --screenshot: the MLS window's view (magnitude, phase,\n"
+         "                      impulse, step, schroeder, etc)\n"
          "  --quit-after-start  start up and close again (start-up checks)\n";
 }
 
@@ -19,6 +23,7 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
     if (a == "--backend") target = &out.backend;
     if (a == "--dut") target = &out.dut;
     if (a == "--screenshot") target = &out.screenshot;
+    if (a == "--view") target = &out.view;
     if (target) {
       if (i + 1 >= args.size()) {
         error = "option " + a.toStdString() + " needs a value";
@@ -46,6 +51,11 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
   if (!out.backend.empty() && out.backend != "none" && out.backend != "sim" &&
       out.backend != "linux") {
     error = "unknown backend '" + out.backend + "' (use none, sim or linux)";
+    return false;
+  }
+  if (!out.view.empty() && !IsMlsViewName(out.view)) {
+    error =
+        "unknown view '" + out.view + "' (use magnitude, phase, impulse, step, schroeder or etc)";
     return false;
   }
   return true;

@@ -16,6 +16,7 @@ struct AppOptions {
   bool no_splash = false;           // --no-splash
   bool quit_after_start = false;    // --quit-after-start: start up, then close (scripts)
   std::string screenshot;           // --screenshot PNG: start up, save the window, close
+  std::string view;                 // --view NAME: the MLS view the screenshot shows
   bool help = false;                // --help
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/app_options.h"
 #include "app/main_form.h"
+#include "app/mls_view_option.h"
 #include "app/qt_dialogs.h"
 #include "app/single_instance.h"
 #include "app/splash_form.h"
@@ -75,6 +76,14 @@ int main(int argc, char** argv) {
     splash.reset();
     if (!options.screenshot.empty()) {
       QApplication::processEvents();
+      if (!options.view.empty()) {
+        if (!vorn::ShowMlsView(form, options.view)) {
+          std::fprintf(stderr, "vorn: no MLS window to show the view %s in\n",
+                       options.view.c_str());
+          rc = 1;
+        }
+        QApplication::processEvents();
+      }
       if (!form.grab().save(QString::fromStdString(options.screenshot))) {
         std::fprintf(stderr, "vorn: cannot write %s\n", options.screenshot.c_str());
         rc = 1;

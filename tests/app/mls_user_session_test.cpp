@@ -18,6 +18,7 @@
 #include "app/app_options.h"
 #include "app/autofile.h"
 #include "app/main_form.h"
+#include "app/mls_view_option.h"
 #include "app/single_instance.h"
 #include "app/technique_windows.h"
 #include "app/window_registry.h"
@@ -312,6 +313,40 @@ TEST_F(MlsUserSession, SettingsDialogCancelRestoresBothRecords) {
   EXPECT_EQ(MlsProcess().settings.running, before.running);
   EXPECT_EQ(mls->FreqGraph()->MainInput, curve);
   EXPECT_EQ(mls->StatusSettingsText(), kDefaultSettingsText);
+}
+
+// The view a screenshot start asks for, by name.
+TEST_F(MlsUserSession, ViewOptionShowsTheNamedView) {
+  AppOptions o;
+  std::string error;
+  EXPECT_FALSE(ParseAppOptions({"vorn", "--view", "spectrum"}, o, error));
+  EXPECT_NE(error.find("spectrum"), std::string::npos) << error;
+  StartProgram();
+  EXPECT_FALSE(ShowMlsView(*form, "phase"));  // no MLS window yet
+  TMlsMainForm* mls = OpenMlsWindow();
+  ASSERT_NE(mls, nullptr);
+  Click(mls, "GoTB");
+  struct Case {
+    const char* name;
+    const char* caption;
+    int domain, display, time_view;
+  };
+  const Case cases[] = {{"phase", "MLS - Frequency Response", 0, 1, 0},
+                        {"impulse", "MLS - Impulse Response", 1, 1, 0},
+                        {"step", "MLS - Step Response", 1, 1, 1},
+                        {"schroeder", "MLS - Schroeder Plot", 1, 1, 2},
+                        {"etc", "MLS - ETC Plot", 1, 1, 3},
+                        {"magnitude", "MLS - Frequency Response", 0, 0, 3}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ParseAppOptions({"vorn", "--view", c.name}, o, error)) << error;
+    ASSERT_TRUE(ShowMlsView(*form, o.view)) << c.name;
+    EXPECT_EQ(mls->windowTitle(), c.caption) << c.name;
+    EXPECT_EQ(mls->Domain(), c.domain) << c.name;
+    EXPECT_EQ(mls->Display(), c.display) << c.name;
+    EXPECT_EQ(mls->TimeView(), c.time_view) << c.name;
+  }
+  EXPECT_EQ(mls->FreqGraph()->LeftLabel, "dBV");
+  EXPECT_FALSE(ShowMlsView(*form, "spectrum"));
 }
 
 // Starts the real program as a later instance on the same data root.
