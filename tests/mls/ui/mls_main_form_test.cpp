@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
@@ -75,6 +78,34 @@ TEST_F(MlsWindowTest, GoMeasuresTheWireAtTheOutputLevel) {
       std::find(frame.sent.begin(), frame.sent.end(), std::make_pair(int(WM_TIMER_ENABLE), 0)),
       frame.sent.end());
   EXPECT_EQ(frame.sent.back(), std::make_pair(int(WM_TIMER_ENABLE), 1));
+}
+
+// Every toolbar button draws its icon, from the set that suits the palette: the dark set
+// while the window colour is dark.
+TEST_F(MlsWindowTest, ToolbarIconsComeFromTheSetOfThePalette) {
+  auto images = [this] {
+    std::vector<QImage> out;
+    for (QToolButton* b : window->findChild<QWidget*>("MlsToolBar")->findChildren<QToolButton*>()) {
+      const QPixmap pm = b->icon().pixmap(QSize(22, 22));
+      EXPECT_FALSE(pm.isNull()) << b->objectName().toStdString();
+      out.push_back(pm.toImage());
+    }
+    return out;
+  };
+  Open();
+  const std::vector<QImage> light = images();
+  EXPECT_EQ(light.size(), 14u);
+  window.reset();
+
+  const QPalette before = QApplication::palette();
+  QPalette dark = before;
+  dark.setColor(QPalette::Window, QColor(30, 30, 30));
+  QApplication::setPalette(dark);
+  Open();
+  const std::vector<QImage> dark_set = images();
+  QApplication::setPalette(before);
+  ASSERT_EQ(dark_set.size(), light.size());
+  for (std::size_t i = 0; i < light.size(); ++i) EXPECT_NE(dark_set[i], light[i]) << i;
 }
 
 TEST_F(MlsWindowTest, TimeViewsSetCaptionsScalesAndMenuCommands) {
