@@ -906,7 +906,7 @@ bool TMainForm::ForwardArrowKey(int key_code) {
   return true;
 }
 
-void TMainForm::StopLoopOnKey(QObject* watched) {
+void TMainForm::StopLoopOnInput(QObject* watched) {
   auto* widget = qobject_cast<QWidget*>(watched);
   QMdiSubWindow* active = mdi_->activeSubWindow();
   MeasurementWindow* w = AsMeasurement(active);
@@ -919,6 +919,11 @@ void TMainForm::StopLoopOnKey(QObject* watched) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+  // A click taken by the graph never reaches the MLS window either. The loop button's own
+  // click releases it already; stopping here as well would press it again.
+  if (e->type() == QEvent::MouseButtonPress && watched->objectName() != "LoopTB") {
+    StopLoopOnInput(watched);
+  }
   if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease &&
       e->type() != QEvent::ShortcutOverride) {
     return QMainWindow::eventFilter(watched, e);
@@ -927,7 +932,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
   // A key that ends up as a shortcut or in a toolbar control never reaches the MLS
   // window itself; it still has to stop a running loop.
   if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
-    StopLoopOnKey(watched);
+    StopLoopOnInput(watched);
   }
   if (e->type() == QEvent::ShortcutOverride) return false;
   if (key->key() == Qt::Key_Shift) {

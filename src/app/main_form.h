@@ -123,8 +123,9 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   void UpdateGeneratorButton();
 
   bool ForwardArrowKey(int key_code);
-  // Any key typed into the MLS window while it measures in a loop ends the loop.
-  void StopLoopOnKey(QObject* watched);
+  // Any key typed or click made into the MLS window while it measures in a loop ends the
+  // loop.
+  void StopLoopOnInput(QObject* watched);
   void UpdateCaption();
   void ShowStatus(const QString& text);
   std::string LastDataFolder() const;

@@ -222,10 +222,20 @@ TEST_F(MlsUserSession, SaveAsCloseReopenWindowAndFile) {
   EXPECT_EQ(mls->FreqGraph()->MainInput, curve);
 }
 
-// A loop runs pass after pass until the user presses a key in the window.
-class MlsLoopKey : public MlsUserSession, public ::testing::WithParamInterface<int> {};
+// A loop runs pass after pass until the user presses a key or clicks in the window.
+struct Interrupt {
+  const char* name;
+  int key;               // a key typed into the focused control, or
+  const char* click_on;  // a click on this child ("" for the frequency graph)
+};
+void PrintTo(const Interrupt& i, std::ostream* os) {
+  *os << i.name;
+}
 
-TEST_P(MlsLoopKey, StopsTheLoop) {
+class MlsLoopStop : public MlsUserSession, public ::testing::WithParamInterface<Interrupt> {};
+
+TEST_P(MlsLoopStop, EndsTheLoop) {
+  const Interrupt& how = GetParam();
   StartProgram();
   TMlsMainForm* mls = OpenMlsWindow();
   ASSERT_NE(mls, nullptr);
@@ -236,9 +246,9 @@ TEST_P(MlsLoopKey, StopsTheLoop) {
   Click(mls, "LoopTB");
   ASSERT_TRUE(mls->Button("LoopTB")->isChecked());
 
-  // Counts the passes as the engine ends them; presses the key once three have run.
+  // Counts the passes as the engine ends them; interrupts once three have run.
   int passes = 0;
-  bool pressed = false, watchdog = false;
+  bool done = false, watchdog = false;
   MlsCallbacks& calls = MlsProcess().engine.callbacks;
   const auto timer_enable = calls.timer_enable;
   calls.timer_enable = [&passes, timer_enable](int on) {
@@ -248,13 +258,19 @@ TEST_P(MlsLoopKey, StopsTheLoop) {
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (pressed || passes < 3 || !mls->IsMeasuring()) return;
-    pressed = true;
-    QWidget* target = QApplication::focusWidget();
-    if (!target || !mls->isAncestorOf(target)) target = mls;
-    QTest::keyClick(target, static_cast<Qt::Key>(GetParam()));
+    if (done || passes < 3 || !mls->IsMeasuring()) return;
+    done = true;
+    if (how.key) {
+      QWidget* target = QApplication::focusWidget();
+      if (!target || !mls->isAncestorOf(target)) target = mls;
+      QTest::keyClick(target, static_cast<Qt::Key>(how.key));
+    } else {
+      QWidget* target = *how.click_on ? mls->findChild<QWidget*>(how.click_on)
+                                      : static_cast<QWidget*>(mls->FreqGraph());
+      QTest::mouseClick(target ? target : mls, Qt::LeftButton);
+    }
   });
-  // Should the key be lost, the loop is released here and the test fails.
+  // Should the interruption be lost, the loop is released here and the test fails.
   QTimer::singleShot(20000, mls, [&] {
     watchdog = true;
     mls->Button("LoopTB")->setChecked(false);
@@ -262,19 +278,25 @@ TEST_P(MlsLoopKey, StopsTheLoop) {
   poll.start();
   Click(mls, "GoTB");
   poll.stop();
-  EXPECT_TRUE(pressed);
-  EXPECT_FALSE(watchdog) << "the loop went on after the key";
+  calls.timer_enable = timer_enable;
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(watchdog) << "the loop went on after " << how.name;
   EXPECT_FALSE(mls->IsMeasuring());
   EXPECT_FALSE(mls->Button("LoopTB")->isChecked());
   EXPECT_TRUE(mls->HoldsMeasurement());
-  // The pass under way when the key came is the last one.
+  // The pass under way at the interruption is the last one.
   EXPECT_LE(passes, 5);
-  calls.timer_enable = timer_enable;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, MlsLoopKey,
-                         ::testing::Values(Qt::Key_Escape, Qt::Key_A, Qt::Key_Space, Qt::Key_G,
-                                           Qt::Key_Up));
+INSTANTIATE_TEST_SUITE_P(KeysAndClicks, MlsLoopStop,
+                         ::testing::Values(Interrupt{"Escape", Qt::Key_Escape, ""},
+                                           Interrupt{"A", Qt::Key_A, ""},
+                                           Interrupt{"Space", Qt::Key_Space, ""},
+                                           Interrupt{"G, the Go shortcut", Qt::Key_G, ""},
+                                           Interrupt{"Up, forwarded to the graph", Qt::Key_Up, ""},
+                                           Interrupt{"click on the graph", 0, ""},
+                                           Interrupt{"click on the status bar", 0, "StatusBar"},
+                                           Interrupt{"click on the loop button", 0, "LoopTB"}));
 
 TEST_F(MlsUserSession, SettingsDialogCancelRestoresBothRecords) {
   StartProgram();
