@@ -1,8 +1,6 @@
 #include "app/app_icons.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QPalette>
+#include "ui/technique_icons.h"
 
 static void InitAppResourcesOutsideNamespace() {
   Q_INIT_RESOURCE(app);
@@ -15,15 +13,9 @@ void InitAppResources() {
   (void)done;
 }
 
-bool DarkPalette() {
-  return QApplication::palette().color(QPalette::Window).lightness() < 128;
-}
-
 QIcon AppIcon(const QString& name) {
   InitAppResources();
-  const QString path =
-      QStringLiteral(":/icons/app/%1/%2.svg").arg(DarkPalette() ? "dark" : "light", name);
-  return QFile::exists(path) ? QIcon(path) : QIcon();
+  return TechniqueIcon("app", name);
 }
 
 }  // namespace vorn

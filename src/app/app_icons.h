@@ -11,7 +11,5 @@ namespace vorn {
 void InitAppResources();
 // The icon `name` (e.g. "open") of the set that suits the current palette.
 QIcon AppIcon(const QString& name);
-// True when the window background is dark, so the light-stroked set is used.
-bool DarkPalette();
 
 }  // namespace vorn

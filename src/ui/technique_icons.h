@@ -11,7 +11,7 @@
 namespace vorn {
 
 // The icon `name` of the technique folder `folder` ("mls", "fft", ...) for the current
-// palette.
+// palette; a null icon when the glyph does not exist.
 QIcon TechniqueIcon(const QString& folder, const QString& name);
 
 }  // namespace vorn
