@@ -260,15 +260,7 @@ FftMeasurement DecodeFftFile(const std::vector<std::uint8_t>& bytes, const std::
 
 void SaveFftFile(FftAnalyser& a, const std::filesystem::path& path, const std::string& notes) {
   TFFTSettings s = a.Running();
-  const TFFTSettings& e = a.Edited();
-  s.Graph1Top = e.Graph1Top;
-  s.Graph1Bottom = e.Graph1Bottom;
-  s.Graph2Top = e.Graph2Top;
-  s.Graph2Bottom = e.Graph2Bottom;
-  s.Graph1XStart = e.Graph1XStart;
-  s.Graph1XStop = e.Graph1XStop;
-  s.Graph2XStart = e.Graph2XStart;
-  s.Graph2XStop = e.Graph2XStop;
+  CopyGraphRanges(a.Edited(), s);
   FftMeasurement m;
   m.name = path.filename().string();
   m.notes = notes;
@@ -314,14 +306,7 @@ bool OpenFftFile(FftAnalyser& a, const std::filesystem::path& path, std::string*
       s.Graph2Bottom = s.Graph1Bottom;
     }
     if (s.Axis == before.Axis && s.Rate == before.Rate && s.Unit == before.Unit && !a.auto_scale) {
-      s.Graph1Top = before.Graph1Top;
-      s.Graph1Bottom = before.Graph1Bottom;
-      s.Graph1XStart = before.Graph1XStart;
-      s.Graph1XStop = before.Graph1XStop;
-      s.Graph2Top = before.Graph2Top;
-      s.Graph2Bottom = before.Graph2Bottom;
-      s.Graph2XStart = before.Graph2XStart;
-      s.Graph2XStop = before.Graph2XStop;
+      CopyGraphRanges(before, s);
     }
     if (m.isa_board) {
       s.Rate = before.Rate;

@@ -146,6 +146,17 @@ void SanitiseFftSettings(TFFTSettings& s) {
   }
 }
 
+void CopyGraphRanges(const TFFTSettings& from, TFFTSettings& to) {
+  to.Graph1Top = from.Graph1Top;
+  to.Graph1Bottom = from.Graph1Bottom;
+  to.Graph1XStart = from.Graph1XStart;
+  to.Graph1XStop = from.Graph1XStop;
+  to.Graph2Top = from.Graph2Top;
+  to.Graph2Bottom = from.Graph2Bottom;
+  to.Graph2XStart = from.Graph2XStart;
+  to.Graph2XStop = from.Graph2XStop;
+}
+
 void ApplyFrequencyRange(TFFTSettings& s) {
   const float fs = s.Rate;
   if (s.Axis == kFftAxisLinear) {

@@ -87,6 +87,9 @@ void SanitiseFftSettings(TFFTSettings& s);
 // fs x 0.4654).
 void ApplyFrequencyRange(TFFTSettings& s);
 
+// Copies what the two graphs show (both vertical ranges and both x ranges) from `from`.
+void CopyGraphRanges(const TFFTSettings& from, TFFTSettings& to);
+
 // The hold kind (true = maximum) that a loaded record implies; maximum wins when both
 // holds are set, and the current kind stays when neither is.
 bool HoldKindFromRecord(const TFFTSettings& s, bool current);
