@@ -13,13 +13,13 @@ namespace vorn {
 namespace {
 
 float VoltsPerCount() {
-  return static_cast<float>(std::sqrt(2.0) / 32767.0 / RangeGain[InputRange + 4]);
+  return static_cast<float>(std::sqrt(2.0) / 32767.0 / Board().RangeGain[Board().InputRange + 4]);
 }
 
 TEST(MlsEngine, LoopBackGivesTheUnitPulseInVolts) {
   test::TempDataRoot root;
   HardwareSession hw({.backend = "none"});
-  SignalScale = kStartAmplitudeFactor;  // the output factor of the no-hardware mode
+  Board().SignalScale = kStartAmplitudeFactor;  // the output factor of the no-hardware mode
   TMlsEngine e;
   TMlsSettings s;
   s.size = 4096;

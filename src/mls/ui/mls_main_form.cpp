@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/mls_sequence.h"
 #include "files/data_root.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
@@ -26,7 +27,6 @@
 #include "hardware/microphone.h"
 #include "mls/mls_export.h"
 #include "mls/mls_file.h"
-#include "mls/mls_sequence.h"
 #include "mls/mls_views.h"
 #include "mls/ui/mls_set_dlg.h"
 #include "ui/file_errors.h"
@@ -498,7 +498,7 @@ void TMlsMainForm::GoButtonClick() {
   const TMlsSettings& s = p.settings.running;
   engine.Prepare(s);
   engine.autorange = MainAutorangeOn();
-  engine.board.output_level_db = OutputLevel;
+  engine.board.output_level_db = Board().OutputLevel;
   freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.unit, false));
   time_->YLabel = QString::fromStdString(TimeYLabel(s.unit));
   do {
