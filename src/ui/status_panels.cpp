@@ -29,13 +29,15 @@ StatusPanels MakeStatusPanels(QWidget* owner, const QString& info_name) {
 
 void ShowDataOrigin(QLabel* origin_panel, const std::string& notes) {
   const std::optional<std::string> dut = LabDutOf(notes);
-  origin_panel->setText(dut ? "VIRTUAL LAB: simulated, DUT " + QString::fromStdString(*dut)
-                            : QString());
-  origin_panel->setToolTip(dut ? QStringLiteral("These data come from the virtual lab, a "
-                                                "software model of the board: they are not a "
-                                                "measurement of a real device.")
-                               : QString());
   origin_panel->setVisible(dut.has_value());
+  if (!dut) return;
+  origin_panel->setText(QStringLiteral("VIRTUAL LAB: simulated"));
+  // The information panel gives way: the mark stays whole however narrow the window.
+  origin_panel->setMinimumWidth(origin_panel->sizeHint().width());
+  origin_panel->setToolTip(QStringLiteral("These data come from the virtual lab, a software "
+                                          "model of the board, not from a measurement of a "
+                                          "real device.\nDevice under test: %1")
+                               .arg(QString::fromStdString(*dut)));
 }
 
 void ShowFileName(QLabel* file_panel, const std::string& name) {

@@ -28,8 +28,8 @@ StatusPanels MakeStatusPanels(QWidget* owner, const QString& info_name);
 // The file-name panel's text for the file the window's data came from or went to.
 void ShowFileName(QLabel* file_panel, const std::string& name);
 
-// The origin panel for data with these notes: "VIRTUAL LAB: simulated, DUT <device>" when
-// the notes carry the virtual lab's mark, hidden otherwise.
+// The origin panel for data with these notes: "VIRTUAL LAB: simulated", with the device
+// under test in its tip, when the notes carry the virtual lab's mark; hidden otherwise.
 void ShowDataOrigin(QLabel* origin_panel, const std::string& notes);
 
 // Compact mode hides the bar; back from it, the bar has its standard height.

@@ -343,7 +343,8 @@ TEST_F(FftWindowTest, SimulatedSpectraSaySoInTheirNotesAndStatus) {
   ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
   const std::string mark = std::string(kLabMarkPrefix) + "wire";
   EXPECT_EQ(FftNotes(), mark);
-  EXPECT_EQ(origin(), "VIRTUAL LAB: simulated, DUT wire");
+  EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
+  EXPECT_TRUE(w.findChild<QLabel*>("StatusOrigin")->toolTip().endsWith("Device under test: wire"));
   TWindowCommand cmd;
   TWindowCommand::SetText(cmd.Text1, "tone at 1 kHz");
   w.HandleMessage(WM_WINDOW_COMMAND, kCmdNotes, &cmd);
@@ -368,7 +369,7 @@ TEST_F(FftWindowTest, SimulatedSpectraSaySoInTheirNotesAndStatus) {
   EXPECT_EQ(origin(), "");
   TWindowCommand::SetText(cmd.Text1, lab_file);
   w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
-  EXPECT_EQ(origin(), "VIRTUAL LAB: simulated, DUT wire");
+  EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
 }
 
 TEST_F(FftWindowTest, ClosingWritesTheDumpThatTheNextWindowReads) {

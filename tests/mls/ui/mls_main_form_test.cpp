@@ -444,7 +444,8 @@ TEST_F(MlsWindowTest, SimulatedDataSaySoInTheirNotesAndStatus) {
   const std::string mark = std::string(kLabMarkPrefix) + "wire";
   w.GoButtonClick();
   EXPECT_EQ(MlsProcess().name_notes.notes, mark);
-  EXPECT_EQ(origin(), "VIRTUAL LAB: simulated, DUT wire");
+  EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
+  EXPECT_TRUE(w.findChild<QLabel*>("StatusOrigin")->toolTip().endsWith("Device under test: wire"));
   TWindowCommand cmd;
   TWindowCommand::SetText(cmd.Text1, "left speaker");
   w.HandleMessage(WM_WINDOW_COMMAND, kCmdNotes, &cmd);
@@ -474,7 +475,7 @@ TEST_F(MlsWindowTest, SimulatedDataSaySoInTheirNotesAndStatus) {
   // Opening the lab's file shows that it is simulated again.
   TWindowCommand::SetText(cmd.Text1, lab_file);
   w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
-  EXPECT_EQ(origin(), "VIRTUAL LAB: simulated, DUT wire");
+  EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
   TWindowCommand::SetText(cmd.Text1, real_file);
   w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
   EXPECT_EQ(origin(), "");
