@@ -25,9 +25,9 @@ double Dbu(double volts) {
 struct FftCase {
   const char* generator;
   const char* unit;
-  std::size_t bin;   // of 4096 at 48 kHz (11.71875 Hz wide)
-  double volts;      // rms the tone leaves in its bin
-  double level;      // expected reading in the unit
+  std::size_t bin;  // of 4096 at 48 kHz (11.71875 Hz wide)
+  double volts;     // rms the tone leaves in its bin
+  double level;     // expected reading in the unit
   double level_tol;
 };
 
@@ -74,17 +74,15 @@ TEST_P(CliFft, ToneThroughTheWireIsSavedAtItsBinAndLevel) {
   EXPECT_GT(block_peak, 1000.0f);  // the tone's time block is stored, not zeros
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CliFft,
-                         ::testing::Values(FftCase{"sine:f=1500,level=-6", "dBu", 128,
-                                                   0.775 * std::pow(10.0, -0.3), -6.0, 0.03},
-                                           FftCase{"sine:f=750,level=0", "dBV", 64, 0.775,
-                                                   20.0 * std::log10(0.775), 0.03},
-                                           // 1000 Hz is bin 85 1/3: without a window
-                                           // bin 85 holds sin(pi/3) / (pi/3) of it.
-                                           FftCase{"sine:f=1000,level=0", "dBV", 85,
-                                                   0.775 * kThirdBinScallop,
-                                                   20.0 * std::log10(0.775 * kThirdBinScallop),
-                                                   0.03}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliFft,
+    ::testing::Values(
+        FftCase{"sine:f=1500,level=-6", "dBu", 128, 0.775 * std::pow(10.0, -0.3), -6.0, 0.03},
+        FftCase{"sine:f=750,level=0", "dBV", 64, 0.775, 20.0 * std::log10(0.775), 0.03},
+        // 1000 Hz is bin 85 1/3: without a window
+        // bin 85 holds sin(pi/3) / (pi/3) of it.
+        FftCase{"sine:f=1000,level=0", "dBV", 85, 0.775 * kThirdBinScallop,
+                20.0 * std::log10(0.775 * kThirdBinScallop), 0.03}));
 
 struct GenerateCase {
   const char* dut;

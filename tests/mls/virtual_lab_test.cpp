@@ -3,8 +3,8 @@
 
 #include <cmath>
 #include <complex>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "hardware/backend.h"
