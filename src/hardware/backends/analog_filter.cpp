@@ -75,6 +75,20 @@ std::vector<std::array<double, 3>> MappedFactors(const std::vector<cd>& roots, d
   return out;
 }
 
+// acc[i] = sum over k of taps[k] * src[i - k], i < m (src points at the newest input of
+// the tile's first output). Built for the wide vector units too where the processor has
+// them: this loop is most of the lab's cost.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("arch=haswell", "default")))
+#endif
+void FirTile(const double* taps, int ntaps, const double* src, double* acc, std::size_t m) {
+  for (int k = 0; k < ntaps; ++k) {
+    const double c = taps[k];
+    const double* in = src - k;
+    for (std::size_t i = 0; i < m; ++i) acc[i] += c * in[i];
+  }
+}
+
 }  // namespace
 
 cd AnalogResponse::Rational(double hz) const {
@@ -221,17 +235,16 @@ void AnalogFilter::RunFir(double* x, std::size_t n) {
   work_.resize(keep + n);
   std::copy(history_.begin(), history_.end(), work_.begin());
   std::copy(x, x + n, work_.begin() + static_cast<std::ptrdiff_t>(keep));
+  const double* taps = fir_.data();
   for (std::size_t i0 = 0; i0 < n; i0 += kTile) {
     const std::size_t m = std::min(kTile, n - i0);
-    double* y = x + i0;
-    std::fill(y, y + m, 0.0);
-    for (int k = 0; k < kTaps; ++k) {
-      const double c = fir_[k];
-      const double* src = work_.data() + keep + i0 - k;
-      for (std::size_t i = 0; i < m; ++i) y[i] += c * src[i];
-    }
+    // A local accumulator the compiler knows apart from the input: the tap loop vectorises.
+    alignas(64) double acc[kTile] = {};
+    FirTile(taps, kTaps, work_.data() + keep + i0, acc, m);
+    std::copy(acc, acc + m, x + i0);
   }
-  std::copy(work_.end() - static_cast<std::ptrdiff_t>(keep), work_.end(), history_.begin());
+  const auto last = work_.begin() + static_cast<std::ptrdiff_t>(n);  // the newest keep inputs
+  std::copy(last, last + static_cast<std::ptrdiff_t>(keep), history_.begin());
 }
 
 void AnalogFilter::Process(double* x, std::size_t n) {
@@ -251,7 +264,10 @@ void AnalogFilter::Process(double* x, std::size_t n) {
       z2 = b2 * in - a2 * out;
       x[i] = out;
     }
-    s.z1 = z1, s.z2 = z2;
+    // A state decaying through a long silence would reach subnormal numbers, which cost a
+    // hundred times the arithmetic: it is silence by then.
+    s.z1 = std::abs(z1) < 1e-200 ? 0.0 : z1;
+    s.z2 = std::abs(z2) < 1e-200 ? 0.0 : z2;
   }
   if (!line_.empty()) {
     const std::size_t len = line_.size();
