@@ -97,6 +97,7 @@ class SimCore : public VirtualLab {
     opts_.dut = text;
     ResetAhead();
   }
+  const std::string& DutText() const override { return opts_.dut; }
   void SetNoise(double v) override { opts_.noise = v; }
   std::uint8_t CodecRegister(int index) const override { return regs_[index & 31]; }
   int AutoCalibrations() const override { return autocals_; }
@@ -509,6 +510,11 @@ class SimSerial : public SerialLink {
 
 VirtualLab* CurrentVirtualLab() {
   return g_lab;
+}
+
+std::optional<std::string> VirtualLabDut() {
+  if (!VirtualLabActive() || !g_lab) return std::nullopt;
+  return g_lab->DutText();
 }
 
 Backend MakeSimBackend(const VirtualLabOptions& options) {
