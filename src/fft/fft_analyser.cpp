@@ -26,6 +26,10 @@ constexpr int kOverloadPeak = 32760;
 constexpr int kPreOffset = 70;
 constexpr int kTriggerWindow = 500;
 constexpr double kAutoRangePauseMs = 1000.0;
+// Blocks begin this many frames after the computed arrival of the generator's signal: a
+// real board's stream positions move in chunks of a few hundred frames, and its converters'
+// filters (and a short delay in the device under test) add a few dozen more.
+constexpr std::int64_t kArrivalMarginFrames = 512;
 // The longest a pass waits for the first recorded half of the ring before it gives up.
 constexpr double kFirstBufferTimeoutMs = 5000.0;
 
@@ -292,20 +296,29 @@ void FftAnalyser::WaitFirstBuffer() {
   }
 }
 
+bool FftAnalyser::SignalArrived(std::int64_t block_start) const {
+  const std::optional<std::int64_t> arrival = LoopArrivalInContinuous();
+  return !arrival || block_start >= *arrival + kArrivalMarginFrames;
+}
+
 bool FftAnalyser::AcquireFreeRunning(int& peak) {
   const auto n = running_.Size;
   std::uint32_t start;
+  std::int64_t position;
   if (need_sync_) {
     WaitFirstBuffer();
-    const auto p = static_cast<std::uint32_t>(ContinuousPosition());
+    position = ContinuousPosition();
+    const auto p = static_cast<std::uint32_t>(position);
     ring_.Sync(p);
     need_sync_ = false;
     start = (p - n) % ring_.Frames();
   } else {
-    const auto s = ring_.Advance(static_cast<std::uint32_t>(ContinuousPosition()), n);
+    position = ContinuousPosition();
+    const auto s = ring_.Advance(static_cast<std::uint32_t>(position), n);
     if (!s) return false;
     start = *s;
   }
+  if (!SignalArrived(position - static_cast<std::int64_t>(n))) return false;
   CopyFrames(SharedTransform().Capture.data(), ring_.Frames(), start, peak);
   return true;
 }
@@ -328,6 +341,11 @@ bool FftAnalyser::AcquireBlock(int& peak) {
     trigger_offset_ = t;
     start += static_cast<std::uint32_t>(t);
   } else {
+    // The block must not begin before the generator's first sample reaches the input: the
+    // capture starts after this check, so its frame `pre` plays at least this far into the
+    // loop.
+    const std::optional<std::int64_t> played = LoopPosition();
+    if (played && *played + static_cast<std::int64_t>(pre) < kArrivalMarginFrames) return false;
     CaptureBlock(frames, true, block_buf_.data());
   }
   CopyFrames(block_buf_.data(), frames, start, peak);
