@@ -30,7 +30,8 @@ constexpr double kAutoRangePauseMs = 1000.0;
 // real board's stream positions move in chunks of a few hundred frames, and its converters'
 // filters (and a short delay in the device under test) add a few dozen more.
 constexpr std::int64_t kArrivalMarginFrames = 512;
-// The longest a pass waits for the first recorded half of the ring before it gives up.
+// The longest a pass waits for the first recorded half of the ring, or for the generator's
+// signal to reach the converter, before it gives up.
 constexpr double kFirstBufferTimeoutMs = 5000.0;
 
 double RangeFactor() {
@@ -323,6 +324,21 @@ bool FftAnalyser::AcquireFreeRunning(int& peak) {
   return true;
 }
 
+void FftAnalyser::WaitForGeneratorSignal(std::uint32_t pre) {
+  // The capture starts after this wait, so its frame `pre` holds what the loop played at
+  // least this far in. A block capture waits for its frames anyway; this adds at most the
+  // output's latency.
+  Clock& clock = *ActiveBackend().clock;
+  const double t0 = clock.NowMs();
+  for (;;) {
+    const std::optional<std::int64_t> played = LoopPosition();
+    if (!played || *played + static_cast<std::int64_t>(pre) >= kArrivalMarginFrames) return;
+    if (clock.NowMs() - t0 > kFirstBufferTimeoutMs)
+      throw AudioError("The output plays nothing: check the audio device and start again.");
+    clock.SleepMs(1.0);
+  }
+}
+
 bool FftAnalyser::AcquireBlock(int& peak) {
   const auto n = running_.Size;
   const bool synced = running_.IntTrigger && GeneratorPlaying();
@@ -341,11 +357,7 @@ bool FftAnalyser::AcquireBlock(int& peak) {
     trigger_offset_ = t;
     start += static_cast<std::uint32_t>(t);
   } else {
-    // The block must not begin before the generator's first sample reaches the input: the
-    // capture starts after this check, so its frame `pre` plays at least this far into the
-    // loop.
-    const std::optional<std::int64_t> played = LoopPosition();
-    if (played && *played + static_cast<std::int64_t>(pre) < kArrivalMarginFrames) return false;
+    WaitForGeneratorSignal(pre);
     CaptureBlock(frames, true, block_buf_.data());
   }
   CopyFrames(block_buf_.data(), frames, start, peak);
