@@ -69,17 +69,6 @@ class CliFftFiles : public ::testing::Test {
   const std::filesystem::path good_ = io_ / "tone.fft";
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t p = 0;
-  while (p < text.size()) {
-    const std::size_t e = text.find('\n', p);
-    lines.push_back(text.substr(p, e - p));
-    p = e == std::string::npos ? text.size() : e + 1;
-  }
-  return lines;
-}
-
 TEST_F(CliFftFiles, InfoDescribesSettingsAveragesAndSpectra) {
   const CliResult r = RunCli(io_.path(), {"info", good_.string()});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -127,14 +116,14 @@ TEST_F(CliFftFiles, ExportWritesEveryKindOfTheWindow) {
     const CliResult r =
         RunCli(io_.path(), {"export", good_.string(), "--out", txt.string(), "--mode", k.mode});
     ASSERT_EQ(r.code, 0) << r.err;
-    const auto lines = Lines(ReadText(txt));
+    const auto lines = TextLines(ReadText(txt));
     ASSERT_EQ(lines.size(), k.rows + 1);
     EXPECT_EQ(lines[0], k.header);
     EXPECT_EQ(ReadText(txt).find("NAN"), std::string::npos);
   }
   // Bin 22 of 1024 holds the 0 dBu tone. The Hanning window, corrected for broadband power
   // (x 1.6333), leaves 2/3 of it in bin 22 and 1/6 in each neighbour: together the tone.
-  const auto bins = Lines(ReadText(io_ / "kind1.txt"));
+  const auto bins = TextLines(ReadText(io_ / "kind1.txt"));
   double power = 0.0;
   for (int k : {21, 22, 23}) {
     double f = 0, db = 0;
@@ -220,7 +209,7 @@ TEST_F(CliFftFiles, InfoAndExportReadVersion4Files) {
   const CliResult ex = RunCli(
       io_.path(), {"export", (io_ / "old.rta").string(), "--out", txt.string(), "--mode", "0"});
   ASSERT_EQ(ex.code, 0) << ex.err;
-  const auto lines = Lines(ReadText(txt));
+  const auto lines = TextLines(ReadText(txt));
   // 1/3-octave bands at 48 kHz: 20 Hz ... 20 kHz, the stored levels 0 ... 30 dB.
   ASSERT_EQ(lines.size(), 32u);
   EXPECT_EQ(lines[1], "20.00           0.00");
