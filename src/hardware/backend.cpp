@@ -55,6 +55,7 @@ Backend MakeBackend(const std::string& name, const HardwareOptions& options) {
     lab.dut = options.dut.empty() ? "wire" : options.dut;
     lab.noise = options.noise;
     lab.latency = options.latency;
+    lab.paced = options.paced;
     return MakeSimBackend(lab);
   }
   if (name == "none") return MakeNoneBackend();

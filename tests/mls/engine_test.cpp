@@ -70,17 +70,17 @@ TEST(MlsEngine, AveragingPassesAndImpulseStimulus) {
 // virtual wire reads 1 V rms as 23170 counts on range 0: +8 dBu (1.95 V) clips, 0 dBu not.
 TEST(MlsEngine, OverloadOfAnyAveragingPassIsKept) {
   test::TempDataRoot root;
-  InputRange = 0;
+  Board().InputRange = 0;
   HardwareSession hw({.backend = "sim", .dut = "wire", .noise = 0});
   struct Restore {
-    ~Restore() { OutputLevel = 0.0f; }
+    ~Restore() { Board().OutputLevel = 0.0f; }
   } restore;
   TMlsEngine e;
   TMlsSettings s;
   s.size = 4096;
   s.window_stop = 4095;
   auto level = [](float dbu) {
-    OutputLevel = dbu;
+    Board().OutputLevel = dbu;
     SetOutputLevel(dbu);
   };
   level(0.0f);

@@ -12,7 +12,9 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <fstream>
+#include <numbers>
 
 #include "core/levels.h"
 #include "files/lab_notes.h"
@@ -25,6 +27,8 @@
 #include "hardware/board.h"
 #include "hardware/mic_tables.h"
 #include "hardware/microphone.h"
+#include "hardware/virtual_lab.h"
+#include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
 #include "mls/mls_spectrum.h"
 #include "mls/ui/mls_set_dlg.h"
@@ -85,6 +89,26 @@ TEST_F(MlsWindowTest, GoMeasuresTheWireAtTheOutputLevel) {
       std::find(frame.sent.begin(), frame.sent.end(), std::make_pair(int(WM_TIMER_ENABLE), 0)),
       frame.sent.end());
   EXPECT_EQ(frame.sent.back(), std::make_pair(int(WM_TIMER_ENABLE), 1));
+}
+
+// Ohm without the calibration of the rate and size is a voltage ratio: the status bar says
+// so plainly until a calibration is there (and not for a file opened later).
+TEST_F(MlsWindowTest, OhmWithoutCalibrationSaysItIsNotAnImpedance) {
+  TMlsProcess& p = MlsProcess();
+  p.settings.edited.unit = kMlsOhm;
+  SetMlsSize(p.settings.edited, 4096);
+  TMlsMainForm& w = Open();
+  w.Button("GoTB")->click();
+  ASSERT_TRUE(w.HoldsMeasurement());
+  EXPECT_TRUE(w.StatusSettingsText().startsWith(
+      "NOT AN IMPEDANCE: no MLS calibration for this rate and size - run the MLS calibration"))
+      << w.StatusSettingsText().toStdString();
+
+  std::vector<float> re(4096, 1.0f), im(4096, 0.0f);
+  WriteMlsCalibration(48000, 12, re, im);
+  w.Button("GoTB")->click();
+  EXPECT_FALSE(w.StatusSettingsText().contains("NOT AN IMPEDANCE"))
+      << w.StatusSettingsText().toStdString();
 }
 
 // Every toolbar button draws its icon, from the set that suits the palette: the dark set
@@ -221,20 +245,36 @@ TEST_F(MlsWindowTest, ManualAveragingWaitsAfterEveryPassButTheLast) {
   EXPECT_EQ(waits, 2);
 }
 
+// Back in the frequency domain the spectrum is the transform of the gated impulse alone:
+// samples start ... stop (both kept, Rectangular) moved to time 0, nothing else. A
+// first-order low-pass has a tail that the gate cuts while it is still 7 % of the peak,
+// so a sample too many or too few would show.
 TEST_F(MlsWindowTest, BackToFrequencyAfterMovingTheMarkersUsesTheNewGate) {
+  CurrentVirtualLab()->SetDut("lowpass1:fc=1000");
   TMlsMainForm& w = Open();
   w.GoButtonClick();
   const std::vector<float> full_gate = MlsProcess().engine.arrays.spectrum_re;
   w.Button("TimeTB")->click();
-  w.TimeGraph()->WindowStart = 0;
-  w.TimeGraph()->WindowStop = 200;
+  constexpr int kStart = 2, kStop = 24;
+  w.TimeGraph()->WindowStart = kStart;
+  w.TimeGraph()->WindowStop = kStop;
   w.Button("FreqTB")->click();
-  EXPECT_EQ(MlsProcess().settings.running.window_stop, 200);
-  TMlsArrays expected = MlsProcess().engine.arrays;
-  GateAndWindow(expected, MlsProcess().settings.running);
-  ForwardSpectrum(expected);
-  EXPECT_EQ(MlsProcess().engine.arrays.spectrum_re, expected.spectrum_re);
-  EXPECT_NE(MlsProcess().engine.arrays.spectrum_re, full_gate);
+  EXPECT_EQ(MlsProcess().settings.running.window_start, kStart);
+  EXPECT_EQ(MlsProcess().settings.running.window_stop, kStop);
+  const TMlsArrays& a = MlsProcess().engine.arrays;
+  const int n = a.N;
+  double scale = 0.0;
+  for (int j = kStart; j <= kStop; ++j) scale += std::hypot(a.impulse_re[j], a.impulse_im[j]);
+  ASSERT_GT(std::abs(a.impulse_re[kStop]), 0.05 * std::abs(a.impulse_re[0]));
+  for (int k = 0; k < n; k += 7) {
+    std::complex<double> x = 0.0;
+    for (int j = kStart; j <= kStop; ++j)
+      x += std::complex<double>(a.impulse_re[j], a.impulse_im[j]) *
+           std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) * (j - kStart) / n);
+    ASSERT_NEAR(a.spectrum_re[k], x.real(), 1e-5 * scale) << k;
+    ASSERT_NEAR(a.spectrum_im[k], x.imag(), 1e-5 * scale) << k;
+  }
+  EXPECT_NE(a.spectrum_re, full_gate);
 }
 
 TEST_F(MlsWindowTest, CompactModeHidesTheStatusAndDisablesTheToolbar) {
