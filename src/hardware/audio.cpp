@@ -272,12 +272,12 @@ void StopContinuous() {
 }
 
 std::optional<std::int64_t> LoopPosition() {
-  if (!g_audio_present || !g_looping) return std::nullopt;
+  if (!St().present || !St().looping) return std::nullopt;
   return Streams().PlaybackPosition();
 }
 
 std::optional<std::int64_t> LoopArrivalInContinuous() {
-  if (!g_audio_present || !g_looping || !g_cont_running) return std::nullopt;
+  if (!St().present || !St().looping || !St().cont_running) return std::nullopt;
   AudioStreams& s = Streams();
   const std::int64_t play = s.PlaybackPosition();
   // The capture position read after the playback position: the lag comes out at worst a
