@@ -263,17 +263,21 @@ TEST_F(MainFormTest, MenuRefreshShowsTheActiveWindowsCommandsWithShortcuts) {
   EXPECT_FALSE(sub->menuAction()->isVisible());
 }
 
-TEST_F(MainFormTest, ArrowKeysGoToTheActiveWindowOnce) {
+TEST_F(MainFormTest, UpAndDownMoveTheActiveWindowsCurveOnce) {
   Start();
   form->OpenTechnique(Technique::Mls);
-  QTest::keyClick(form->MdiArea(), Qt::Key_Up);
-  QTest::keyClick(form->MdiArea(), Qt::Key_Left);
+  // Typed into a control deep inside the window: the key passes its parents, and is still
+  // seen once. Left and Right stay with the focused control.
+  auto* inner = new QWidget(mls);
+  inner->show();
+  QTest::keyClick(inner, Qt::Key_Up);
+  QTest::keyClick(inner, Qt::Key_Left);
   QTest::keyClick(form->MdiArea(), Qt::Key_Down);
-  const auto keys = mls->Commands(kCmdArrowKey);
-  ASSERT_EQ(keys.size(), 3u);
-  EXPECT_EQ(keys[0].cmd.Choice, kKeyUp);
-  EXPECT_EQ(keys[1].cmd.Choice, kKeyLeft);
-  EXPECT_EQ(keys[2].cmd.Choice, kKeyDown);
+  QTest::keyClick(inner, Qt::Key_Right);
+  const auto moves = mls->Calls(test::Op::MoveCurve);
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_TRUE(moves[0].up);
+  EXPECT_FALSE(moves[1].up);
 }
 
 TEST_F(MainFormTest, SaveAsOffersTheWindowsFormatAndForwardsThePath) {
@@ -287,15 +291,15 @@ TEST_F(MainFormTest, SaveAsOffersTheWindowsFormatAndForwardsThePath) {
   EXPECT_EQ(dialogs.FileRequests()[0].title, "Save As");
   EXPECT_EQ(dialogs.FileRequests()[0].filter, "MLS Response files (*.mls)");
   EXPECT_EQ(dialogs.FileRequests()[0].default_ext, "mls");
-  ASSERT_EQ(mls->Commands(kCmdSave).size(), 1u);
-  EXPECT_EQ(mls->Commands(kCmdSave)[0].cmd.Text1, path);
+  ASSERT_EQ(mls->Calls(test::Op::Save).size(), 1u);
+  EXPECT_EQ(mls->Calls(test::Op::Save)[0].path, path);
 
   mls->impedance = true;
   form->Action("saveas")->trigger();  // cancelled: nothing is sent
   EXPECT_EQ(dialogs.FileRequests()[1].filter, "MLS Impedance files (*.mlsi)");
   EXPECT_EQ(dialogs.FileRequests()[1].default_ext, "mlsi");
   EXPECT_EQ(dialogs.FileRequests()[1].directory, (root / "data").string());
-  EXPECT_EQ(mls->Commands(kCmdSave).size(), 1u);
+  EXPECT_EQ(mls->Calls(test::Op::Save).size(), 1u);
 
   mls->holds = false;  // nothing to save: no dialog at all
   form->Action("saveas")->trigger();
@@ -314,8 +318,8 @@ TEST_F(MainFormTest, OpenDispatchesByExtensionInAnyCase) {
   EXPECT_EQ(dialogs.FileRequests()[0].filter,
             "All VORN measurement files (*.mls *.mlsi *.fft *.met *.wtf *.sin *.sini *.sml)");
   ASSERT_NE(mls, nullptr);
-  ASSERT_EQ(mls->Commands(kCmdOpen).size(), 1u);
-  EXPECT_EQ(mls->Commands(kCmdOpen)[0].cmd.Text1, "/x/Speaker.Mls");
+  ASSERT_EQ(mls->Calls(test::Op::Open).size(), 1u);
+  EXPECT_EQ(mls->Calls(test::Op::Open)[0].path, "/x/Speaker.Mls");
   EXPECT_TRUE(form->Action("technique_mls")->isVisible() == false);
 
   // With the MLS window active its own entry comes first; the folder was remembered.
@@ -336,8 +340,8 @@ TEST_F(MainFormTest, PendingStartFileOpensOnceTheWindowShows) {
   form->SetPendingFile("/x/first.mlsi");
   EXPECT_EQ(mls, nullptr);
   form->show();
-  QTRY_VERIFY(mls != nullptr && mls->Commands(kCmdOpen).size() == 1u);
-  EXPECT_EQ(mls->Commands(kCmdOpen)[0].cmd.Text1, "/x/first.mlsi");
+  QTRY_VERIFY(mls != nullptr && mls->Calls(test::Op::Open).size() == 1u);
+  EXPECT_EQ(mls->Calls(test::Op::Open)[0].path, "/x/first.mlsi");
 }
 
 TEST_F(MainFormTest, CalibrationAsksFirstAndCancelOnlyTurnsAutorangeOff) {

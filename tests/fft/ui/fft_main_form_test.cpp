@@ -271,18 +271,16 @@ TEST_F(FftWindowTest, ZoomOnTheLinearAxisRemapsTheCurveAndKeepsTheRanges) {
   EXPECT_FLOAT_EQ(e.Graph1Top, w.Graph1()->LeftMax);
   EXPECT_NE(e.Graph1Top, 0.0f);
   // The Down key forwarded by the main window moves the focused graph's curve back.
-  TWindowCommand key;
-  key.Choice = kKeyDown;
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdArrowKey, &key);
+  w.MoveCurve(false);
   EXPECT_FLOAT_EQ(e.Graph1Top, 0.0f);
   EXPECT_FLOAT_EQ(w.Graph1()->LeftMax, 0.0f);
 
   // The main window's reduced layout disables the controls and hides the status bar.
-  w.HandleMessage(WM_COMPACT_ON, 0, nullptr);
+  w.SetCompactLayout(true);
   EXPECT_FALSE(w.Button("GoButton")->isEnabled());
   EXPECT_FALSE(w.Graph1()->Toolbar()->isEnabled());
   EXPECT_FALSE(w.StatusBar()->isVisible());
-  w.HandleMessage(WM_COMPACT_OFF, 0, nullptr);
+  w.SetCompactLayout(false);
   EXPECT_TRUE(w.Button("GoButton")->isEnabled());
   EXPECT_TRUE(w.StatusBar()->isVisible());
   EXPECT_EQ(w.StatusBar()->height(), 28);
@@ -295,16 +293,15 @@ TEST_F(FftWindowTest, SavedMeasurementOpensWithTheSameCurve) {
   ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
   const TCurveRecord saved = w.Graph1()->MainInput;
   const std::vector<float> spectrum(FftProcess().Shown(0).begin(), FftProcess().Shown(0).end());
-  TWindowCommand cmd;
-  cmd.Text1 = (root / "data/tone.fft").string();
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  const std::string path = (root / "data/tone.fft").string();
+  w.SaveFile(path);
   EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");
-  EXPECT_EQ(ReadFileBytes(cmd.Text1).size(), FftFileSize(4096));
-  TWindowCommand text;
-  text.Text1 = (root / "data/tone.txt").string();
-  text.Choice = 0;  // "FFT Processed Data": a header and the 2048 curve points
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdExportText, &text);
-  const auto exported = ReadFileBytes(text.Text1);
+  EXPECT_EQ(ReadFileBytes(path).size(), FftFileSize(4096));
+  TextExport text;
+  text.path = (root / "data/tone.txt").string();
+  text.item = 0;  // "FFT Processed Data": a header and the 2048 curve points
+  w.ExportText(text);
+  const auto exported = ReadFileBytes(text.path);
   EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 2049);
 
   SetLevel(-20.0f);
@@ -313,7 +310,7 @@ TEST_F(FftWindowTest, SavedMeasurementOpensWithTheSameCurve) {
   EXPECT_NEAR(Peak(w.Graph1()->MainInput), kToneDbv - 20.0, 0.05);
   EXPECT_EQ(w.StatusFileText(), "Filename: ");
 
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  w.OpenFile(path);
   EXPECT_EQ(w.Graph1()->MainInput.Points, saved.Points);
   EXPECT_TRUE(std::equal(spectrum.begin(), spectrum.end(), FftProcess().Shown(0).begin()));
   EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");
@@ -322,9 +319,7 @@ TEST_F(FftWindowTest, SavedMeasurementOpensWithTheSameCurve) {
   // A file that cannot be written (a plain file stands where its folder should be) is
   // reported, and the window keeps the name it showed.
   WriteFileAtomic(root / "blocker", {});
-  TWindowCommand bad;
-  bad.Text1 = (root / "blocker/tone.fft").string();
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &bad);
+  w.SaveFile((root / "blocker/tone.fft").string());
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
   EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
+#include <functional>
 
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
@@ -54,13 +55,22 @@ class MlsWindowTest : public test::TechniqueWindowTest<TMlsMainForm> {
     session = std::make_unique<HardwareSession>(o);
   }
   TMlsMainForm& Open() { return OpenWindow({900, 600}); }
+  // Go (or `start`), then the passes run from the event loop until the measurement ends.
+  template <typename Start>
+  static void Measure(TMlsMainForm& w, Start start) {
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsMeasuring(); }, 60000));
+  }
+  static void Measure(TMlsMainForm& w) {
+    Measure(w, [&] { w.GoButtonClick(); });
+  }
 };
 
 TEST_F(MlsWindowTest, GoMeasuresTheWireAtTheOutputLevel) {
   TMlsMainForm& w = Open();
   EXPECT_EQ(w.windowTitle(), "MLS - Frequency Response");
   EXPECT_FALSE(w.HoldsMeasurement());
-  w.Button("GoTB")->click();
+  Measure(w, [&] { w.Button("GoTB")->click(); });
   ASSERT_TRUE(w.HoldsMeasurement());
   // 0 dBu out through a wire reads 0.775 V: -2.21 dBV across the band.
   const TCurveRecord& c = w.FreqGraph()->MainInput;
@@ -110,7 +120,7 @@ TEST_F(MlsWindowTest, ToolbarIconsComeFromTheSetOfThePalette) {
 
 TEST_F(MlsWindowTest, TimeViewsSetCaptionsScalesAndMenuCommands) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
+  Measure(w);
   w.Button("TimeTB")->click();
   EXPECT_EQ(w.windowTitle(), "MLS - Impulse Response");
   EXPECT_TRUE(w.TimeGraph()->isVisible());
@@ -136,17 +146,16 @@ TEST_F(MlsWindowTest, TimeViewsSetCaptionsScalesAndMenuCommands) {
 
 TEST_F(MlsWindowTest, SavedFileOpensAgainWithTheSameData) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
-  TWindowCommand cmd;
-  cmd.Text1 = (root / "data/wire.mls").string();
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  Measure(w);
+  const std::string path = (root / "data/wire.mls").string();
+  w.SaveFile(path);
   EXPECT_EQ(w.StatusFileText(), "Filename: wire.mls");
   const std::vector<float> impulse = MlsProcess().engine.arrays.impulse_re;
-  const MlsDocument doc = ReadMlsFile(cmd.Text1);
+  const MlsDocument doc = ReadMlsFile(path);
   EXPECT_EQ(doc.arrays.impulse_re, impulse);
 
   MlsProcess().engine.arrays.impulse_re.assign(impulse.size(), 0.0f);
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  w.OpenFile(path);
   EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, impulse);
   EXPECT_EQ(w.StatusFileText(), "Filename: wire.mls");
 }
@@ -155,11 +164,9 @@ TEST_F(MlsWindowTest, OhmDataAreSavedAsMlsi) {
   TMlsMainForm& w = Open();
   w.findChild<QComboBox*>("UnitCB")->setCurrentIndex(4);
   w.UnitCBChange(4);
-  w.GoButtonClick();
+  Measure(w);
   EXPECT_TRUE(w.ImpedanceMode());
-  TWindowCommand cmd;
-  cmd.Text1 = (root / "data/z.mls").string();
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  w.SaveFile((root / "data/z.mls").string());
   EXPECT_TRUE(std::filesystem::exists(root / "data/z.mlsi"));
   EXPECT_FALSE(std::filesystem::exists(root / "data/z.mls"));
   EXPECT_EQ(w.StatusFileText(), "Filename: z.mlsi");
@@ -167,7 +174,7 @@ TEST_F(MlsWindowTest, OhmDataAreSavedAsMlsi) {
 
 TEST_F(MlsWindowTest, WindowMarkersMoveTheGateAndTheStatus) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
+  Measure(w);
   w.Button("TimeTB")->click();
   w.TimeGraph()->WindowStart = 48;
   w.TimeGraph()->WindowStop = 480;
@@ -180,7 +187,7 @@ TEST_F(MlsWindowTest, WindowMarkersMoveTheGateAndTheStatus) {
 
 TEST_F(MlsWindowTest, ClosingKeepsADumpThatTheNextWindowReloads) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
+  Measure(w);
   const std::vector<float> impulse = MlsProcess().engine.arrays.impulse_re;
   w.close();
   EXPECT_EQ(ReadFileBytes(root / "TEMP/mlsdump.dat").size(), 184u + 5u * 4u * 16384u);
@@ -200,7 +207,7 @@ TEST_F(MlsWindowTest, CancelOnStartPlayingMeasuresNothing) {
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text, "Start playing?");
   EXPECT_TRUE(frame.sent.empty());
-  w.Button("GoTB")->click();  // OK this time
+  Measure(w, [&] { w.Button("GoTB")->click(); });  // OK this time
   EXPECT_TRUE(w.HoldsMeasurement());
 }
 
@@ -208,15 +215,66 @@ TEST_F(MlsWindowTest, ManualAveragingWaitsAfterEveryPassButTheLast) {
   TMlsMainForm& w = Open();
   MlsProcess().settings.edited.averages = 3;
   MlsProcess().settings.edited.averaging_mode = 1;
-  w.GoButtonClick();
+  Measure(w);
   int waits = 0;
   for (const auto& m : dialogs.Messages()) waits += m.text == "Waiting for OK";
   EXPECT_EQ(waits, 2);
 }
 
+// The passes of an averaging run from the event loop: between two of them a key, a click
+// or closing the window ends it, and the window keeps the result it showed before.
+TEST_F(MlsWindowTest, AveragingEndsBetweenPassesAndKeepsThePreviousResult) {
+  TMlsMainForm& w = Open();
+  TMlsProcess& p = MlsProcess();
+  p.settings.edited.size = 4096;
+  p.settings.edited.window_stop = 4095;
+  Measure(w);
+  const std::vector<float> previous = p.engine.arrays.impulse_re;
+  const std::vector<float> spectrum = p.engine.arrays.spectrum_re;
+  const TCurveRecord curve = w.FreqGraph()->MainInput;
+  int passes = 0;
+  p.engine.callbacks.pass_done = [&passes](int) { ++passes; };
+
+  const std::pair<const char*, std::function<void()>> stops[] = {
+      {"Escape", [&] { QTest::keyClick(&w, Qt::Key_Escape); }},
+      {"a letter", [&] { QTest::keyClick(&w, Qt::Key_A); }},
+      {"a click", [&] { QTest::mouseClick(&w, Qt::LeftButton); }},
+      {"the loop button's owner stopping it", [&] { w.StopLoop(); }},
+      {"closing the window", [&] { w.close(); }},
+  };
+  for (const auto& [name, stop] : stops) {
+    SCOPED_TRACE(name);
+    w.show();
+    p.settings.edited.averages = 99999999;
+    p.settings.edited.fs = 24000;  // a result would change rate
+    passes = 0;
+    w.GoButtonClick();
+    ASSERT_TRUE(w.IsMeasuring());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes >= 2; }, 30000));
+    stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsMeasuring(); }, 5000));
+    const int at_stop = passes;
+    QTest::qWait(20);
+    EXPECT_EQ(passes, at_stop);
+    EXPECT_EQ(p.engine.arrays.impulse_re, previous);
+    EXPECT_EQ(p.engine.arrays.spectrum_re, spectrum);
+    EXPECT_EQ(p.settings.running.fs, 48000);
+    EXPECT_EQ(p.settings.running.averages, 1);
+    EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_TRUE(p.was_open_with_data);
+
+  // Without a stop the same averaging completes and replaces the result.
+  p.settings.edited.averages = 2;
+  Measure(w);
+  EXPECT_EQ(p.settings.running.fs, 24000);
+  EXPECT_NE(p.engine.arrays.impulse_re, previous);
+}
+
 TEST_F(MlsWindowTest, BackToFrequencyAfterMovingTheMarkersUsesTheNewGate) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
+  Measure(w);
   const std::vector<float> full_gate = MlsProcess().engine.arrays.spectrum_re;
   w.Button("TimeTB")->click();
   w.TimeGraph()->WindowStart = 0;
@@ -232,11 +290,11 @@ TEST_F(MlsWindowTest, BackToFrequencyAfterMovingTheMarkersUsesTheNewGate) {
 
 TEST_F(MlsWindowTest, CompactModeHidesTheStatusAndDisablesTheToolbar) {
   TMlsMainForm& w = Open();
-  w.HandleMessage(WM_COMPACT_ON, 0, nullptr);
+  w.SetCompactLayout(true);
   EXPECT_FALSE(w.findChild<QWidget*>("StatusBar")->isVisible());
   EXPECT_FALSE(w.Button("GoTB")->isEnabled());
   EXPECT_FALSE(w.findChild<QComboBox*>("UnitCB")->isEnabled());
-  w.HandleMessage(WM_COMPACT_OFF, 0, nullptr);
+  w.SetCompactLayout(false);
   EXPECT_TRUE(w.findChild<QWidget*>("StatusBar")->isVisible());
   EXPECT_EQ(w.findChild<QWidget*>("StatusBar")->height(), 28);
   EXPECT_TRUE(w.Button("GoTB")->isEnabled());
