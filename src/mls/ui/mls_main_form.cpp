@@ -532,7 +532,6 @@ bool TMlsMainForm::RunPass() {
   try {
     complete = run_->Step();
   } catch (const std::exception& e) {
-    Button("LoopTB")->setChecked(false);
     ShowMessage(std::string("The measurement stopped: ") + e.what(), "ERROR");
     EndMeasurement();
     return false;
