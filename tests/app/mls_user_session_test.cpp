@@ -300,10 +300,10 @@ TEST_P(MlsLoopStop, EndsTheLoop) {
 
 // An averaging of 99999999 passes (the most the settings take) ends the same way, between
 // two passes, and leaves the result it would have replaced: arrays, settings and status.
-TEST_P(MlsLoopStop, EndsAnEndlessAveragingAndKeepsThePreviousResult) {
+class MlsAveragingStop : public MlsLoopStop {};
+
+TEST_P(MlsAveragingStop, EndsAnEndlessAveragingAndKeepsThePreviousResult) {
   const Interrupt& how = GetParam();
-  // The loop button switches the loop; pressed during an averaging it starts one.
-  if (std::string(how.click_on) == "LoopTB") GTEST_SKIP() << "the loop's own switch";
   StartProgram();
   TMlsMainForm* mls = OpenMlsWindow();
   ASSERT_NE(mls, nullptr);
@@ -333,15 +333,24 @@ TEST_P(MlsLoopStop, EndsAnEndlessAveragingAndKeepsThePreviousResult) {
   EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, after);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeysAndClicks, MlsLoopStop,
-                         ::testing::Values(Interrupt{"Escape", Qt::Key_Escape, ""},
-                                           Interrupt{"A", Qt::Key_A, ""},
-                                           Interrupt{"Space", Qt::Key_Space, ""},
-                                           Interrupt{"G, the Go shortcut", Qt::Key_G, ""},
-                                           Interrupt{"Up, forwarded to the graph", Qt::Key_Up, ""},
-                                           Interrupt{"click on the graph", 0, ""},
-                                           Interrupt{"click on the status bar", 0, "StatusBar"},
-                                           Interrupt{"click on the loop button", 0, "LoopTB"}));
+// The keys and clicks that end a measurement.
+const std::vector<Interrupt> kInterrupts = {
+    {"Escape", Qt::Key_Escape, ""},
+    {"A", Qt::Key_A, ""},
+    {"Space", Qt::Key_Space, ""},
+    {"G, the Go shortcut", Qt::Key_G, ""},
+    {"Up, forwarded to the graph", Qt::Key_Up, ""},
+    {"click on the graph", 0, ""},
+    {"click on the status bar", 0, "StatusBar"},
+};
+// The loop button ends a loop too; pressed during a single averaging it switches the loop on.
+std::vector<Interrupt> LoopInterrupts() {
+  std::vector<Interrupt> all = kInterrupts;
+  all.push_back({"click on the loop button", 0, "LoopTB"});
+  return all;
+}
+INSTANTIATE_TEST_SUITE_P(KeysAndClicks, MlsLoopStop, ::testing::ValuesIn(LoopInterrupts()));
+INSTANTIATE_TEST_SUITE_P(KeysAndClicks, MlsAveragingStop, ::testing::ValuesIn(kInterrupts));
 
 // Closing the window and quitting the program both end an averaging of 99999999 passes
 // at once, and what is kept is the result from before it.
