@@ -121,6 +121,9 @@ bool MlsAveraging::Step() {
   if (Done()) return true;
   engine_.MeasurePass(s_, pass_);
   ++done_;
+  // A clipped pass spoils the average however clean the others were.
+  any_overload_ = any_overload_ || engine_.overload;
+  engine_.overload = any_overload_;
   if (passes_ == 1) {
     Commit(pass_);
     return true;

@@ -21,9 +21,11 @@
 #include "fft/fft_settings.h"
 #include "fft/ui/fft_set_dlg.h"
 #include "files/data_root.h"
+#include "files/lab_notes.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
+#include "hardware/virtual_lab.h"
 #include "ui/file_errors.h"
 #include "ui/pass_runner.h"
 #include "ui/status_panels.h"
@@ -106,6 +108,7 @@ TFFTMainForm::TFFTMainForm(QWidget* parent) : MeasurementWindow(parent) {
   status_ = status.bar;
   status_file_ = status.file;
   status_info_ = status.info;
+  status_origin_ = status.origin;
   status_->setFixedHeight(kStatusBarHeight);
   status_file_->setContentsMargins(4, 0, 4, 0);
   layout->addWidget(status_);
@@ -299,6 +302,7 @@ void TFFTMainForm::RefreshStatus() {
   const FftAnalyser& a = FftProcess();
   ShowFileName(status_file_, a.file_name);
   status_info_->setText(QString::fromStdString(a.InfoText()));
+  ShowDataOrigin(status_origin_, FftNotes());
 }
 
 void TFFTMainForm::SyncView() {
@@ -392,8 +396,15 @@ void TFFTMainForm::GoButtonClick() {
   FftAnalyser& a = FftProcess();
   if (a.IsRunning()) return;
   TakeAppSwitches();
-  a.Start();
+  StartAnalysis();
   SyncView();
+}
+
+void TFFTMainForm::StartAnalysis() {
+  // What the analyser records from now on is simulated when the lab stands in for the
+  // board; the notes that go into its files say so.
+  FftNotes() = NotesOfMeasurement(FftNotes(), VirtualLabDut());
+  FftProcess().Start();
 }
 
 void TFFTMainForm::StopButtonClick() {
@@ -502,7 +513,8 @@ void TFFTMainForm::GraphMessage(int message, int) {
 // ---- main-window commands -----------------------------------------------------------------
 
 void TFFTMainForm::SetComment(const std::string& text) {
-  FftNotes() = NotesText(text);
+  FftNotes() = NotesKeepingOrigin(FftNotes(), NotesText(text));
+  RefreshStatus();
 }
 
 void TFFTMainForm::ApplyColors() {
@@ -525,7 +537,7 @@ void TFFTMainForm::HardwareChanged() {
   if (!a.IsRunning()) return;
   a.Stop();
   TakeAppSwitches();
-  a.Start();
+  StartAnalysis();
   SyncView();
 }
 

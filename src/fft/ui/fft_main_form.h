@@ -81,6 +81,8 @@ class TFFTMainForm : public MeasurementWindow {
  private:
   void BuildToolbar();
   void InstallHooks();
+  // Starts the analyser; the notes record whether the virtual lab supplies the data.
+  void StartAnalysis();
   bool RunPass();
   void MeasurementState(bool running);
   void OverloadChanged(bool on);
@@ -104,6 +106,7 @@ class TFFTMainForm : public MeasurementWindow {
   QStatusBar* status_ = nullptr;
   QLabel* status_file_ = nullptr;
   QLabel* status_info_ = nullptr;
+  QLabel* status_origin_ = nullptr;
   QLabel* avg_disp_ = nullptr;
   QComboBox* window_cb_ = nullptr;
   QComboBox* ch_cb_ = nullptr;

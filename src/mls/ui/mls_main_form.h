@@ -96,10 +96,14 @@ class TMlsMainForm : public MeasurementWindow {
   void ApplySettingChanges(const TMlsSettings& before, TMlsSettings& s);
   void ApplyGraphChanges(const TMlsSettings& before, const TMlsSettings& s);
   bool RunPass();
-  void ShowMeasurement(const TMlsSettings& s);
   void EndMeasurement();
+  void SelectDisplay(int display);
+  // The scales stored for the magnitude (left) and the phase or delay display (right).
+  void ShowStoredScales();
   void RefreshFrequencyView(bool autoscale);
   void RefreshTimeView(bool autoscale);
+  // After a measurement pass: spectrum, views at the full time range, overload colour.
+  void ShowMeasurement();
   void AttachTimeData();
   void ShowDomain();
   void GraphMessage(int message, int wparam);
@@ -112,6 +116,7 @@ class TMlsMainForm : public MeasurementWindow {
   QWidget* graph_area_ = nullptr;
   QLabel* status_file_ = nullptr;
   QLabel* status_settings_ = nullptr;
+  QLabel* status_origin_ = nullptr;
   QComboBox* ch_cb_ = nullptr;
   QComboBox* unit_cb_ = nullptr;
   QComboBox* smooth_cb_ = nullptr;
