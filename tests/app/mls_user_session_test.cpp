@@ -95,6 +95,14 @@ class MlsUserSession : public ::testing::Test {
     sub->close();
     QTRY_VERIFY(form->TechniqueWindow(Technique::Mls) == nullptr);
   }
+  // The program started and its MLS window open, measuring short sequences (quick passes).
+  TMlsMainForm* StartWithShortSequences() {
+    StartProgram();
+    TMlsMainForm* mls = OpenMlsWindow();
+    MlsProcess().settings.edited.size = 4096;
+    MlsProcess().settings.edited.window_stop = 4095;
+    return mls;
+  }
   static void Click(TMlsMainForm* mls, const char* button) {
     QToolButton* b = mls->Button(button);
     ASSERT_NE(b, nullptr) << button;
@@ -283,12 +291,8 @@ class MlsLoopStop : public MlsUserSession, public ::testing::WithParamInterface<
 
 // A loop runs pass after pass until the user presses a key or clicks in the window.
 TEST_P(MlsLoopStop, EndsTheLoop) {
-  StartProgram();
-  TMlsMainForm* mls = OpenMlsWindow();
+  TMlsMainForm* mls = StartWithShortSequences();
   ASSERT_NE(mls, nullptr);
-  // Short sequences keep the loop quick.
-  MlsProcess().settings.edited.size = 4096;
-  MlsProcess().settings.edited.window_stop = 4095;
   ASSERT_FALSE(mls->Button("ASaveTB")->isChecked());
   Click(mls, "LoopTB");
   ASSERT_TRUE(mls->Button("LoopTB")->isChecked());
@@ -304,11 +308,8 @@ class MlsAveragingStop : public MlsLoopStop {};
 
 TEST_P(MlsAveragingStop, EndsAnEndlessAveragingAndKeepsThePreviousResult) {
   const Interrupt& how = GetParam();
-  StartProgram();
-  TMlsMainForm* mls = OpenMlsWindow();
+  TMlsMainForm* mls = StartWithShortSequences();
   ASSERT_NE(mls, nullptr);
-  MlsProcess().settings.edited.size = 4096;
-  MlsProcess().settings.edited.window_stop = 4095;
   Click(mls, "GoTB");
   ASSERT_TRUE(test::MeasurementEnds(mls));
   const std::vector<float> previous = MlsProcess().engine.arrays.impulse_re;
@@ -355,11 +356,8 @@ INSTANTIATE_TEST_SUITE_P(KeysAndClicks, MlsAveragingStop, ::testing::ValuesIn(kI
 // Closing the window and quitting the program both end an averaging of 99999999 passes
 // at once, and what is kept is the result from before it.
 TEST_F(MlsUserSession, ClosingOrQuittingEndsAnEndlessAveraging) {
-  StartProgram();
-  TMlsMainForm* mls = OpenMlsWindow();
+  TMlsMainForm* mls = StartWithShortSequences();
   ASSERT_NE(mls, nullptr);
-  MlsProcess().settings.edited.size = 4096;
-  MlsProcess().settings.edited.window_stop = 4095;
   Click(mls, "GoTB");
   ASSERT_TRUE(test::MeasurementEnds(mls));
   const std::vector<float> previous = MlsProcess().engine.arrays.impulse_re;
