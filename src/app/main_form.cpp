@@ -77,31 +77,6 @@ bool TMainForm::ShiftHeld() const {
 
 // ---- messages -------------------------------------------------------------------------
 
-void TMainForm::SendToMain(int message, int wparam) {
-  switch (message) {
-    case WM_LEVELS_REFRESH:
-      RefreshLevels();
-      break;
-    case WM_HW_CHANGED:
-      HardwareChanged();
-      break;
-    case WM_TIMER_ENABLE:
-      EnableTimer(wparam != 0);
-      break;
-    case WM_MENU_REFRESH:
-      RefreshMenu();
-      break;
-    case WM_RESTORE_INSTANCE:
-      RestoreInstance();
-      break;
-    case WM_OPEN_AUTOFILE:
-      OpenAutoFile();
-      break;
-    default:
-      break;
-  }
-}
-
 bool TMainForm::PromptOnPlay() const {
   return Action("prompt_on_play")->isChecked();
 }
@@ -127,13 +102,13 @@ void TMainForm::RefreshLevels() {
   UpdateGeneratorButton();
 }
 
-void TMainForm::HardwareChanged() {
+void TMainForm::HardwareUsed() {
   for (Technique t : {Technique::Fft, Technique::MultiMeter}) {
     if (MeasurementWindow* w = MeasurementOf(t)) w->HardwareChanged();
   }
 }
 
-void TMainForm::EnableTimer(bool on) {
+void TMainForm::EnableBoxWatch(bool on) {
   timer_wanted_ = on;
   if (on && hw_.Present()) {
     box_timer_->start();

@@ -44,7 +44,10 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   ~TMainForm() override;
 
   // MainFrameLink
-  void SendToMain(int message, int wparam = 0) override;
+  void RefreshLevels() override;
+  void HardwareUsed() override;
+  void EnableBoxWatch(bool on) override;
+  void RefreshMenu() override;
   bool PromptOnPlay() const override;
   bool AutoscaleOn() const override { return autoscale_; }
   bool AutorangeOn() const override { return autorange_; }
@@ -104,12 +107,6 @@ class TMainForm : public QMainWindow, public MainFrameLink {
 
   QAction* MakeAction(const QString& name, const QString& text, const QString& icon = {},
                       const QKeySequence& key = {}, bool checkable = false);
-
-  // WM_ handlers.
-  void RefreshLevels();
-  void RefreshMenu();
-  void HardwareChanged();
-  void EnableTimer(bool on);
 
   // File menu.
   void FileOpen();

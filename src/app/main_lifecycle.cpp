@@ -38,7 +38,7 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
   mic_power_ = hw_.MicPower();
 
   if (hw_.Present()) {
-    EnableTimer(true);
+    EnableBoxWatch(true);
     BoxWatchTick();
   }
   // Saved input full scale, output level and microphone power.

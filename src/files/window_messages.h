@@ -51,8 +51,14 @@ struct AnalysisCommand {
 class MainFrameLink {
  public:
   virtual ~MainFrameLink() = default;
-  // Sends one of WM_LEVELS_REFRESH, WM_HW_CHANGED, WM_TIMER_ENABLE, WM_MENU_REFRESH.
-  virtual void SendToMain(int message, int wparam = 0) = 0;
+  // WM_LEVELS_REFRESH: the level and generator indicators show the board again.
+  virtual void RefreshLevels() = 0;
+  // WM_HW_CHANGED: a window used the hardware; the others re-apply their settings.
+  virtual void HardwareUsed() = 0;
+  // WM_TIMER_ENABLE: the box watch pauses (false) while a window owns the serial line.
+  virtual void EnableBoxWatch(bool on) = 0;
+  // WM_MENU_REFRESH: the Analysis menu follows the active window's state.
+  virtual void RefreshMenu() = 0;
   // The check mark of the Controls menu item "PromptOnPlay".
   virtual bool PromptOnPlay() const = 0;
   // The "Autoscale" switch: views take automatic scales while it is on.

@@ -25,8 +25,20 @@ QVBoxLayout* PrepareTechniqueWindow(QWidget* window, const QString& name) {
   return layout;
 }
 
-void SendToMainWindow(int message, int wparam) {
-  if (MainFrame()) MainFrame()->SendToMain(message, wparam);
+void MainRefreshLevels() {
+  if (MainFrame()) MainFrame()->RefreshLevels();
+}
+
+void MainHardwareUsed() {
+  if (MainFrame()) MainFrame()->HardwareUsed();
+}
+
+void MainEnableBoxWatch(bool on) {
+  if (MainFrame()) MainFrame()->EnableBoxWatch(on);
+}
+
+void MainRefreshMenu() {
+  if (MainFrame()) MainFrame()->RefreshMenu();
 }
 
 void ShowMainProgress(int percent, const std::string& title) {

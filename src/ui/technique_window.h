@@ -99,7 +99,10 @@ QVBoxLayout* PrepareTechniqueWindow(QWidget* window, const QString& name);
 
 // The main window's services as a technique window uses them. Without a main window (a
 // window tested on its own) nothing is sent and every switch reads off.
-void SendToMainWindow(int message, int wparam = 0);
+void MainRefreshLevels();
+void MainHardwareUsed();
+void MainEnableBoxWatch(bool on);
+void MainRefreshMenu();
 void ShowMainProgress(int percent, const std::string& title);
 bool MainPromptOnPlay();
 bool MainAutoscaleOn();

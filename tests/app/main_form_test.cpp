@@ -74,7 +74,7 @@ TEST_F(MainFormTest, StartsWithItsCaptionAndTheInitialLevelsWithoutHardware) {
   EXPECT_TRUE(form->findChild<QLabel*>("HardwareBadge")->isVisible());
   EXPECT_FALSE(form->BoxWatchRunning());
   // Without hardware the box watch stays off even when a window asks for it.
-  form->SendToMain(WM_TIMER_ENABLE, 1);
+  form->EnableBoxWatch(true);
   EXPECT_FALSE(form->BoxWatchRunning());
   EXPECT_TRUE(dialogs.Messages().empty());
 }
@@ -91,9 +91,9 @@ TEST_F(MainFormTest, VirtualLabIsPlainlyMarkedAndTheBoxIsWatched) {
   EXPECT_TRUE(form->BoxWatchRunning());
   // The first poll ran at start-up: the box's converter reads 219 with a 5.4 V reference.
   EXPECT_EQ(Box("TemperatureBox"), "24.3 \u00b0C");
-  form->SendToMain(WM_TIMER_ENABLE, 0);
+  form->EnableBoxWatch(false);
   EXPECT_FALSE(form->BoxWatchRunning());
-  form->SendToMain(WM_TIMER_ENABLE, 1);
+  form->EnableBoxWatch(true);
   EXPECT_TRUE(form->BoxWatchRunning());
 }
 
@@ -156,7 +156,7 @@ TEST_F(MainFormTest, InputFullScaleStopsAtItsLimits) {
   EXPECT_EQ(InputRange, 4);
   // Autoranging in a measurement moves the board's range; the window hears of it.
   InputRange = -2;
-  form->SendToMain(WM_LEVELS_REFRESH);
+  form->RefreshLevels();
   EXPECT_EQ(Box("InputLevelBox"), "-20 dBV");
   Click("range_button_up");
   EXPECT_EQ(InputRange, -1);

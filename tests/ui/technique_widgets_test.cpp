@@ -156,7 +156,7 @@ TEST(TechniqueWindowTest, PreparedWindowHasNameSizeAndBareLayout) {
 
 TEST(TechniqueWindowTest, MainWindowServicesReachTheMainWindowWhenThereIsOne) {
   SetMainFrame(nullptr);
-  SendToMainWindow(WM_MENU_REFRESH);
+  MainRefreshMenu();
   ShowMainProgress(50, "nowhere");
   EXPECT_FALSE(MainPromptOnPlay());
   EXPECT_FALSE(MainAutoscaleOn());
@@ -166,8 +166,8 @@ TEST(TechniqueWindowTest, MainWindowServicesReachTheMainWindowWhenThereIsOne) {
   frame.prompt = true;
   frame.autoscale = true;
   SetMainFrame(&frame);
-  SendToMainWindow(WM_MENU_REFRESH);
-  SendToMainWindow(WM_TIMER_ENABLE, 1);
+  MainRefreshMenu();
+  MainEnableBoxWatch(true);
   EXPECT_TRUE(MainPromptOnPlay());
   EXPECT_TRUE(MainAutoscaleOn());
   EXPECT_FALSE(MainAutorangeOn());

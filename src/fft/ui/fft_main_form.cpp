@@ -143,7 +143,7 @@ TFFTMainForm::~TFFTMainForm() {
 void TFFTMainForm::InstallHooks() {
   FftAnalyserHooks& h = FftProcess().hooks;
   h.measurement_state = [this](bool running) { MeasurementState(running); };
-  h.levels_changed = [] { SendToMainWindow(WM_LEVELS_REFRESH); };
+  h.levels_changed = [] { MainRefreshLevels(); };
   h.overload_changed = [this](bool on) { OverloadChanged(on); };
   h.info_changed = [this] { RefreshStatus(); };
   h.busy_changed = [this](bool busy) {
@@ -359,7 +359,7 @@ void TFFTMainForm::MeasurementState(bool running) {
   Button("GoButton")->setEnabled(!running);
   Button("StopButton")->setEnabled(running);
   // The box poll would disturb the capture: it pauses while the analyser runs.
-  SendToMainWindow(WM_TIMER_ENABLE, running ? 0 : 1);
+  MainEnableBoxWatch(!running);
   if (running) {
     passes_->Start();
   } else {
@@ -367,7 +367,7 @@ void TFFTMainForm::MeasurementState(bool running) {
   }
   // Go and Stop of the Analysis submenu follow; posted, because the command that got here
   // may be one of that submenu's actions, which the refresh replaces.
-  QTimer::singleShot(0, this, [] { SendToMainWindow(WM_MENU_REFRESH); });
+  QTimer::singleShot(0, this, [] { MainRefreshMenu(); });
 }
 
 bool TFFTMainForm::RunPass() {

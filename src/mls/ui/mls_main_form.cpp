@@ -145,9 +145,9 @@ TMlsMainForm::~TMlsMainForm() {
 
 void TMlsMainForm::InstallCallbacks() {
   MlsCallbacks& c = MlsProcess().engine.callbacks;
-  c.timer_enable = [](int on) { SendToMainWindow(WM_TIMER_ENABLE, on); };
-  c.input_range_shown = [](int) { SendToMainWindow(WM_LEVELS_REFRESH); };
-  c.levels_changed = [] { SendToMainWindow(WM_LEVELS_REFRESH); };
+  c.timer_enable = [](int on) { MainEnableBoxWatch(on != 0); };
+  c.input_range_shown = [](int) { MainRefreshLevels(); };
+  c.levels_changed = [] { MainRefreshLevels(); };
   c.pass_done = [this](int) {
     // Manual averaging waits for the user after every pass of the averaging under way.
     if (run_ && run_->Settings().averaging_mode == 1) {
@@ -366,7 +366,7 @@ void TMlsMainForm::FreqButtonClick() {
     RefreshFrequencyView(MainAutoscaleOn());
   }
   RefreshStatus();
-  SendToMainWindow(WM_MENU_REFRESH);
+  MainRefreshMenu();
 }
 
 void TMlsMainForm::TimeButtonClick() {
@@ -374,7 +374,7 @@ void TMlsMainForm::TimeButtonClick() {
   setProperty("helpContext", 10500);
   ShowDomain();
   RefreshTimeView(MainAutoscaleOn());
-  SendToMainWindow(WM_MENU_REFRESH);
+  MainRefreshMenu();
 }
 
 void TMlsMainForm::TimeViewClick(int view) {
@@ -384,7 +384,7 @@ void TMlsMainForm::TimeViewClick(int view) {
   time_view_ = view;
   UpdateCaption();
   RefreshTimeView(true);
-  SendToMainWindow(WM_MENU_REFRESH);
+  MainRefreshMenu();
 }
 
 void TMlsMainForm::PhaseButtonClick(bool down) {
@@ -509,7 +509,7 @@ void TMlsMainForm::GoButtonClick() {
   setAutoFillBackground(false);
   if (GeneratorPlaying()) StopGenerator();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  SendToMainWindow(WM_HW_CHANGED);
+  MainHardwareUsed();
   engine.autorange = MainAutorangeOn();
   engine.board.output_level_db = OutputLevel;
   passes_->Start();
@@ -808,7 +808,7 @@ void TMlsMainForm::ExportText(const TextExport& e) {
 void TMlsMainForm::RunCalibration() {
   TMlsProcess& p = MlsProcess();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  SendToMainWindow(WM_HW_CHANGED);
+  MainHardwareUsed();
   running_ = true;
   try {
     RunMlsCalibration(p.engine);
@@ -816,7 +816,7 @@ void TMlsMainForm::RunCalibration() {
     ShowMessage(std::string("The MLS calibration stopped: ") + e.what(), "ERROR");
   }
   running_ = false;
-  SendToMainWindow(WM_LEVELS_REFRESH);
+  MainRefreshLevels();
   QApplication::restoreOverrideCursor();
   ShowMainProgress(100, "Proceeding with MLS Calibration .....");
   RefreshStatus();
