@@ -105,7 +105,7 @@ TEST_F(MlsWindowTest, OhmWithoutCalibrationSaysItIsNotAnImpedance) {
   p.settings.edited.unit = kMlsOhm;
   SetMlsSize(p.settings.edited, 4096);
   TMlsMainForm& w = Open();
-  w.Button("GoTB")->click();
+  Measure(w, [&] { w.Button("GoTB")->click(); });
   ASSERT_TRUE(w.HoldsMeasurement());
   EXPECT_TRUE(w.StatusSettingsText().startsWith(
       "NOT AN IMPEDANCE: no MLS calibration for this rate and size - run the MLS calibration"))
@@ -113,7 +113,7 @@ TEST_F(MlsWindowTest, OhmWithoutCalibrationSaysItIsNotAnImpedance) {
 
   std::vector<float> re(4096, 1.0f), im(4096, 0.0f);
   WriteMlsCalibration(48000, 12, re, im);
-  w.Button("GoTB")->click();
+  Measure(w, [&] { w.Button("GoTB")->click(); });
   EXPECT_FALSE(w.StatusSettingsText().contains("NOT AN IMPEDANCE"))
       << w.StatusSettingsText().toStdString();
 }
