@@ -119,9 +119,15 @@ std::optional<Technique> TechniqueForFile(const std::string& path) {
   return std::nullopt;
 }
 
-void RegisterTechniqueWindows() {
+TechniqueWindows::TechniqueWindows() {
   for (const TechniqueRow& r : TechniqueRows()) {
     if (r.factory) RegisterMeasurementWindow(r.technique, r.factory);
+  }
+}
+
+TechniqueWindows::~TechniqueWindows() {
+  for (const TechniqueRow& r : TechniqueRows()) {
+    if (r.factory) UnregisterMeasurementWindow(r.technique);
   }
 }
 

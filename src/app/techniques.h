@@ -54,7 +54,15 @@ std::optional<Technique> TechniqueForFile(const std::string& path);
 // The Open dialog's "All" entry.
 extern const char* const kAllFilesFilter;
 
-// Registers the factory of every row that has one.
-void RegisterTechniqueWindows();
+// The windows of the rows that have one, registered for as long as the object lives: the
+// program holds one for its whole run, and a test for its own scope, so no window stays
+// registered behind it.
+class TechniqueWindows {
+ public:
+  TechniqueWindows();
+  ~TechniqueWindows();
+  TechniqueWindows(const TechniqueWindows&) = delete;
+  TechniqueWindows& operator=(const TechniqueWindows&) = delete;
+};
 
 }  // namespace vorn

@@ -1,6 +1,6 @@
 #pragma once
 // Which measurement windows this program has. Each technique whose window is built
-// registers a factory (RegisterTechniqueWindows does it from the technique rows; tests
+// registers a factory (TechniqueWindows does it from the technique rows; tests
 // register their own); the main window enables a technique's entries only while one is
 // registered, so the items of techniques not yet available are shown but disabled.
 

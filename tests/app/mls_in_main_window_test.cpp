@@ -28,15 +28,11 @@ class MlsInMainWindow : public ::testing::Test {
   void SetUp() override {
     test::QtApp();
     vorn::Setup() = SetupRecord{};
-    RegisterTechniqueWindows();
-  }
-  void TearDown() override {
-    UnregisterMeasurementWindow(Technique::Mls);
-    UnregisterMeasurementWindow(Technique::Fft);
   }
   test::TempDataRoot root;
   RecordingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
+  const TechniqueWindows windows;
 };
 
 TEST_F(MlsInMainWindow, MeasureByShortcutThenSaveAs) {

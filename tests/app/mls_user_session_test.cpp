@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "app/app_options.h"
 #include "app/autofile.h"
@@ -62,13 +63,17 @@ class MlsUserSession : public ::testing::Test {
   void SetUp() override {
     test::QtApp();
     vorn::Setup() = SetupRecord{};
+    found = MlsProcess();
     FreshMlsProcess();
-    RegisterTechniqueWindows();
+    windows.emplace();
   }
   void TearDown() override {
     if (form) form->close();
     form.reset();
-    UnregisterMeasurementWindow(Technique::Mls);
+    windows.reset();
+    // The MLS state is process-wide (these tests measure 99999999 averages): the next test
+    // finds it as this one did.
+    MlsProcess() = found;
   }
 
   // Starts the main window as `vorn --home ROOT --backend sim --dut lowpass1:fc=1000` does.
@@ -114,6 +119,8 @@ class MlsUserSession : public ::testing::Test {
   RecordingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
   std::unique_ptr<TMainForm> form;
+  std::optional<TechniqueWindows> windows;
+  TMlsProcess found;
 };
 
 TEST_F(MlsUserSession, GoThenEveryViewAndSmoothing) {

@@ -72,16 +72,18 @@ TEST(TechniqueRows, EverySavedKindOpensAgain) {
   }
 }
 
-TEST(TechniqueRows, RegisteringMakesTheBuildsWindowsAvailable) {
+// The build's windows are there while the registration lives, and gone after it.
+TEST(TechniqueRows, RegistrationMakesTheBuildsWindowsAvailableForItsLifetime) {
   test::QtApp();
-  UnregisterMeasurementWindow(Technique::Mls);
-  UnregisterMeasurementWindow(Technique::Fft);
-  RegisterTechniqueWindows();
-  for (const TechniqueRow& row : TechniqueRows()) {
-    EXPECT_EQ(MeasurementWindowFactory(row.technique) != nullptr, row.factory != nullptr);
+  {
+    const TechniqueWindows windows;
+    for (const TechniqueRow& row : TechniqueRows()) {
+      EXPECT_EQ(MeasurementWindowFactory(row.technique) != nullptr, row.factory != nullptr);
+    }
   }
-  UnregisterMeasurementWindow(Technique::Mls);
-  UnregisterMeasurementWindow(Technique::Fft);
+  for (const TechniqueRow& row : TechniqueRows()) {
+    EXPECT_EQ(MeasurementWindowFactory(row.technique), nullptr);
+  }
 }
 
 }  // namespace
