@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "hardware/backend.h"
 #include "test_support.h"
 
 namespace vorn::test {
@@ -23,6 +24,13 @@ class AlsaNullDevice {
   ~AlsaNullDevice() {
     ::unsetenv("ALSA_CONFIG_PATH");
     snd_config_update_free_global();
+  }
+  // The linux backend with the null device standing in for the board.
+  static HardwareOptions Options(const char* device = "null") {
+    HardwareOptions o;
+    o.backend = "linux";
+    o.alsa_device = device;
+    return o;
   }
   AlsaNullDevice(const AlsaNullDevice&) = delete;
   AlsaNullDevice& operator=(const AlsaNullDevice&) = delete;

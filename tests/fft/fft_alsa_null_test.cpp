@@ -18,10 +18,7 @@ namespace {
 TEST(FftOnAlsaNull, FreeRunningPassesReadTheRingWhileItFills) {
   test::AlsaNullDevice null_device;
   test::TempDataRoot root;
-  HardwareOptions o;
-  o.backend = "linux";
-  o.alsa_device = "null";
-  HardwareSession hw(o);
+  HardwareSession hw(test::AlsaNullDevice::Options());
   ASSERT_EQ(hw.ErrorCode(), 0);
   ASSERT_FALSE(NoHardware());
 

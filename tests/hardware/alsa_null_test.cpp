@@ -16,11 +16,8 @@ namespace {
 
 TEST(AlsaNull, PlayAndCaptureCycleRunsThroughTheNullDevice) {
   AlsaNullDevice null_device;
-  HardwareOptions o;
-  o.backend = "linux";
-  o.alsa_device = "null";
   {
-    HardwareSession hw(o);
+    HardwareSession hw(AlsaNullDevice::Options());
     // A generic interface: only the audio device counts, and it is there.
     ASSERT_EQ(hw.ErrorCode(), 0);
     EXPECT_FALSE(NoHardware());
@@ -65,11 +62,8 @@ TEST(AlsaNull, PlayAndCaptureCycleRunsThroughTheNullDevice) {
 
 TEST(AlsaNull, MissingDeviceLeavesTheProgramWithoutHardware) {
   AlsaNullDevice null_device;
-  HardwareOptions o;
-  o.backend = "linux";
-  o.alsa_device = "no_such_device";
   {
-    HardwareSession hw(o);
+    HardwareSession hw(AlsaNullDevice::Options("no_such_device"));
     EXPECT_EQ(hw.ErrorCode(), 1);
     EXPECT_TRUE(NoHardware());
     const std::vector<std::int16_t> signal{5, -7, 3};
@@ -85,10 +79,7 @@ TEST(AlsaNull, MissingDeviceLeavesTheProgramWithoutHardware) {
 // (the ThreadSanitizer run of these tests sees a rescale that bypasses it).
 TEST(AlsaNull, LevelChangesRescaleTheSignalWhileItLoops) {
   AlsaNullDevice null_device;
-  HardwareOptions o;
-  o.backend = "linux";
-  o.alsa_device = "null";
-  HardwareSession hw(o);
+  HardwareSession hw(AlsaNullDevice::Options());
   ASSERT_EQ(hw.ErrorCode(), 0);
   // 1000 Hz at 48000: 48 samples a period, sample 12 at the crest.
   PlaySine(1000.0f, 0.0f, 0.0f);
