@@ -12,42 +12,7 @@
 namespace vorn {
 
 void WriteFftSettings(RecordWriter& w, const TFFTSettings& s) {
-  const std::size_t start = w.Size();
-  w.F32(s.Graph1Top);
-  w.F32(s.Graph1Bottom);
-  w.F32(s.StartFreq);
-  w.F32(s.StopFreq);
-  w.U32(s.Size);
-  w.U16(s.Rate);
-  w.U8(s.IntTrigger);
-  w.U8(s.FreeRun);
-  w.U8(s.Axis);
-  w.U8(s.Window);
-  w.U8(s.AvgMode);
-  w.U8(0);
-  w.I32(s.TargetAverages);
-  w.I32(s.AverageCount);
-  w.U8(s.Unit);
-  w.U8(s.Channel);
-  w.U8(s.MaxHold);
-  w.U8(s.MinHold);
-  w.U8(s.TimeData);
-  w.U8(s.Overload);
-  w.Zeros(2);
-  w.I32(s.TriggerDelay);
-  w.Zeros(4);
-  w.F32(s.MicSensA);
-  w.F32(s.MicSensB);
-  w.Zeros(4);
-  w.F64(s.Date);
-  w.F32(s.RelRef);
-  w.F32(s.Graph1XStart);
-  w.F32(s.Graph1XStop);
-  w.F32(s.Graph2Top);
-  w.F32(s.Graph2Bottom);
-  w.F32(s.Graph2XStart);
-  w.F32(s.Graph2XStop);
-  w.PadTo(start + kFftSettingsSize);
+  kFftSettingsLayout.Write(w, s);
 }
 
 TFFTSettings ReadFftSettings(RecordReader& r, std::size_t bytes) {
@@ -57,42 +22,8 @@ TFFTSettings ReadFftSettings(RecordReader& r, std::size_t bytes) {
   // before a partial read.
   std::uint8_t raw[kFftSettingsSize] = {};
   r.Bytes(std::span<std::uint8_t>(raw, bytes));
-  RecordReader f(std::span<const std::uint8_t>(raw, kFftSettingsSize));
-  TFFTSettings s;
-  s.Graph1Top = f.F32();
-  s.Graph1Bottom = f.F32();
-  s.StartFreq = f.F32();
-  s.StopFreq = f.F32();
-  s.Size = f.U32();
-  s.Rate = f.U16();
-  s.IntTrigger = f.U8();
-  s.FreeRun = f.U8();
-  s.Axis = f.U8();
-  s.Window = f.U8() & 0x7F;
-  s.AvgMode = f.U8();
-  f.Skip(1);
-  s.TargetAverages = f.I32();
-  s.AverageCount = f.I32();
-  s.Unit = f.U8();
-  s.Channel = f.U8();
-  s.MaxHold = f.U8();
-  s.MinHold = f.U8();
-  s.TimeData = f.U8();
-  s.Overload = f.U8();
-  f.Skip(2);
-  s.TriggerDelay = f.I32();
-  f.Skip(4);
-  s.MicSensA = f.F32();
-  s.MicSensB = f.F32();
-  f.Skip(4);
-  s.Date = f.F64();
-  s.RelRef = f.F32();
-  s.Graph1XStart = f.F32();
-  s.Graph1XStop = f.F32();
-  s.Graph2Top = f.F32();
-  s.Graph2Bottom = f.F32();
-  s.Graph2XStart = f.F32();
-  s.Graph2XStop = f.F32();
+  TFFTSettings s = kFftSettingsLayout.Decode(raw);
+  s.Window &= 0x7F;
   return s;
 }
 
