@@ -24,6 +24,7 @@
 #include "hardware/board.h"
 #include "hardware/generator.h"
 #include "hardware/microphone.h"
+#include "mls/mls_dump.h"
 #include "mls/mls_export.h"
 #include "mls/mls_file.h"
 #include "mls/mls_sequence.h"
@@ -61,10 +62,6 @@ double NowAsDays() {
 
 float TimeRangeMs(const TMlsSettings& s) {
   return s.fs ? static_cast<float>(s.size) / s.fs * 1000.0f : 0.0f;
-}
-
-std::filesystem::path DumpPath() {
-  return DataPath("TEMP/mlsdump.dat");
 }
 
 }  // namespace
@@ -763,40 +760,23 @@ void TMlsMainForm::RunCalibration() {
 
 void TMlsMainForm::WriteDump() {
   TMlsProcess& p = MlsProcess();
-  const TMlsArrays& a = p.engine.arrays;
-  RecordWriter w;
-  WriteMlsSettings(w, p.settings.running);
-  for (const auto* v :
-       {&a.impulse_re, &a.impulse_im, &a.spectrum_re, &a.spectrum_im, &a.time_view}) {
-    w.F32Array(*v);
-  }
-  WriteFileAtomic(DumpPath(), w.Data());
+  WriteMlsDump(p.settings.running, p.engine.arrays);
   freq_->SaveState(DataPath("TEMP/mlsfreq.grf"));
   time_->SaveState(DataPath("TEMP/mlstime.grf"));
 }
 
 void TMlsMainForm::RestoreDump() {
   TMlsProcess& p = MlsProcess();
+  std::optional<MlsDump> dump = ReadMlsDump();
+  if (!dump) return;
   try {
-    const auto bytes = ReadFileBytes(DumpPath(), 256u << 20);
-    RecordReader r(bytes);
-    TMlsSettings s = ReadMlsSettings(r);
-    if (!IsMlsSize(s.size) || r.Remaining() != 5u * 4u * static_cast<std::size_t>(s.size)) {
-      return;
-    }
-    TMlsArrays a;
-    a.Resize(s.size);
-    for (auto* v : {&a.impulse_re, &a.impulse_im, &a.spectrum_re, &a.spectrum_im, &a.time_view}) {
-      r.F32Array(*v);
-    }
-    a.RecomputePeak();
-    p.engine.arrays = std::move(a);
-    p.settings.running = s;
+    p.engine.arrays = std::move(dump->arrays);
+    p.settings.running = dump->settings;
     p.engine.data_present = true;
     freq_->LoadState(DataPath("TEMP/mlsfreq.grf"));
     time_->LoadState(DataPath("TEMP/mlstime.grf"));
   } catch (const FileError&) {
-    // A missing or damaged dump leaves the data as they are in memory.
+    // A missing or damaged graph state leaves the graphs as they are.
   }
 }
 
