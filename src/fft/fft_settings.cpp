@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/levels.h"
+#include "core/sample_rates.h"
 #include "core/window.h"
 
 namespace vorn {
@@ -32,9 +33,6 @@ namespace {
 bool ValidSize(std::uint32_t n) {
   return n >= 256 && n <= 65536 && (n & (n - 1)) == 0;
 }
-bool ValidRate(std::uint16_t r) {
-  return r == 48000 || r == 24000 || r == 12000 || r == 8000;
-}
 bool ValidUnit(std::uint8_t u) {
   return u >= kFftDbv && u <= kFftDbrel;
 }
@@ -48,7 +46,7 @@ bool Finite(float x) {
 }  // namespace
 
 bool FftSettingsValid(const TFFTSettings& s) {
-  return ValidSize(s.Size) && ValidRate(s.Rate) && s.Axis <= kFftAxisLinear &&
+  return ValidSize(s.Size) && IsSampleRate(s.Rate) && s.Axis <= kFftAxisLinear &&
          s.Window <= kFftFlatTop && s.AvgMode <= kFftAvgExp && ValidUnit(s.Unit) &&
          ValidChannel(s.Channel) && s.TargetAverages >= 1 && s.AverageCount >= 0;
 }
@@ -56,7 +54,7 @@ bool FftSettingsValid(const TFFTSettings& s) {
 void SanitiseFftSettings(TFFTSettings& s) {
   const TFFTSettings d;
   if (!ValidSize(s.Size)) s.Size = d.Size;
-  if (!ValidRate(s.Rate)) s.Rate = d.Rate;
+  if (!IsSampleRate(s.Rate)) s.Rate = d.Rate;
   if (s.Axis > kFftAxisLinear) s.Axis = d.Axis;
   if (s.Window > kFftFlatTop) s.Window = d.Window;
   if (s.AvgMode > kFftAvgExp) s.AvgMode = d.AvgMode;
@@ -94,8 +92,8 @@ void ApplyFrequencyRange(TFFTSettings& s) {
     s.StartFreq = 0.0f;
     s.StopFreq = fs / 48000.0f * 20000.0f;
   } else {
-    s.StartFreq = std::max(fs / static_cast<float>(s.Size), fs / 2400.0f);
-    s.StopFreq = fs * 0.4654f;
+    s.StartFreq = std::max(fs / static_cast<float>(s.Size), LogSpanStart(fs));
+    s.StopFreq = LogSpanStop(fs);
   }
   s.Graph1XStart = s.Graph2XStart = s.StartFreq;
   s.Graph1XStop = s.Graph2XStop = s.StopFreq;
@@ -141,19 +139,6 @@ const char* ChannelName(std::uint8_t c) {
       return "A & B";
     default:
       return "A";
-  }
-}
-
-const char* UnitName(std::uint8_t u) {
-  switch (u) {
-    case kFftDbu:
-      return "dBu";
-    case kFftDbspl:
-      return "dBSPL";
-    case kFftDbrel:
-      return "dBRel";
-    default:
-      return "dBV";
   }
 }
 

@@ -8,7 +8,10 @@
 #include <span>
 #include <string>
 
+#include "core/sample_rates.h"
 #include "files/record_layout.h"
+#include "graph/model/curve_record.h"
+#include "graph/model/scaling.h"
 
 namespace vorn {
 
@@ -37,8 +40,8 @@ enum : std::uint8_t { kFftChA = 0, kFftChB = 1, kFftChAminusB = 2, kFftChAB = 5 
 struct TFFTSettings {
   float Graph1Top = 0.0f;
   float Graph1Bottom = -100.0f;
-  float StartFreq = 20.0f;  // analysis range, Hz
-  float StopFreq = 22339.2f;
+  float StartFreq = kDefaultStartFreq;  // analysis range, Hz
+  float StopFreq = kDefaultStopFreq;
   std::uint32_t Size = 4096;  // FFT size N
   std::uint16_t Rate = 48000;
   std::uint8_t IntTrigger = 0;
@@ -59,12 +62,12 @@ struct TFFTSettings {
   float MicSensB = 0.0f;
   double Date = 0.0;    // days since 1899-12-30
   float RelRef = 0.0f;  // dBRel reference, dBV
-  float Graph1XStart = 20.0f;
-  float Graph1XStop = 22339.2f;
+  float Graph1XStart = kDefaultStartFreq;
+  float Graph1XStop = kDefaultStopFreq;
   float Graph2Top = 0.0f;
   float Graph2Bottom = -100.0f;
-  float Graph2XStart = 20.0f;
-  float Graph2XStop = 22339.2f;
+  float Graph2XStart = kDefaultStartFreq;
+  float Graph2XStop = kDefaultStopFreq;
 
   friend bool operator==(const TFFTSettings&, const TFFTSettings&) = default;
 };
@@ -130,10 +133,6 @@ void CopyGraphRanges(const TFFTSettings& from, TFFTSettings& to);
 bool HoldKindFromRecord(const TFFTSettings& s, bool current);
 
 // The vertical range set when a unit is chosen.
-struct VerticalRange {
-  float top;
-  float bottom;
-};
 VerticalRange UnitVerticalRange(std::uint8_t unit);
 
 // The dB offset of a spectrum curve in `unit` for the curve channel's microphone
@@ -143,7 +142,6 @@ float UnitOffset(std::uint8_t unit, float sens_mv_per_pa, float rel_ref);
 
 // Texts of the lists, by record code (window names: WindowName of core/window.h).
 const char* ChannelName(std::uint8_t channel);  // "A", "B", "A-B", "A & B"
-const char* UnitName(std::uint8_t unit);        // "dBV", "dBu", "dBSPL", "dBRel"
 // List position <-> record code for the channel and unit lists.
 std::uint8_t ChannelCodeOfItem(int item);
 int ChannelItemOfCode(std::uint8_t code);

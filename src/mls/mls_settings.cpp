@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/sample_rates.h"
 #include "files/data_root.h"
 #include "files/file_header.h"
 #include "mls/mls_sequence.h"
@@ -30,26 +31,22 @@ int HoldFactor(std::uint16_t fs) {
   }
 }
 
-bool IsMlsRate(long fs) {
-  return fs == 48000 || fs == 24000 || fs == 12000 || fs == 8000;
-}
-
 bool MlsSettingsUsable(const TMlsSettings& s) {
-  return MlsOrder(s.size) != 0 && IsMlsRate(s.fs);
+  return MlsOrder(s.size) != 0 && IsSampleRate(s.fs);
 }
 
 bool RepairFrequencySpan(TMlsSettings& s) {
   if (s.f_start > 0.0f && s.f_stop > s.f_start && std::isfinite(s.f_stop)) return false;
-  const float fs = IsMlsRate(s.fs) ? s.fs : 48000.0f;
-  s.f_start = fs / 2400.0f;
-  s.f_stop = fs * 0.4654f;
+  const float fs = IsSampleRate(s.fs) ? s.fs : 48000.0f;
+  s.f_start = LogSpanStart(fs);
+  s.f_stop = LogSpanStop(fs);
   return true;
 }
 
 void SetMlsRate(TMlsSettings& s, std::uint16_t fs) {
   s.fs = fs;
-  s.f_start = fs / 2400.0f;
-  s.f_stop = fs * 0.4654f;
+  s.f_start = LogSpanStart(fs);
+  s.f_stop = LogSpanStop(fs);
   s.range_f_start = s.f_start;
   s.range_f_stop = s.f_stop;
   s.range_t_start = 0.0f;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/sample_rates.h"
 #include "files/record_layout.h"
 
 namespace vorn {
@@ -34,8 +35,8 @@ enum MlsPhaseMode : std::uint8_t { kPhaseNormal = 0, kPhaseMinimum = 1, kPhaseEx
 struct TMlsSettings {
   float mag_top = 10.0f;
   float mag_bottom = -40.0f;
-  float f_start = 20.0f;
-  float f_stop = 22339.2f;
+  float f_start = kDefaultStartFreq;
+  float f_stop = kDefaultStopFreq;
   std::uint8_t smoothing = 0;  // 0 none, 1/12, 1/6, 1/3, 1/2 octave
   std::uint8_t phase_mode = kPhaseNormal;
   std::int32_t averages = 1;
@@ -58,8 +59,8 @@ struct TMlsSettings {
   float phase_bottom = -180.0f;
   float gd_top = 10.0f;
   float gd_bottom = -10.0f;
-  float range_f_start = 20.0f;  // displayed frequency range
-  float range_f_stop = 22339.2f;
+  float range_f_start = kDefaultStartFreq;  // displayed frequency range
+  float range_f_stop = kDefaultStopFreq;
   float range_t_start = 0.0f;  // displayed time range, ms
   float range_t_stop = 341.33334f;
   std::int32_t process_count = 0;
@@ -119,8 +120,6 @@ TMlsSettings ReadMlsSettings(RecordReader& in);
 
 // b = 48000 / fs: 1, 2, 4 or 6.
 int HoldFactor(std::uint16_t fs);
-// True for the four MLS sampling rates.
-bool IsMlsRate(long fs);
 
 // True when size and rate are ones the engine measures with.
 bool MlsSettingsUsable(const TMlsSettings& s);

@@ -123,7 +123,7 @@ TEST(Views, StepAndEtc) {
 
 TEST(Views, AutoScales) {
   // Span 50 dB: the top is a multiple of 10 above -1000, one step over the maximum.
-  ScaleLimits m = MagnitudeAutoScale(-3.0f, 10.0f, -40.0f, false);
+  VerticalRange m = MagnitudeAutoScale(-3.0f, 10.0f, -40.0f, false);
   EXPECT_FLOAT_EQ(m.top, 10.0f);
   EXPECT_FLOAT_EQ(m.bottom, -40.0f);
   m = MagnitudeAutoScale(0.0f, 10.0f, -40.0f, false);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "files/record_layout.h"
 
@@ -26,6 +27,14 @@ enum : std::uint8_t {
   kUnitMs = 7,
   kUnitDb = 8,
 };
+
+// What each unit code is called on axes, lists, exports and information texts.
+inline constexpr const char* kUnitNames[] = {"VRMS", "dBV", "dBu", "dBSPL", "dBRel",
+                                             "Ohm",  "Deg", "ms",  "dB"};
+// The name of a unit code; "?" for a code outside the table.
+constexpr const char* UnitName(std::uint8_t code) {
+  return code < std::size(kUnitNames) ? kUnitNames[code] : "?";
+}
 
 // Values of TCurveRecord::XKind (and of a graph's XMode).
 enum : std::uint8_t { kXLog = 0, kXLin = 1 };

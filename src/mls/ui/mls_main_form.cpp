@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QPalette>
@@ -15,6 +14,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/measurement_date.h"
 #include "files/data_root.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
@@ -45,20 +45,14 @@ namespace vorn {
 namespace {
 
 constexpr const char* kChannelTexts[] = {"CH A", "CH B", "CH BAL"};
-constexpr const char* kUnitTexts[] = {"dBV", "dBu", "dBSPL", "dBRel", "Ohm"};
+constexpr const char* kUnitTexts[] = {UnitName(kMlsDbv), UnitName(kMlsDbu), UnitName(kMlsDbspl),
+                                      UnitName(kMlsDbrel), UnitName(kMlsOhm)};
 constexpr const char* kSmoothTexts[] = {"Unsmoothed", "1/12 Octave", "1/6 Octave", "1/3 Octave",
                                         "1/2 Octave"};
 constexpr const char* kWindowNames[] = {"Rectangular", "Half Hanning", "Hanning", "Half Blackman",
                                         "Blackman"};
 constexpr const char* kTimeCaptions[] = {"MLS - Impulse Response", "MLS - Step Response",
                                          "MLS - Schroeder Plot", "MLS - ETC Plot"};
-
-// Days since 30 December 1899, the fraction being the local time of day.
-double NowAsDays() {
-  const QDateTime now = QDateTime::currentDateTime();
-  return static_cast<double>(QDate(1899, 12, 30).daysTo(now.date())) +
-         now.time().msecsSinceStartOfDay() / 86400000.0;
-}
 
 float TimeRangeMs(const TMlsSettings& s) {
   return s.fs ? static_cast<float>(s.size) / s.fs * 1000.0f : 0.0f;
@@ -297,7 +291,7 @@ void TMlsMainForm::RefreshFrequencyView(bool autoscale) {
     OctaveSmooth(mc.curve, s.smoothing);
     freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.unit, processed_relative_));
     if (autoscale) {
-      const ScaleLimits l =
+      const VerticalRange l =
           MagnitudeAutoScale(mc.max, freq_->LeftMax, freq_->LeftMin, s.unit == kMlsOhm);
       freq_->SetLeftMax(l.top);
       freq_->SetLeftMin(l.bottom);
@@ -306,7 +300,7 @@ void TMlsMainForm::RefreshFrequencyView(bool autoscale) {
     mc = PhaseByMode(a.spectrum_re, a.spectrum_im, ctx, s.phase_mode, s.wrapped != 0);
     freq_->LeftLabel = "Deg";
     if (autoscale) {
-      const ScaleLimits l = PhaseAutoScale(mc.max, mc.min, s.wrapped != 0);
+      const VerticalRange l = PhaseAutoScale(mc.max, mc.min, s.wrapped != 0);
       freq_->SetLeftMax(l.top);
       freq_->SetLeftMin(l.bottom);
     }
@@ -315,7 +309,7 @@ void TMlsMainForm::RefreshFrequencyView(bool autoscale) {
     mc = GroupDelayCurve(phase.curve);
     freq_->LeftLabel = "ms";
     if (autoscale) {
-      const ScaleLimits l = GroupDelayAutoScale(mc.max, mc.min);
+      const VerticalRange l = GroupDelayAutoScale(mc.max, mc.min);
       freq_->SetLeftMax(l.top);
       freq_->SetLeftMin(l.bottom);
     }
@@ -332,7 +326,7 @@ void TMlsMainForm::RefreshTimeView(bool autoscale) {
   TMlsArrays& a = p.engine.arrays;
   const TMlsSettings& s = p.settings.running;
   if (!p.engine.data_present || a.N == 0) return;
-  const ScaleLimits l = ComputeTimeView(a, time_view_);
+  const VerticalRange l = ComputeTimeView(a, time_view_);
   AttachTimeData();
   if (time_view_ >= kViewSchroeder) {
     time_->YLabel = "dB";
@@ -489,7 +483,7 @@ void TMlsMainForm::GoButtonClick() {
   TMlsProcess& p = MlsProcess();
   TMlsEngine& engine = p.engine;
   const TMlsSettings before = p.settings.running;
-  p.settings.edited.date = NowAsDays();
+  p.settings.edited.date = MeasurementDateNow();
   ApplySettingChanges(before, p.settings.edited);
   p.settings.running = p.settings.edited;
   const TMlsSettings& s = p.settings.running;
