@@ -15,6 +15,7 @@
 #include "mls/mls_deconvolve.h"
 #include "mls/mls_excitation.h"
 #include "mls/mls_sequence.h"
+#include "mls/mls_spectrum.h"
 
 namespace vorn {
 namespace {
@@ -106,8 +107,12 @@ void TMlsEngine::MeasureAveraged(const TMlsSettings& s) {
     return;
   }
   std::vector<double> acc(static_cast<std::size_t>(s.size), 0.0);
+  // A clipped pass spoils the average however clean the others were.
+  bool any_overload = false;
   for (int pass = 1; pass <= m; ++pass) {
     MeasureOnce(s);
+    any_overload = any_overload || overload;
+    overload = any_overload;
     for (std::size_t k = 0; k < acc.size(); ++k) acc[k] += arrays.impulse_re[k];
     if (pass < m) {
       Notify(callbacks.pass_done, pass);
@@ -123,6 +128,7 @@ void TMlsEngine::ComputeSpectrum(const TMlsSettings& s) {
   MlsImpedanceBoard live = board;
   live.output_level_db = OutputLevel;
   vorn::ComputeSpectrum(arrays, s, ReadMlsCalibration(s.fs, MlsOrder(s.size)), live);
+  uncalibrated_impedance = s.unit == kMlsOhm && !arrays.calibrated;
 }
 
 void TMlsEngine::Measure(const TMlsSettings& s) {
@@ -184,7 +190,7 @@ std::vector<std::string> RunMlsCalibration(TMlsEngine& engine) {
         engine.MeasureOnce(s);
         TMlsArrays& a = engine.arrays;
         for (int k = 0; k < n; ++k) {
-          a.spectrum_re[k] = 1.822629f * a.impulse_re[k];
+          a.spectrum_re[k] = kMlsCalibrationScale * a.impulse_re[k];
           a.spectrum_im[k] = 0.0f;
         }
         ForwardSpectrum(a);

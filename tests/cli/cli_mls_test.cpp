@@ -11,6 +11,7 @@
 
 #include "cli/cli_support.h"
 #include "files/file_header.h"
+#include "files/lab_notes.h"
 #include "mls/mls_file.h"
 
 namespace vorn::test {
@@ -76,7 +77,8 @@ TEST_P(CliMlsFile, WritesTheFileOfItsSizeAndInfoDescribesIt) {
                 kProgramVersion % 100);
   EXPECT_EQ(j["version_text"].text, version_text);
   EXPECT_EQ(j["name"].text, file.filename().string());
-  EXPECT_EQ(j["notes"].text, notes);
+  // Made in the virtual lab: the notes say so first.
+  EXPECT_EQ(j["notes"].text, std::string(kLabMarkPrefix) + c.dut + "\r\n" + notes);
   const JsonValue& s = j["settings"];
   ASSERT_EQ(s.kind, JsonValue::Object);
   EXPECT_EQ(s["size"].number, c.n);
@@ -95,6 +97,31 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"8k", "8000", "dBu", "wire", 8192, 8000, 2, "mls"},
                       FileCase{"4096", "24000", "Ohm", "resistor:r=100", 4096, 24000, 5, "mlsi"}));
 
+// Without the lab a file's notes are the user's text, byte for byte; the lab's file names
+// the device under test.
+TEST_F(CliMls, NotesRecordWhetherTheLabMadeTheFile) {
+  const std::string notes = "bench \"7\"\r\nsecond line";
+  const auto real = io_ / "real.mls", lab = io_ / "lab.mls";
+  CliResult m = RunCli(io_.path(), {"--home", home_.path().string(), "--backend", "none", "mls",
+                                    "--out", real.string(), "--size", "4k", "--notes", notes});
+  ASSERT_EQ(m.code, 0) << m.err;
+  m = Measure("lowpass1:fc=1000", lab, {"--notes", notes});
+  ASSERT_EQ(m.code, 0) << m.err;
+  const std::string bytes = ReadText(real);
+  ASSERT_EQ(bytes.size(), MlsBytes(4096));
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[516]), notes.size());
+  EXPECT_EQ(bytes.substr(517, notes.size()), notes);
+  EXPECT_EQ(bytes.substr(517 + notes.size(), 255 - notes.size()),
+            std::string(255 - notes.size(), '\0'));
+  for (const auto& [file, expected] :
+       {std::pair{real, notes},
+        std::pair{lab, std::string(kLabMarkPrefix) + "lowpass1:fc=1000\r\n" + notes}}) {
+    const CliResult r = RunCli(io_.path(), {"info", file.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(JsonParser::Parse(r.out)["notes"].text, expected);
+  }
+}
+
 // A first-order low-pass against the wire through the same chain: their ratio at the
 // cutoff (bin 64 of 4096 at 48 kHz is 750 Hz) is 1 / (1 + j).
 TEST_F(CliMls, LowPassReadsHalfPowerAndMinusFortyFiveDegreesAtItsCutoff) {
@@ -110,13 +137,6 @@ TEST_F(CliMls, LowPassReadsHalfPowerAndMinusFortyFiveDegreesAtItsCutoff) {
   EXPECT_NEAR(std::arg(h) * 180.0 / std::numbers::pi, -45.0, 0.5);
   // The wire itself is flat: the same magnitude at a low and a high bin.
   EXPECT_NEAR(std::abs(bin(wire, 3)) / std::abs(bin(wire, 1500)), 1.0, 0.01);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
 }
 
 std::vector<std::string> Columns(const std::string& line) {
@@ -144,7 +164,7 @@ TEST_P(CliMlsExport, WritesTheModesRowsUnderItsHeader) {
   const CliResult r = RunCli(io_.path(), {"export", (io_ / "m.mls").string(), "--out", txt.string(),
                                           "--mode", c.mode, "--step", c.step});
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto lines = Lines(ReadText(txt));
+  const auto lines = TextLines(ReadText(txt));
   ASSERT_EQ(lines.size(), c.rows + 1);
   EXPECT_EQ(lines[0], c.header);
   EXPECT_NEAR(std::stod(Columns(lines[2])[0]), c.second_x, c.x_tol);
@@ -252,6 +272,25 @@ TEST_F(CliMls, CalibrationWritesTwentyFilesThatTheNextMeasurementApplies) {
     EXPECT_NEAR(d.arrays.spectrum_re[k], 1.0 / 1.822629, 1e-3) << k;
     EXPECT_NEAR(d.arrays.spectrum_im[k], 0.0, 1e-3) << k;
   }
+}
+
+// In Ohm without the calibration the result is a voltage ratio, and the command says so on
+// stderr; after the calibration a resistor reads its value.
+TEST_F(CliMls, OhmSaysPlainlyThatItIsNotAnImpedanceUntilCalibrated) {
+  const CliResult before = Measure("resistor:r=100", io_ / "r.mlsi", {"--unit", "Ohm"});
+  ASSERT_EQ(before.code, 0) << before.err;
+  EXPECT_NE(before.err.find("warning: NOT AN IMPEDANCE: no MLS calibration"), std::string::npos)
+      << before.err;
+
+  ASSERT_EQ(Run("wire", {"calibrate", "mls"}).code, 0);
+  const CliResult after = Measure("resistor:r=100", io_ / "r.mlsi", {"--unit", "Ohm"});
+  ASSERT_EQ(after.code, 0) << after.err;
+  EXPECT_EQ(after.err.find("NOT AN IMPEDANCE"), std::string::npos) << after.err;
+  const auto pos = after.out.find("\n      1000 ");
+  ASSERT_NE(pos, std::string::npos) << after.out;
+  double hz = 0, ohm = 0;
+  ASSERT_EQ(std::sscanf(after.out.c_str() + pos, "%lf %lf", &hz, &ohm), 2);
+  EXPECT_NEAR(ohm, 100.0, 0.05);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <vector>
 
 #include "core/fft.h"
+#include "graph/model/scale_actions.h"
 #include "mls/mls_views.h"
 
 namespace vorn {
@@ -102,7 +104,18 @@ TEST(Views, SchroederStartsAtZeroAndFalls) {
   SchroederDecay(h, d);
   EXPECT_EQ(d[0], 0.0f);
   for (int k = 1; k < 4096; ++k) ASSERT_LE(d[k], d[k - 1]) << k;
-  EXPECT_LT(d[3000], -50.0f);
+  // The energy left after k samples, sum over i >= k of r^i (1 - cos(0.6 i)) / 2 with
+  // r = e^(-2/300), is two geometric series in closed form.
+  auto tail = [](int k) {
+    const int n = 4096;
+    const double r = std::exp(-2.0 / 300.0);
+    const std::complex<double> q = r * std::polar(1.0, 0.6);
+    const double plain = (std::pow(r, k) - std::pow(r, n)) / (1 - r);
+    const std::complex<double> turning = (std::pow(q, k) - std::pow(q, n)) / (1.0 - q);
+    return 0.5 * (plain - turning.real());
+  };
+  for (int k : {300, 1500, 3000})
+    EXPECT_NEAR(d[k], 10 * std::log10(tail(k) / tail(0)), 0.01) << k;  // -86.9 dB at 3000
 }
 
 TEST(Views, StepAndEtc) {
@@ -173,6 +186,27 @@ TEST(FrequencyView, DisplaysScalesAndLabels) {
   EXPECT_NEAR(v.curve.curve.Points[1200], 1.0f, 0.01f);
   EXPECT_FLOAT_EQ(v.scale.top, 2.0f);
   EXPECT_FLOAT_EQ(v.scale.bottom, -1.0f);
+  // Phase and delay belong to the right scale; wrapped phase spans the full circle even
+  // when other limits were stored; the delay takes no microphone correction.
+  s.phase_top = 90.0f;
+  s.phase_bottom = -90.0f;
+  s.unit = kMlsDbspl;
+  const std::vector<MicRecord> mic = {{100.0f, 1.0f, 0.0f}, {10000.0f, 1.0f, 20.0f}};
+  for (bool autoscale : {false, true}) {
+    v = RefreshFrequencyView(a, s, kDisplayPhase, autoscale, false, mic);
+    EXPECT_EQ(v.curve.curve.Axis, 1);
+    EXPECT_TRUE(v.OnRightScale());
+    EXPECT_FLOAT_EQ(v.scale.top, 180.0f);
+    EXPECT_FLOAT_EQ(v.scale.bottom, -180.0f);
+  }
+  const MlsFrequencyView corrected =
+      RefreshFrequencyView(a, s, kDisplayGroupDelay, false, false, mic);
+  const MlsFrequencyView plain = RefreshFrequencyView(a, s, kDisplayGroupDelay, false);
+  EXPECT_EQ(corrected.curve.curve.Axis, 1);
+  EXPECT_EQ(corrected.curve.curve.Points, plain.curve.curve.Points);
+  EXPECT_FALSE(RefreshFrequencyView(a, s, kDisplayMagnitude, false, false, mic).OnRightScale());
+  s.unit = kMlsDbv;
+
   // Settings with an impossible span still give a finite curve.
   s.f_start = 0.0f;
   s.f_stop = -5.0f;
@@ -185,6 +219,30 @@ TEST(FrequencyView, DisplaysScalesAndLabels) {
 
 namespace vorn {
 namespace {
+
+// The window's rule for the dB time views, step by step from 0..-50 dB.
+TEST(Views, DecayScaleActions) {
+  const struct {
+    int action;
+    VerticalRange before, after;
+  } cases[] = {
+      {kMoveCurveUp, {0, -50}, {-10, -60}},       // a fifth of the span
+      {kMoveCurveDown, {-10, -60}, {0, -50}},     // raised while below 0 dB
+      {kMoveCurveDown, {0, -50}, {0, -50}},       // not from 0 dB
+      {kMoveCurveDown, {5, -45}, {5, -45}},       // nor from above it
+      {kMoveCurveUp, {0, -25}, {-5, -30}},        // 5 for a span of 25
+      {kMoveCurveUp, {0, -7}, {-1, -8}},          // 1.4 rounds to 1
+      {kExpandScale, {0, -50}, {0, -25}},         // span table, top kept
+      {kCompressScale, {-10, -60}, {-10, -110}},  // 50 -> 100
+      {kExpandScale, {0, -5}, {0, -5}},           // the table's smallest span
+      {7, {0, -50}, {0, -50}},                    // no such action
+  };
+  for (const auto& c : cases) {
+    const VerticalRange r = DecayScaleAction(c.before, c.action);
+    EXPECT_FLOAT_EQ(r.top, c.after.top) << c.action << " " << c.before.top;
+    EXPECT_FLOAT_EQ(r.bottom, c.after.bottom) << c.action << " " << c.before.top;
+  }
+}
 
 TEST(Views, UnitOffsetsAndMicrophoneCorrection) {
   const Spectrum s = Of(16384, {{0, 1.0f}});  // 0 dB, phase 0
