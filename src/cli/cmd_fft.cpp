@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/hardware_session.h"
+#include "core/sample_rates.h"
 #include "fft/fft_analyser.h"
 #include "fft/fft_file.h"
 #include "files/data_root.h"
@@ -94,8 +95,7 @@ int RunFft(const GlobalOptions& global, const std::vector<std::string>& args) {
     throw UsageError{"--size wants a power of two from 256 to 65536"};
   s.Size = static_cast<std::uint32_t>(size);
   const long rate = a.Integer("rate", 48000);
-  if (rate != 48000 && rate != 24000 && rate != 12000 && rate != 8000)
-    throw UsageError{"--rate wants 48000, 24000, 12000 or 8000"};
+  if (!IsSampleRate(rate)) throw UsageError{"--rate wants 48000, 24000, 12000 or 8000"};
   s.Rate = static_cast<std::uint16_t>(rate);
   s.Window = ParseWindow(a.Get("window", "0"));
   const long averages = a.Integer("averages", 1);

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "core/mls_sequence.h"
+#include "core/measurement_date.h"
 #include "files/data_root.h"
 #include "hardware/board.h"
 #include "hardware/microphone.h"
@@ -21,15 +22,6 @@ long ParseLong(const std::string& text, bool& ok) {
   const long v = std::strtol(text.c_str(), &end, 10);
   ok = !text.empty() && end && *end == '\0';
   return v;
-}
-
-// Days since 30 December 1899, the fraction the time of day (local time).
-double DateStamp() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const double days = static_cast<double>(t + local.tm_gmtoff) / 86400.0;
-  return days + 25569.0;  // 1970-01-01 in that count
 }
 
 }  // namespace
@@ -47,7 +39,7 @@ std::int32_t ParseMlsSizeOption(const std::string& text) {
 std::uint16_t ParseMlsRateOption(const std::string& text) {
   bool ok = false;
   const long fs = ParseLong(text, ok);
-  if (ok && IsMlsRate(fs)) return static_cast<std::uint16_t>(fs);
+  if (ok && IsSampleRate(fs)) return static_cast<std::uint16_t>(fs);
   throw UsageError{"--rate wants 48000, 24000, 12000 or 8000, not '" + text + "'"};
 }
 
@@ -65,8 +57,7 @@ std::uint8_t ParseMlsUnitOption(const std::string& text) {
 }
 
 const char* MlsUnitName(std::uint8_t unit) {
-  static const char* kNames[] = {"VRMS", "dBV", "dBu", "dBSPL", "dBRel", "Ohm"};
-  return unit <= kMlsOhm ? kNames[unit] : "?";
+  return unit <= kMlsOhm ? UnitName(unit) : "?";
 }
 
 const char* MlsChannelName(std::uint8_t channel) {
@@ -93,7 +84,7 @@ std::unique_ptr<HardwareSession> StartCliHardware(const GlobalOptions& global,
 MlsDocument MeasureMls(const TMlsSettings& settings, bool autorange) {
   MlsDocument doc;
   doc.settings = settings;
-  doc.settings.date = DateStamp();
+  doc.settings.date = MeasurementDateNow();
   TMlsEngine engine;
   engine.autorange = autorange;
   engine.Measure(doc.settings);

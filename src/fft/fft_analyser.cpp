@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/complex.h"
+#include "core/measurement_date.h"
 #include "core/real_fft.h"
 #include "core/transform_buffers.h"
 #include "core/window.h"
@@ -56,22 +57,6 @@ FftAnalyser::FftAnalyser() {
 FftAnalyser& Analyser() {
   static FftAnalyser a;
   return a;
-}
-
-double NowAsDays() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  // Days from 1899-12-30 to the civil date, then the time of day as the fraction.
-  const int y = local.tm_year + 1900, m = local.tm_mon + 1, d = local.tm_mday;
-  const int yy = y - (m <= 2);
-  const int era = (yy >= 0 ? yy : yy - 399) / 400;
-  const int yoe = yy - era * 400;
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const long days_1970 = static_cast<long>(era) * 146097 + doe - 719468;
-  const double frac = (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) / 86400.0;
-  return static_cast<double>(days_1970 + 25569) + frac;
 }
 
 // ---- Spectra and blocks --------------------------------------------------------------
@@ -252,7 +237,7 @@ void FftAnalyser::Stop() {
   stop_request_ = false;
   SetBusy(false);
   if (GeneratorPlaying()) generator_at_stop_ = GeneratorSettings();
-  running_.Date = NowAsDays();
+  running_.Date = MeasurementDateNow();
   edited_.AverageCount = running_.AverageCount;
   Notify(hooks.slave_stop);
   if (hooks.measurement_state) hooks.measurement_state(false);

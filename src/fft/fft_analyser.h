@@ -199,7 +199,4 @@ class FftAnalyser {
 // The analyser of the program (one per process, like its window).
 FftAnalyser& Analyser();
 
-// Days since 1899-12-30 of the local time now, the time of day as the fraction.
-double NowAsDays();
-
 }  // namespace vorn

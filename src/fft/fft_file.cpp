@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/measurement_date.h"
+#include "core/sample_rates.h"
 #include "fft/fft_analyser.h"
 #include "files/data_root.h"
 #include "files/user_dialogs.h"
@@ -106,7 +108,7 @@ FftMeasurement DecodeV4Narrow(const std::vector<std::uint8_t>& b) {
   s.Channel = st[18] == 1 ? kFftChB : st[18] == 3 ? kFftChAminusB : kFftChA;
   s.MicSensA = acq.sens_a;
   s.MicSensB = acq.sens_b;
-  s.Date = NowAsDays();
+  s.Date = MeasurementDateNow();
   s.Graph1XStart = s.Graph2XStart = s.StartFreq;
   s.Graph1XStop = s.Graph2XStop = s.StopFreq;
 
@@ -151,13 +153,13 @@ FftMeasurement DecodeV4Bands(const std::vector<std::uint8_t>& b) {
   s.Rate = acq.rate;
   s.Axis = kFftAxisThird;
   s.Window = kFftRectangular;
-  s.StartFreq = acq.rate / 2400.0f;
-  s.StopFreq = acq.rate * 0.4654f;
+  s.StartFreq = LogSpanStart(acq.rate);
+  s.StopFreq = LogSpanStop(acq.rate);
   s.Unit = acq.acoustic ? kFftDbspl : kFftDbv;
   s.Channel = acq.channel_b ? kFftChB : kFftChA;
   s.MicSensA = acq.sens_a;
   s.MicSensB = acq.sens_b;
-  s.Date = NowAsDays();
+  s.Date = MeasurementDateNow();
   s.Graph1Top = s.Graph2Top = BandFileTop(lmax);
   s.Graph1Bottom = s.Graph2Bottom = s.Graph1Top - 100.0f;
   s.Graph1XStart = s.Graph2XStart = s.StartFreq;

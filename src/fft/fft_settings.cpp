@@ -7,47 +7,13 @@
 #include <cstdlib>
 
 #include "core/levels.h"
+#include "core/sample_rates.h"
 #include "core/window.h"
 
 namespace vorn {
 
 void WriteFftSettings(RecordWriter& w, const TFFTSettings& s) {
-  const std::size_t start = w.Size();
-  w.F32(s.Graph1Top);
-  w.F32(s.Graph1Bottom);
-  w.F32(s.StartFreq);
-  w.F32(s.StopFreq);
-  w.U32(s.Size);
-  w.U16(s.Rate);
-  w.U8(s.IntTrigger);
-  w.U8(s.FreeRun);
-  w.U8(s.Axis);
-  w.U8(s.Window);
-  w.U8(s.AvgMode);
-  w.U8(0);
-  w.I32(s.TargetAverages);
-  w.I32(s.AverageCount);
-  w.U8(s.Unit);
-  w.U8(s.Channel);
-  w.U8(s.MaxHold);
-  w.U8(s.MinHold);
-  w.U8(s.TimeData);
-  w.U8(s.Overload);
-  w.Zeros(2);
-  w.I32(s.TriggerDelay);
-  w.Zeros(4);
-  w.F32(s.MicSensA);
-  w.F32(s.MicSensB);
-  w.Zeros(4);
-  w.F64(s.Date);
-  w.F32(s.RelRef);
-  w.F32(s.Graph1XStart);
-  w.F32(s.Graph1XStop);
-  w.F32(s.Graph2Top);
-  w.F32(s.Graph2Bottom);
-  w.F32(s.Graph2XStart);
-  w.F32(s.Graph2XStop);
-  w.PadTo(start + kFftSettingsSize);
+  kFftSettingsLayout.Write(w, s);
 }
 
 TFFTSettings ReadFftSettings(RecordReader& r, std::size_t bytes) {
@@ -57,42 +23,8 @@ TFFTSettings ReadFftSettings(RecordReader& r, std::size_t bytes) {
   // before a partial read.
   std::uint8_t raw[kFftSettingsSize] = {};
   r.Bytes(std::span<std::uint8_t>(raw, bytes));
-  RecordReader f(std::span<const std::uint8_t>(raw, kFftSettingsSize));
-  TFFTSettings s;
-  s.Graph1Top = f.F32();
-  s.Graph1Bottom = f.F32();
-  s.StartFreq = f.F32();
-  s.StopFreq = f.F32();
-  s.Size = f.U32();
-  s.Rate = f.U16();
-  s.IntTrigger = f.U8();
-  s.FreeRun = f.U8();
-  s.Axis = f.U8();
-  s.Window = f.U8() & 0x7F;
-  s.AvgMode = f.U8();
-  f.Skip(1);
-  s.TargetAverages = f.I32();
-  s.AverageCount = f.I32();
-  s.Unit = f.U8();
-  s.Channel = f.U8();
-  s.MaxHold = f.U8();
-  s.MinHold = f.U8();
-  s.TimeData = f.U8();
-  s.Overload = f.U8();
-  f.Skip(2);
-  s.TriggerDelay = f.I32();
-  f.Skip(4);
-  s.MicSensA = f.F32();
-  s.MicSensB = f.F32();
-  f.Skip(4);
-  s.Date = f.F64();
-  s.RelRef = f.F32();
-  s.Graph1XStart = f.F32();
-  s.Graph1XStop = f.F32();
-  s.Graph2Top = f.F32();
-  s.Graph2Bottom = f.F32();
-  s.Graph2XStart = f.F32();
-  s.Graph2XStop = f.F32();
+  TFFTSettings s = kFftSettingsLayout.Decode(raw);
+  s.Window &= 0x7F;
   return s;
 }
 
@@ -100,9 +32,6 @@ namespace {
 
 bool ValidSize(std::uint32_t n) {
   return n >= 256 && n <= 65536 && (n & (n - 1)) == 0;
-}
-bool ValidRate(std::uint16_t r) {
-  return r == 48000 || r == 24000 || r == 12000 || r == 8000;
 }
 bool ValidUnit(std::uint8_t u) {
   return u >= kFftDbv && u <= kFftDbrel;
@@ -117,7 +46,7 @@ bool Finite(float x) {
 }  // namespace
 
 bool FftSettingsValid(const TFFTSettings& s) {
-  return ValidSize(s.Size) && ValidRate(s.Rate) && s.Axis <= kFftAxisLinear &&
+  return ValidSize(s.Size) && IsSampleRate(s.Rate) && s.Axis <= kFftAxisLinear &&
          s.Window <= kFftFlatTop && s.AvgMode <= kFftAvgExp && ValidUnit(s.Unit) &&
          ValidChannel(s.Channel) && s.TargetAverages >= 1 && s.AverageCount >= 0;
 }
@@ -125,7 +54,7 @@ bool FftSettingsValid(const TFFTSettings& s) {
 void SanitiseFftSettings(TFFTSettings& s) {
   const TFFTSettings d;
   if (!ValidSize(s.Size)) s.Size = d.Size;
-  if (!ValidRate(s.Rate)) s.Rate = d.Rate;
+  if (!IsSampleRate(s.Rate)) s.Rate = d.Rate;
   if (s.Axis > kFftAxisLinear) s.Axis = d.Axis;
   if (s.Window > kFftFlatTop) s.Window = d.Window;
   if (s.AvgMode > kFftAvgExp) s.AvgMode = d.AvgMode;
@@ -163,8 +92,8 @@ void ApplyFrequencyRange(TFFTSettings& s) {
     s.StartFreq = 0.0f;
     s.StopFreq = fs / 48000.0f * 20000.0f;
   } else {
-    s.StartFreq = std::max(fs / static_cast<float>(s.Size), fs / 2400.0f);
-    s.StopFreq = fs * 0.4654f;
+    s.StartFreq = std::max(fs / static_cast<float>(s.Size), LogSpanStart(fs));
+    s.StopFreq = LogSpanStop(fs);
   }
   s.Graph1XStart = s.Graph2XStart = s.StartFreq;
   s.Graph1XStop = s.Graph2XStop = s.StopFreq;
@@ -210,19 +139,6 @@ const char* ChannelName(std::uint8_t c) {
       return "A & B";
     default:
       return "A";
-  }
-}
-
-const char* UnitName(std::uint8_t u) {
-  switch (u) {
-    case kFftDbu:
-      return "dBu";
-    case kFftDbspl:
-      return "dBSPL";
-    case kFftDbrel:
-      return "dBRel";
-    default:
-      return "dBV";
   }
 }
 

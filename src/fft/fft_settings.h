@@ -8,7 +8,10 @@
 #include <span>
 #include <string>
 
-#include "files/record_io.h"
+#include "core/sample_rates.h"
+#include "files/record_layout.h"
+#include "graph/model/curve_record.h"
+#include "graph/model/scaling.h"
 
 namespace vorn {
 
@@ -35,39 +38,74 @@ enum : std::uint8_t { kFftDbv = 1, kFftDbu = 2, kFftDbspl = 3, kFftDbrel = 4 };
 enum : std::uint8_t { kFftChA = 0, kFftChB = 1, kFftChAminusB = 2, kFftChAB = 5 };
 
 struct TFFTSettings {
-  float Graph1Top = 0.0f;                 // 0
-  float Graph1Bottom = -100.0f;           // 4
-  float StartFreq = 20.0f;                // 8  analysis range, Hz
-  float StopFreq = 22339.2f;              // 12
-  std::uint32_t Size = 4096;              // 16 FFT size N
-  std::uint16_t Rate = 48000;             // 20
-  std::uint8_t IntTrigger = 0;            // 22
-  std::uint8_t FreeRun = 1;               // 23
-  std::uint8_t Axis = kFftAxisLog;        // 24
-  std::uint8_t Window = kFftRectangular;  // 25
-  std::uint8_t AvgMode = kFftAvgExp;      // 26
-  std::int32_t TargetAverages = 1;        // 28
-  std::int32_t AverageCount = 1;          // 32
-  std::uint8_t Unit = kFftDbv;            // 36
-  std::uint8_t Channel = kFftChA;         // 37
-  std::uint8_t MaxHold = 0;               // 38
-  std::uint8_t MinHold = 0;               // 39
-  std::uint8_t TimeData = 0;              // 40
-  std::uint8_t Overload = 0;              // 41
-  std::int32_t TriggerDelay = 0;          // 44 samples
-  float MicSensA = 0.0f;                  // 52 mV/Pa
-  float MicSensB = 0.0f;                  // 56
-  double Date = 0.0;                      // 64 days since 1899-12-30
-  float RelRef = 0.0f;                    // 72 dBRel reference, dBV
-  float Graph1XStart = 20.0f;             // 76
-  float Graph1XStop = 22339.2f;           // 80
-  float Graph2Top = 0.0f;                 // 84
-  float Graph2Bottom = -100.0f;           // 88
-  float Graph2XStart = 20.0f;             // 92
-  float Graph2XStop = 22339.2f;           // 96
+  float Graph1Top = 0.0f;
+  float Graph1Bottom = -100.0f;
+  float StartFreq = kDefaultStartFreq;  // analysis range, Hz
+  float StopFreq = kDefaultStopFreq;
+  std::uint32_t Size = 4096;  // FFT size N
+  std::uint16_t Rate = 48000;
+  std::uint8_t IntTrigger = 0;
+  std::uint8_t FreeRun = 1;
+  std::uint8_t Axis = kFftAxisLog;
+  std::uint8_t Window = kFftRectangular;
+  std::uint8_t AvgMode = kFftAvgExp;
+  std::int32_t TargetAverages = 1;
+  std::int32_t AverageCount = 1;
+  std::uint8_t Unit = kFftDbv;
+  std::uint8_t Channel = kFftChA;
+  std::uint8_t MaxHold = 0;
+  std::uint8_t MinHold = 0;
+  std::uint8_t TimeData = 0;
+  std::uint8_t Overload = 0;
+  std::int32_t TriggerDelay = 0;  // samples
+  float MicSensA = 0.0f;          // mV/Pa
+  float MicSensB = 0.0f;
+  double Date = 0.0;    // days since 1899-12-30
+  float RelRef = 0.0f;  // dBRel reference, dBV
+  float Graph1XStart = kDefaultStartFreq;
+  float Graph1XStop = kDefaultStopFreq;
+  float Graph2Top = 0.0f;
+  float Graph2Bottom = -100.0f;
+  float Graph2XStart = kDefaultStartFreq;
+  float Graph2XStop = kDefaultStopFreq;
 
   friend bool operator==(const TFFTSettings&, const TFFTSettings&) = default;
 };
+
+// Where each field lies; every other byte is written as zero.
+// clang-format off
+inline constexpr auto kFftSettingsLayout = RecordLayout<TFFTSettings, kFftSettingsSize>(
+    Row(0, &TFFTSettings::Graph1Top),
+    Row(4, &TFFTSettings::Graph1Bottom),
+    Row(8, &TFFTSettings::StartFreq),
+    Row(12, &TFFTSettings::StopFreq),
+    Row(16, &TFFTSettings::Size),
+    Row(20, &TFFTSettings::Rate),
+    Row(22, &TFFTSettings::IntTrigger),
+    Row(23, &TFFTSettings::FreeRun),
+    Row(24, &TFFTSettings::Axis),
+    Row(25, &TFFTSettings::Window),
+    Row(26, &TFFTSettings::AvgMode),
+    Row(28, &TFFTSettings::TargetAverages),
+    Row(32, &TFFTSettings::AverageCount),
+    Row(36, &TFFTSettings::Unit),
+    Row(37, &TFFTSettings::Channel),
+    Row(38, &TFFTSettings::MaxHold),
+    Row(39, &TFFTSettings::MinHold),
+    Row(40, &TFFTSettings::TimeData),
+    Row(41, &TFFTSettings::Overload),
+    Row(44, &TFFTSettings::TriggerDelay),
+    Row(52, &TFFTSettings::MicSensA),
+    Row(56, &TFFTSettings::MicSensB),
+    Row(64, &TFFTSettings::Date),
+    Row(72, &TFFTSettings::RelRef),
+    Row(76, &TFFTSettings::Graph1XStart),
+    Row(80, &TFFTSettings::Graph1XStop),
+    Row(84, &TFFTSettings::Graph2Top),
+    Row(88, &TFFTSettings::Graph2Bottom),
+    Row(92, &TFFTSettings::Graph2XStart),
+    Row(96, &TFFTSettings::Graph2XStop));
+// clang-format on
 
 // Appends the 256 bytes of the record.
 void WriteFftSettings(RecordWriter& w, const TFFTSettings& s);
@@ -95,10 +133,6 @@ void CopyGraphRanges(const TFFTSettings& from, TFFTSettings& to);
 bool HoldKindFromRecord(const TFFTSettings& s, bool current);
 
 // The vertical range set when a unit is chosen.
-struct VerticalRange {
-  float top;
-  float bottom;
-};
 VerticalRange UnitVerticalRange(std::uint8_t unit);
 
 // The dB offset of a spectrum curve in `unit` for the curve channel's microphone
@@ -108,7 +142,6 @@ float UnitOffset(std::uint8_t unit, float sens_mv_per_pa, float rel_ref);
 
 // Texts of the lists, by record code (window names: WindowName of core/window.h).
 const char* ChannelName(std::uint8_t channel);  // "A", "B", "A-B", "A & B"
-const char* UnitName(std::uint8_t unit);        // "dBV", "dBu", "dBSPL", "dBRel"
 // List position <-> record code for the channel and unit lists.
 std::uint8_t ChannelCodeOfItem(int item);
 int ChannelItemOfCode(std::uint8_t code);

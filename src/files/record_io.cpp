@@ -78,6 +78,12 @@ void RecordWriter::I16Array(std::span<const std::int16_t> values) {
   bytes_.insert(bytes_.end(), p, p + values.size_bytes());
 }
 
+std::span<std::uint8_t> RecordWriter::Extend(std::size_t n) {
+  const std::size_t at = bytes_.size();
+  bytes_.resize(at + n, 0);
+  return {bytes_.data() + at, n};
+}
+
 void RecordWriter::PadTo(std::size_t offset) {
   if (bytes_.size() > offset) {
     throw std::logic_error("record field overruns offset " + std::to_string(offset) + " (at " +

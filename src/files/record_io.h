@@ -42,6 +42,9 @@ class RecordWriter {
   void F32Array(std::span<const float> values);
   void I16Array(std::span<const std::int16_t> values);
 
+  // Appends n zero bytes and returns them for the caller to fill.
+  std::span<std::uint8_t> Extend(std::size_t n);
+
   // Pads with zeros (or checks, when already past it) so the next field starts at offset.
   void PadTo(std::size_t offset);
 
@@ -73,6 +76,8 @@ class RecordReader {
   void F32Array(std::span<float> out);
   void I16Array(std::span<std::int16_t> out);
 
+  // The next n bytes as they stand; the position moves past them.
+  std::span<const std::uint8_t> Block(std::size_t n) { return {Take(n), n}; }
   void Skip(std::size_t n);
   void Seek(std::size_t offset);
   std::size_t Position() const { return pos_; }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "files/colour_sets.h"
+#include "files/record_layout.h"
 
 namespace vorn {
 
@@ -57,6 +58,29 @@ struct GeneralSettings {
   std::array<std::uint8_t, 55> reserved{};
 };
 
+// clang-format off
+inline constexpr auto kGeneralSettingsLayout = RecordLayout<GeneralSettings, kGeneralSettingsSize>(
+    Text<255>(0, &GeneralSettings::data_folder),
+    Text<255>(256, &GeneralSettings::company_name),
+    Text<15>(512, &GeneralSettings::serial_port),
+    Row(528, &GeneralSettings::active_scheme),
+    Row(532, &GeneralSettings::screen_line_width),
+    Row(536, &GeneralSettings::print_line_width),
+    Row(540, &GeneralSettings::window_state),
+    Row(544, &GeneralSettings::window_top),
+    Row(548, &GeneralSettings::window_left),
+    Row(552, &GeneralSettings::window_width),
+    Row(556, &GeneralSettings::window_height),
+    Row(560, &GeneralSettings::prompt_on_play),
+    Row(561, &GeneralSettings::print_switches),
+    Row<record_coding::ArrayOf<record_coding::ShortText<47>, 4>>(
+        568, &GeneralSettings::serial_devices),
+    Text<15>(760, &GeneralSettings::backend),
+    Text<63>(776, &GeneralSettings::audio_device),
+    Row(840, &GeneralSettings::mic_power),
+    Row(841, &GeneralSettings::reserved));
+// clang-format on
+
 struct SetupRecord {
   std::int32_t input_range = 0;
   float output_level = 0.0f;
@@ -65,6 +89,17 @@ struct SetupRecord {
   GeneralSettings general;
   ColourSets colour_sets = InitialColourSets();
 };
+
+// clang-format off
+inline constexpr auto kSetupLayout = RecordLayout<SetupRecord, kSetupFileSize>(
+    Row(0, &SetupRecord::input_range),
+    Row(4, &SetupRecord::output_level),
+    Row(8, &SetupRecord::signal_scale),
+    Row<record_coding::Flag<std::uint32_t>>(12, &SetupRecord::box_output_active),
+    Row<record_coding::Nested<kGeneralSettingsLayout>>(kGeneralSettingsOffset,
+                                                       &SetupRecord::general),
+    Row(kColourSetsOffset, &SetupRecord::colour_sets));
+// clang-format on
 
 // The 1640 bytes of the file.
 std::vector<std::uint8_t> EncodeSetup(const SetupRecord& setup);

@@ -12,19 +12,7 @@ bool IsSignalKind(SignalKind k) {
 }
 
 void WriteGeneratorState(RecordWriter& w, const GeneratorState& s) {
-  const std::size_t start = w.Size();
-  w.U8(static_cast<std::uint8_t>(s.kind));
-  w.Zeros(3);
-  w.F32(s.frequency);
-  w.F32(s.frequency2);
-  w.F32(s.time_on);
-  w.F32(s.time_off);
-  w.F32(s.level1);
-  w.F32(s.level2);
-  w.I32(s.mls_size);
-  w.ShortString(s.file_path, 255);
-  w.Bytes(s.reserved);
-  if (w.Size() - start != kGeneratorStateSize) throw FileError("generator block has a wrong size");
+  kGeneratorStateLayout.Write(w, s);
 }
 
 GeneratorState ReadGeneratorState(RecordReader& r) {
@@ -32,20 +20,7 @@ GeneratorState ReadGeneratorState(RecordReader& r) {
     throw FileError("the generator block is cut short (" + std::to_string(r.Remaining()) +
                     " of 544 bytes)");
   }
-  GeneratorState s;
-  const std::uint8_t kind = r.U8();
-  r.Skip(3);
-  s.frequency = r.F32();
-  s.frequency2 = r.F32();
-  s.time_on = r.F32();
-  s.time_off = r.F32();
-  s.level1 = r.F32();
-  s.level2 = r.F32();
-  s.mls_size = r.I32();
-  s.file_path = r.ShortString(255);
-  r.Bytes(s.reserved);
-  s.kind = static_cast<SignalKind>(kind);
-  return s;
+  return kGeneratorStateLayout.Read(r);
 }
 
 }  // namespace vorn

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/record_io.h"
+#include "files/record_layout.h"
 
 namespace vorn {
 
@@ -30,6 +30,20 @@ struct GeneratorState {
 
   bool operator==(const GeneratorState&) const = default;
 };
+
+// clang-format off
+inline constexpr auto kGeneratorStateLayout = RecordLayout<GeneratorState, kGeneratorStateSize>(
+    Row(0, &GeneratorState::kind),
+    Row(4, &GeneratorState::frequency),
+    Row(8, &GeneratorState::frequency2),
+    Row(12, &GeneratorState::time_on),
+    Row(16, &GeneratorState::time_off),
+    Row(20, &GeneratorState::level1),
+    Row(24, &GeneratorState::level2),
+    Row(28, &GeneratorState::mls_size),
+    Text<255>(32, &GeneratorState::file_path),
+    Row(288, &GeneratorState::reserved));
+// clang-format on
 
 // Appends the 544-byte block.
 void WriteGeneratorState(RecordWriter& w, const GeneratorState& s);

@@ -6,6 +6,7 @@
 
 #include "core/fft.h"
 #include "core/mls_sequence.h"
+#include "core/sample_rates.h"
 #include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/board.h"
@@ -39,7 +40,8 @@ void TMlsEngine::Prepare(const TMlsSettings& s) {
 
 void TMlsEngine::PrepareBuffers(const TMlsSettings& s) {
   if (!IsMlsSize(s.size)) throw std::invalid_argument("MLS size must be 4096 ... 131072");
-  if (!IsMlsRate(s.fs)) throw std::invalid_argument("MLS rate must be 48000, 24000, 12000 or 8000");
+  if (!IsSampleRate(s.fs))
+    throw std::invalid_argument("MLS rate must be 48000, 24000, 12000 or 8000");
   if (s.channel > 2) throw std::invalid_argument("MLS input channel must be A, B or BAL");
   const std::size_t n = SequenceSamples(s);
   excitation.assign(n, 0);
@@ -202,15 +204,15 @@ std::vector<std::string> RunMlsCalibration(TMlsEngine& engine) {
   };
   try {
     int pct = 2;
-    for (std::uint16_t fs : {48000, 24000, 12000, 8000}) {
+    for (std::uint16_t fs : kSampleRates) {
       for (int n : {4096, 8192, 16384, 32768, 65536}) {
         progress(pct, CalibrationStepText(n, fs));
         pct += 5;
         TMlsSettings s = DefaultMlsSettings();
         s.fs = fs;
         s.size = n;
-        s.f_start = fs / 2400.0f;
-        s.f_stop = fs * 0.4654f;
+        s.f_start = LogSpanStart(fs);
+        s.f_stop = LogSpanStop(fs);
         s.window_stop = n - 1;
         engine.MeasureOnce(s);
         TMlsArrays& a = engine.arrays;

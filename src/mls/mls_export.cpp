@@ -36,12 +36,6 @@ std::string PhysicalUnit(std::uint8_t unit) {
   return "V";
 }
 
-std::string UnitText(std::uint8_t unit, bool relative) {
-  if (relative) return "dB";
-  static const char* kText[] = {"VRMS", "dBV", "dBu", "dBSPL", "dBRel", "Ohm"};
-  return unit <= kMlsOhm ? kText[unit] : "dBV";
-}
-
 }  // namespace
 
 int ExportRowStep(int step) {
@@ -68,7 +62,7 @@ std::string MlsExportText(const MlsDocument& doc, int mode, int step, const MlsE
     OctaveSmooth(mag.curve, s.smoothing);
     const MlsCurve ph = PhaseByMode(a.spectrum_re, a.spectrum_im, c, s.phase_mode, s.wrapped != 0);
     const int st = ExportRowStep(step);
-    Row(out, {"Freq [Hz]", UnitText(s.unit, view.processed_relative), "Phase [Deg]"});
+    Row(out, {"Freq [Hz]", FrequencyYLabel(s.unit, view.processed_relative), "Phase [Deg]"});
     const double ratio = std::pow(static_cast<double>(s.f_stop) / s.f_start, st / 2048.0);
     double f = s.f_start;
     for (int i = 0; i < kCurvePoints; i += st, f *= ratio)

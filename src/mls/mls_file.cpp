@@ -75,7 +75,8 @@ void RepairSpans(TMlsSettings& s) {
   if (s.time_top == s.time_bottom) s.time_top = 1.0f, s.time_bottom = -1.0f;
   if (s.phase_top == s.phase_bottom) s.phase_top = 180.0f, s.phase_bottom = -180.0f;
   if (s.gd_top == s.gd_bottom) s.gd_top = 10.0f, s.gd_bottom = -10.0f;
-  if (s.range_f_start == s.range_f_stop) s.range_f_start = 20.0f, s.range_f_stop = 22339.2f;
+  if (s.range_f_start == s.range_f_stop)
+    s.range_f_start = kDefaultStartFreq, s.range_f_stop = kDefaultStopFreq;
   if (s.range_t_start == s.range_t_stop) {
     s.range_t_start = 0.0f;
     s.range_t_stop = static_cast<float>(s.size) / s.fs * 1000.0f;
@@ -127,7 +128,7 @@ void CheckRate(Parsed& p, std::optional<std::uint16_t> isa_rate) {
     if (!isa_rate) return;
     p.doc.settings.fs = *isa_rate;
   }
-  if (!IsMlsRate(p.doc.settings.fs)) {
+  if (!IsSampleRate(p.doc.settings.fs)) {
     p.status = MlsOpenStatus::Damaged;
     p.message = "Damaged MLS file: sampling rate " + std::to_string(p.doc.settings.fs) +
                 " Hz is not 48000, 24000, 12000 or 8000.";

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "files/record_io.h"
+#include "core/sample_rates.h"
+#include "files/record_layout.h"
 
 namespace vorn {
 
@@ -32,43 +33,81 @@ enum MlsWindow : std::uint8_t {
 enum MlsPhaseMode : std::uint8_t { kPhaseNormal = 0, kPhaseMinimum = 1, kPhaseExcess = 2 };
 
 struct TMlsSettings {
-  float mag_top = 10.0f;                   // 0
-  float mag_bottom = -40.0f;               // 4
-  float f_start = 20.0f;                   // 8
-  float f_stop = 22339.2f;                 // 12
-  std::uint8_t smoothing = 0;              // 16: 0 none, 1/12, 1/6, 1/3, 1/2 octave
-  std::uint8_t phase_mode = kPhaseNormal;  // 17
-  std::int32_t averages = 1;               // 20
-  std::uint8_t averaging_mode = 0;         // 24: 0 "Continuos", 1 "Manual"
-  std::uint8_t window = kWinRectangular;   // 25
-  std::int32_t window_start = 0;           // 28
-  std::int32_t window_stop = 16383;        // 32
-  std::int32_t size = 16384;               // 36
-  std::uint16_t fs = 48000;                // 40
-  std::uint8_t channel = 0;                // 42: 0 "CH A", 1 "CH B", 2 "CH BAL"
-  std::uint8_t unit = kMlsDbv;             // 43
-  double date = 0.0;                       // 48: days since 30 December 1899
-  std::uint8_t impedance_mode = 0;         // 56: 0 "Internal", 1 "QC Box I Sense"
-  std::uint8_t wrapped = 1;                // 57
-  float time_top = 1.0f;                   // 60
-  float time_bottom = -1.0f;               // 64
-  std::uint8_t stimulus = 0;               // 68: 0 "Mls", 1 "Impulse"
-  float dbrel_ref = 0.0f;                  // 72
-  float phase_top = 180.0f;                // 76
-  float phase_bottom = -180.0f;            // 80
-  float gd_top = 10.0f;                    // 84
-  float gd_bottom = -10.0f;                // 88
-  float range_f_start = 20.0f;             // 92: displayed frequency range
-  float range_f_stop = 22339.2f;           // 96
-  float range_t_start = 0.0f;              // 100: displayed time range, ms
-  float range_t_stop = 341.33334f;         // 104
-  std::int32_t process_count = 0;          // 108
-  std::uint8_t processed_relative = 0;     // 113
+  float mag_top = 10.0f;
+  float mag_bottom = -40.0f;
+  float f_start = kDefaultStartFreq;
+  float f_stop = kDefaultStopFreq;
+  std::uint8_t smoothing = 0;  // 0 none, 1/12, 1/6, 1/3, 1/2 octave
+  std::uint8_t phase_mode = kPhaseNormal;
+  std::int32_t averages = 1;
+  std::uint8_t averaging_mode = 0;  // 0 "Continuos", 1 "Manual"
+  std::uint8_t window = kWinRectangular;
+  std::int32_t window_start = 0;
+  std::int32_t window_stop = 16383;
+  std::int32_t size = 16384;
+  std::uint16_t fs = 48000;
+  std::uint8_t channel = 0;  // 0 "CH A", 1 "CH B", 2 "CH BAL"
+  std::uint8_t unit = kMlsDbv;
+  double date = 0.0;                // days since 30 December 1899
+  std::uint8_t impedance_mode = 0;  // 0 "Internal", 1 "QC Box I Sense"
+  std::uint8_t wrapped = 1;
+  float time_top = 1.0f;
+  float time_bottom = -1.0f;
+  std::uint8_t stimulus = 0;  // 0 "Mls", 1 "Impulse"
+  float dbrel_ref = 0.0f;
+  float phase_top = 180.0f;
+  float phase_bottom = -180.0f;
+  float gd_top = 10.0f;
+  float gd_bottom = -10.0f;
+  float range_f_start = kDefaultStartFreq;  // displayed frequency range
+  float range_f_stop = kDefaultStopFreq;
+  float range_t_start = 0.0f;  // displayed time range, ms
+  float range_t_stop = 341.33334f;
+  std::int32_t process_count = 0;
+  std::uint8_t processed_relative = 0;
   // Bytes of the gaps between fields, as read (zero in a fresh record).
   std::array<std::uint8_t, kMlsSettingsSize> gaps{};
 
   friend bool operator==(const TMlsSettings&, const TMlsSettings&) = default;
 };
+
+// Where each field lies; the bytes between them are kept in `gaps`.
+// clang-format off
+inline constexpr auto kMlsSettingsLayout = RecordLayoutKeepingGaps<TMlsSettings, kMlsSettingsSize>(
+    &TMlsSettings::gaps,
+    Row(0, &TMlsSettings::mag_top),
+    Row(4, &TMlsSettings::mag_bottom),
+    Row(8, &TMlsSettings::f_start),
+    Row(12, &TMlsSettings::f_stop),
+    Row(16, &TMlsSettings::smoothing),
+    Row(17, &TMlsSettings::phase_mode),
+    Row(20, &TMlsSettings::averages),
+    Row(24, &TMlsSettings::averaging_mode),
+    Row(25, &TMlsSettings::window),
+    Row(28, &TMlsSettings::window_start),
+    Row(32, &TMlsSettings::window_stop),
+    Row(36, &TMlsSettings::size),
+    Row(40, &TMlsSettings::fs),
+    Row(42, &TMlsSettings::channel),
+    Row(43, &TMlsSettings::unit),
+    Row(48, &TMlsSettings::date),
+    Row(56, &TMlsSettings::impedance_mode),
+    Row(57, &TMlsSettings::wrapped),
+    Row(60, &TMlsSettings::time_top),
+    Row(64, &TMlsSettings::time_bottom),
+    Row(68, &TMlsSettings::stimulus),
+    Row(72, &TMlsSettings::dbrel_ref),
+    Row(76, &TMlsSettings::phase_top),
+    Row(80, &TMlsSettings::phase_bottom),
+    Row(84, &TMlsSettings::gd_top),
+    Row(88, &TMlsSettings::gd_bottom),
+    Row(92, &TMlsSettings::range_f_start),
+    Row(96, &TMlsSettings::range_f_stop),
+    Row(100, &TMlsSettings::range_t_start),
+    Row(104, &TMlsSettings::range_t_stop),
+    Row(108, &TMlsSettings::process_count),
+    Row(113, &TMlsSettings::processed_relative));
+// clang-format on
 
 // The built-in defaults.
 inline TMlsSettings DefaultMlsSettings() {
@@ -81,8 +120,6 @@ TMlsSettings ReadMlsSettings(RecordReader& in);
 
 // b = 48000 / fs: 1, 2, 4 or 6.
 int HoldFactor(std::uint16_t fs);
-// True for the four MLS sampling rates.
-bool IsMlsRate(long fs);
 
 // True when size and rate are ones the engine measures with.
 bool MlsSettingsUsable(const TMlsSettings& s);

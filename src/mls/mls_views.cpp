@@ -369,7 +369,7 @@ void EnergyTimeCurve(std::span<const float> re, std::span<const float> im, std::
   for (int k = 0; k < n; ++k) out[k] = 10.0f * std::log10((a[k] + LogFloor) / (emax + LogFloor));
 }
 
-ScaleLimits MagnitudeAutoScale(float max, float top, float bottom, bool ohm) {
+VerticalRange MagnitudeAutoScale(float max, float top, float bottom, bool ohm) {
   if (ohm) return {RoundUpStep(max), 0.0f};
   const float span = top - bottom;
   if (!(span > 0.0f)) return {top, bottom};
@@ -379,23 +379,23 @@ ScaleLimits MagnitudeAutoScale(float max, float top, float bottom, bool ohm) {
   return {t, t - span};
 }
 
-ScaleLimits PhaseAutoScale(float max, float min, bool wrapped) {
+VerticalRange PhaseAutoScale(float max, float min, bool wrapped) {
   if (wrapped) return {max, min};
   return {180.0f * std::trunc(max / 180.0f + 1.0f), 180.0f * std::trunc(min / 180.0f - 1.0f)};
 }
 
-ScaleLimits DecayScaleAction(ScaleLimits scale, int action) {
+VerticalRange DecayScaleAction(VerticalRange scale, int action) {
   if (action == kMoveCurveDown && !(scale.top < 0.0f)) return scale;
   TScaleLimits s{scale.bottom, scale.top, scale.top - scale.bottom};
   ApplyLeftScaleAction(s, static_cast<ScaleAction>(action), false);
   return {s.Max, s.Min};
 }
 
-ScaleLimits GroupDelayAutoScale(float max, float min) {
+VerticalRange GroupDelayAutoScale(float max, float min) {
   return {std::trunc(max) + 1.0f, std::trunc(min) - 1.0f};
 }
 
-ScaleLimits TimeAutoScale(float peak) {
+VerticalRange TimeAutoScale(float peak) {
   const float a = peak == 0.0f ? 1.0f : std::fabs(peak);
   const float top = RoundUpStep(a);
   return {top, -top};
@@ -403,8 +403,7 @@ ScaleLimits TimeAutoScale(float peak) {
 
 std::string FrequencyYLabel(std::uint8_t unit, bool processed_relative) {
   if (processed_relative) return "dB";
-  static const char* kLabels[] = {"VRMS", "dBV", "dBu", "dBSPL", "dBRel", "Ohm"};
-  return unit <= kMlsOhm ? kLabels[unit] : "dBV";
+  return unit <= kMlsOhm ? UnitName(unit) : "dBV";
 }
 
 std::string TimeYLabel(std::uint8_t unit) {
@@ -413,7 +412,7 @@ std::string TimeYLabel(std::uint8_t unit) {
   return "V";
 }
 
-ScaleLimits ComputeTimeView(TMlsArrays& a, int view) {
+VerticalRange ComputeTimeView(TMlsArrays& a, int view) {
   switch (view) {
     case kViewStep:
       return TimeAutoScale(StepResponse(a.impulse_re, a.time_view));
@@ -446,20 +445,20 @@ MlsFrequencyView RefreshFrequencyView(const TMlsArrays& a, const TMlsSettings& s
       v.scale = {180.0f, -180.0f};
     else
       v.scale = autoscale ? PhaseAutoScale(v.curve.max, v.curve.min, false)
-                          : ScaleLimits{s.phase_top, s.phase_bottom};
+                          : VerticalRange{s.phase_top, s.phase_bottom};
     v.y_label = "Deg";
   } else if (display == kDisplayGroupDelay) {
     const MlsCurve phase = PhaseByMode(a.spectrum_re, a.spectrum_im, c, s.phase_mode, false);
     v.curve = GroupDelayCurve(phase.curve);
     v.scale = autoscale ? GroupDelayAutoScale(v.curve.max, v.curve.min)
-                        : ScaleLimits{s.gd_top, s.gd_bottom};
+                        : VerticalRange{s.gd_top, s.gd_bottom};
     v.y_label = "ms";
   } else {
     v.curve = MagnitudeCurve(a.spectrum_re, a.spectrum_im, c);
     OctaveSmooth(v.curve.curve, s.smoothing);
     v.scale = autoscale
                   ? MagnitudeAutoScale(v.curve.max, s.mag_top, s.mag_bottom, s.unit == kMlsOhm)
-                  : ScaleLimits{s.mag_top, s.mag_bottom};
+                  : VerticalRange{s.mag_top, s.mag_bottom};
     v.y_label = FrequencyYLabel(s.unit, processed_relative);
   }
   return v;

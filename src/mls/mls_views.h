@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/sample_rates.h"
 #include "graph/model/curve_record.h"
+#include "graph/model/scaling.h"
 #include "hardware/mic_tables.h"
 #include "mls/mls_arrays.h"
 #include "mls/mls_settings.h"
@@ -16,7 +18,7 @@ namespace vorn {
 
 // What the curves are drawn for.
 struct MlsViewContext {
-  float f1 = 20.0f, f2 = 22339.2f;  // log grid
+  float f1 = kDefaultStartFreq, f2 = kDefaultStopFreq;  // log grid
   float fs = 48000.0f;
   int N = 16384;
   std::uint8_t unit = kMlsDbv;
@@ -66,21 +68,18 @@ void SchroederDecay(std::span<const float> h, std::span<float> out);
 void EnergyTimeCurve(std::span<const float> re, std::span<const float> im, std::span<float> out);
 
 // Automatic scale limits.
-struct ScaleLimits {
-  float top = 0.0f, bottom = 0.0f;
-};
-ScaleLimits MagnitudeAutoScale(float max, float top, float bottom, bool ohm);
-ScaleLimits PhaseAutoScale(float max, float min, bool wrapped);
-ScaleLimits GroupDelayAutoScale(float max, float min);
-ScaleLimits TimeAutoScale(float peak);  // impulse and step
-inline ScaleLimits DecayScale() {
+VerticalRange MagnitudeAutoScale(float max, float top, float bottom, bool ohm);
+VerticalRange PhaseAutoScale(float max, float min, bool wrapped);
+VerticalRange GroupDelayAutoScale(float max, float min);
+VerticalRange TimeAutoScale(float peak);  // impulse and step
+inline VerticalRange DecayScale() {
   return {0.0f, -50.0f};
 }
 // The window's own rule for the Schroeder and ETC scales on a Y-scale action of the time
 // graph (`ScaleAction`): move curve up lowers the top by a fifth of the span rounded to a
 // whole dB, move curve down raises it as much but only while the top is below 0 dB,
 // expand and compress step the span along the span table; the bottom is top minus span.
-ScaleLimits DecayScaleAction(ScaleLimits scale, int action);
+VerticalRange DecayScaleAction(VerticalRange scale, int action);
 
 // Axis labels.
 std::string FrequencyYLabel(std::uint8_t unit, bool processed_relative);
@@ -96,7 +95,7 @@ enum MlsDisplay : int { kDisplayMagnitude = 0, kDisplayPhase = 1, kDisplayGroupD
 // delay.
 struct MlsFrequencyView {
   MlsCurve curve;
-  ScaleLimits scale;
+  VerticalRange scale;
   std::string y_label;
   bool OnRightScale() const { return curve.curve.Axis != 0; }
 };
@@ -107,6 +106,6 @@ MlsFrequencyView RefreshFrequencyView(const TMlsArrays& a, const TMlsSettings& s
 enum MlsTimeView : int { kViewImpulse = 0, kViewStep = 1, kViewSchroeder = 2, kViewEtc = 3 };
 // Fills a.time_view for the view (the impulse view copies impulse_re) and returns the
 // scale the time graph takes for it.
-ScaleLimits ComputeTimeView(TMlsArrays& a, int view);
+VerticalRange ComputeTimeView(TMlsArrays& a, int view);
 
 }  // namespace vorn

@@ -136,7 +136,7 @@ TEST(Views, StepAndEtc) {
 
 TEST(Views, AutoScales) {
   // Span 50 dB: the top is a multiple of 10 above -1000, one step over the maximum.
-  ScaleLimits m = MagnitudeAutoScale(-3.0f, 10.0f, -40.0f, false);
+  VerticalRange m = MagnitudeAutoScale(-3.0f, 10.0f, -40.0f, false);
   EXPECT_FLOAT_EQ(m.top, 10.0f);
   EXPECT_FLOAT_EQ(m.bottom, -40.0f);
   m = MagnitudeAutoScale(0.0f, 10.0f, -40.0f, false);
@@ -224,7 +224,7 @@ namespace {
 TEST(Views, DecayScaleActions) {
   const struct {
     int action;
-    ScaleLimits before, after;
+    VerticalRange before, after;
   } cases[] = {
       {kMoveCurveUp, {0, -50}, {-10, -60}},       // a fifth of the span
       {kMoveCurveDown, {-10, -60}, {0, -50}},     // raised while below 0 dB
@@ -238,7 +238,7 @@ TEST(Views, DecayScaleActions) {
       {7, {0, -50}, {0, -50}},                    // no such action
   };
   for (const auto& c : cases) {
-    const ScaleLimits r = DecayScaleAction(c.before, c.action);
+    const VerticalRange r = DecayScaleAction(c.before, c.action);
     EXPECT_FLOAT_EQ(r.top, c.after.top) << c.action << " " << c.before.top;
     EXPECT_FLOAT_EQ(r.bottom, c.after.bottom) << c.action << " " << c.before.top;
   }

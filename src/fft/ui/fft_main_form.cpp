@@ -44,7 +44,9 @@ namespace {
 constexpr const char* kWindowTexts[] = {"Rectangular", "Hanning",  "Hamming",
                                         "Blackman",    "Bartlett", "FlatTop"};
 constexpr const char* kChannelTexts[] = {"A", "B", "A-B", "A & B"};
-constexpr const char* kUnitTexts[] = {"dBV", "dBu", "dBRel", "dBSPL"};
+// In the order of the list positions (UnitCodeOfItem).
+constexpr const char* kUnitTexts[] = {UnitName(kFftDbv), UnitName(kFftDbu), UnitName(kFftDbrel),
+                                      UnitName(kFftDbspl)};
 constexpr const char* kAverageTexts[] = {"1", "2",  "3",  "4",  "5",   "6",   "7",   "8",
                                          "9", "10", "20", "50", "100", "200", "500", "1000"};
 constexpr const char* kGraphState1 = "TEMP/fftdump.grf";

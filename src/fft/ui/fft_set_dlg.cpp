@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/sample_rates.h"
 #include "fft/fft_analyser.h"
 #include "fft/fft_settings_edit.h"
 #include "ui/group_box.h"
@@ -20,7 +21,6 @@ namespace vorn {
 
 namespace {
 constexpr std::uint32_t kSizes[] = {256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536};
-constexpr std::uint16_t kRates[] = {48000, 24000, 12000, 8000};
 }  // namespace
 
 TFFTSetDlg::TFFTSetDlg(FftAnalyser& analyser, bool trigger_button, QWidget* parent)
@@ -107,7 +107,7 @@ void TFFTSetDlg::FillControls() {
     if (kSizes[i] == s.Size) size_cb_->setCurrentIndex(i);
   }
   for (int i = 0; i < 4; ++i) {
-    if (kRates[i] == s.Rate) rate_cb_->setCurrentIndex(i);
+    if (kSampleRates[i] == s.Rate) rate_cb_->setCurrentIndex(i);
   }
   (a_.hold_max ? hold_max_ : hold_min_)->setChecked(true);
   axis_cb_->setCurrentIndex(std::min<int>(s.Axis, 3));
@@ -121,7 +121,7 @@ void TFFTSetDlg::ControlsChanged() {
   if (filling_) return;
   TFFTSettings& s = edit_->Settings();
   s.Size = kSizes[std::clamp(size_cb_->currentIndex(), 0, 8)];
-  s.Rate = kRates[std::clamp(rate_cb_->currentIndex(), 0, 3)];
+  s.Rate = kSampleRates[std::clamp(rate_cb_->currentIndex(), 0, 3)];
   s.Axis = static_cast<std::uint8_t>(std::clamp(axis_cb_->currentIndex(), 0, 3));
   s.AvgMode = avg_lin_->isChecked() ? kFftAvgLin : kFftAvgExp;
   a_.hold_max = hold_max_->isChecked();

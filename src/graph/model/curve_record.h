@@ -6,8 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
-#include "files/record_io.h"
+#include "files/record_layout.h"
 
 namespace vorn {
 
@@ -26,6 +27,14 @@ enum : std::uint8_t {
   kUnitMs = 7,
   kUnitDb = 8,
 };
+
+// What each unit code is called on axes, lists, exports and information texts.
+inline constexpr const char* kUnitNames[] = {"VRMS", "dBV", "dBu", "dBSPL", "dBRel",
+                                             "Ohm",  "Deg", "ms",  "dB"};
+// The name of a unit code; "?" for a code outside the table.
+constexpr const char* UnitName(std::uint8_t code) {
+  return code < std::size(kUnitNames) ? kUnitNames[code] : "?";
+}
 
 // Values of TCurveRecord::XKind (and of a graph's XMode).
 enum : std::uint8_t { kXLog = 0, kXLin = 1 };
@@ -47,41 +56,29 @@ struct TCurveRecord {
   friend bool operator==(const TCurveRecord&, const TCurveRecord&) = default;
 };
 
-// Byte layout: Points at 0, Axis 8192, UnitCode 8193, XKind 8194, reserved 8195,
-// FirstX 8196, LastX 8200, Drawn 8204, Shown 8205, reserved 8206..8207, Offset 8208.
+// Bytes 8195 and 8206..8207 are reserved and written as zero.
+// clang-format off
+inline constexpr auto kCurveRecordLayout = RecordLayout<TCurveRecord, kCurveRecordSize>(
+    Row(0, &TCurveRecord::Points),
+    Row(8192, &TCurveRecord::Axis),
+    Row(8193, &TCurveRecord::UnitCode),
+    Row(8194, &TCurveRecord::XKind),
+    Row(8196, &TCurveRecord::FirstX),
+    Row(8200, &TCurveRecord::LastX),
+    Row(8204, &TCurveRecord::Drawn),
+    Row(8205, &TCurveRecord::Shown),
+    Row(8208, &TCurveRecord::Offset));
+// clang-format on
+
 inline void WriteCurveRecord(RecordWriter& w, const TCurveRecord& r) {
-  const std::size_t start = w.Size();
-  w.F32Array(r.Points);
-  w.U8(r.Axis);
-  w.U8(r.UnitCode);
-  w.U8(r.XKind);
-  w.U8(0);
-  w.F32(r.FirstX);
-  w.F32(r.LastX);
-  w.U8(r.Drawn);
-  w.U8(r.Shown);
-  w.U16(0);
-  w.F32(r.Offset);
-  w.PadTo(start + kCurveRecordSize);
+  kCurveRecordLayout.Write(w, r);
 }
 
 // Reads one record at the reader's position; throws FileError when fewer than 8212 bytes
 // remain.
 inline TCurveRecord ReadCurveRecord(RecordReader& rd) {
   if (!rd.Has(kCurveRecordSize)) throw FileError("curve record truncated: 8212 bytes needed");
-  TCurveRecord r;
-  rd.F32Array(r.Points);
-  r.Axis = rd.U8();
-  r.UnitCode = rd.U8();
-  r.XKind = rd.U8();
-  rd.Skip(1);
-  r.FirstX = rd.F32();
-  r.LastX = rd.F32();
-  r.Drawn = rd.U8();
-  r.Shown = rd.U8();
-  rd.Skip(2);
-  r.Offset = rd.F32();
-  return r;
+  return kCurveRecordLayout.Read(rd);
 }
 
 }  // namespace vorn

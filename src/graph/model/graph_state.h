@@ -32,6 +32,43 @@ struct TLinGraphState {
   friend bool operator==(const TLinGraphState&, const TLinGraphState&) = default;
 };
 
+// clang-format off
+inline constexpr auto kFreqGraphStateLayout = RecordLayout<TFreqGraphState, kFreqGraphStateSize>(
+    Row<record_coding::ArrayOf<record_coding::Nested<kCurveRecordLayout>, kDisplayRecords>>(
+        0, &TFreqGraphState::Records),
+    Row(65696, &TFreqGraphState::XMin),
+    Row(65700, &TFreqGraphState::XMax),
+    Row(65704, &TFreqGraphState::DefaultXMin),
+    Row(65708, &TFreqGraphState::DefaultXMax),
+    Row(65712, &TFreqGraphState::LeftMin),
+    Row(65716, &TFreqGraphState::LeftMax),
+    Row(65720, &TFreqGraphState::RightMin),
+    Row(65724, &TFreqGraphState::RightMax),
+    Row(65728, &TFreqGraphState::LeftSpan),
+    Row(65732, &TFreqGraphState::RightSpan),
+    Row(65736, &TFreqGraphState::OverlayGroup),
+    Row(65737, &TFreqGraphState::ScaleGroup),
+    Row(65738, &TFreqGraphState::ZoomGroup),
+    Row(65739, &TFreqGraphState::Zoomed));
+
+// Offset 0 held the address of the owner's sample buffer; it is stored as zero, as are the
+// other bytes between the rows.
+inline constexpr auto kLinGraphStateLayout = RecordLayout<TLinGraphState, kLinGraphStateSize>(
+    Row(4, &TLinGraphState::SampleCount),
+    Row(8, &TLinGraphState::WindowStart),
+    Row(12, &TLinGraphState::WindowStop),
+    Row(20, &TLinGraphState::DataTime0),
+    Row(24, &TLinGraphState::DataTime1),
+    Row(28, &TLinGraphState::CurveDrawn),
+    Row(29, &TLinGraphState::CurvePresent),
+    Row(32, &TLinGraphState::TimeMin),
+    Row(36, &TLinGraphState::TimeMax),
+    Row(40, &TLinGraphState::YMin),
+    Row(44, &TLinGraphState::YMax),
+    Row(56, &TLinGraphState::YSpan),
+    Row(64, &TLinGraphState::Zoomed));
+// clang-format on
+
 std::vector<std::uint8_t> EncodeFreqGraphState(const TFreqGraphState& s);
 // Throws FileError unless the data is exactly one state of the right size.
 TFreqGraphState DecodeFreqGraphState(std::span<const std::uint8_t> data);

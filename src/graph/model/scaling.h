@@ -9,6 +9,12 @@
 
 namespace vorn {
 
+// The values at the top and the bottom of a vertical scale.
+struct VerticalRange {
+  float top = 0.0f, bottom = 0.0f;
+  friend bool operator==(const VerticalRange&, const VerticalRange&) = default;
+};
+
 // w / ln(max/min) * ln(x/min): pixel offset of x on a log axis of width w.
 float LogPixel(float w, float max, float min, float x);
 // ln(x/min) * k, with k = w / ln(max/min) computed once per axis.

@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QPalette>
@@ -17,6 +16,7 @@
 
 #include "core/levels.h"
 #include "core/mls_sequence.h"
+#include "core/measurement_date.h"
 #include "files/data_root.h"
 #include "files/lab_notes.h"
 #include "files/record_io.h"
@@ -28,6 +28,7 @@
 #include "hardware/generator.h"
 #include "hardware/microphone.h"
 #include "hardware/virtual_lab.h"
+#include "mls/mls_dump.h"
 #include "mls/mls_export.h"
 #include "mls/mls_file.h"
 #include "mls/mls_views.h"
@@ -48,7 +49,8 @@ namespace vorn {
 namespace {
 
 constexpr const char* kChannelTexts[] = {"CH A", "CH B", "CH BAL"};
-constexpr const char* kUnitTexts[] = {"dBV", "dBu", "dBSPL", "dBRel", "Ohm"};
+constexpr const char* kUnitTexts[] = {UnitName(kMlsDbv), UnitName(kMlsDbu), UnitName(kMlsDbspl),
+                                      UnitName(kMlsDbrel), UnitName(kMlsOhm)};
 constexpr const char* kSmoothTexts[] = {"Unsmoothed", "1/12 Octave", "1/6 Octave", "1/3 Octave",
                                         "1/2 Octave"};
 constexpr const char* kWindowNames[] = {"Rectangular", "Half Hanning", "Hanning", "Half Blackman",
@@ -56,19 +58,8 @@ constexpr const char* kWindowNames[] = {"Rectangular", "Half Hanning", "Hanning"
 constexpr const char* kTimeCaptions[] = {"MLS - Impulse Response", "MLS - Step Response",
                                          "MLS - Schroeder Plot", "MLS - ETC Plot"};
 
-// Days since 30 December 1899, the fraction being the local time of day.
-double NowAsDays() {
-  const QDateTime now = QDateTime::currentDateTime();
-  return static_cast<double>(QDate(1899, 12, 30).daysTo(now.date())) +
-         now.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
 float TimeRangeMs(const TMlsSettings& s) {
   return s.fs ? static_cast<float>(s.size) / s.fs * 1000.0f : 0.0f;
-}
-
-std::filesystem::path DumpPath() {
-  return DataPath("TEMP/mlsdump.dat");
 }
 
 }  // namespace
@@ -326,7 +317,7 @@ void TMlsMainForm::RefreshTimeView(bool autoscale) {
   TMlsArrays& a = p.engine.arrays;
   const TMlsSettings& s = p.settings.running;
   if (!p.engine.data_present || a.N == 0) return;
-  const ScaleLimits l = ComputeTimeView(a, time_view_);
+  const VerticalRange l = ComputeTimeView(a, time_view_);
   AttachTimeData();
   // The dB views follow the window's own scale rules, the others the graph's.
   time_->OwnerScaled = time_view_ >= kViewSchroeder;
@@ -498,7 +489,7 @@ void TMlsMainForm::GoButtonClick() {
   TMlsProcess& p = MlsProcess();
   TMlsEngine& engine = p.engine;
   shown_settings_ = p.settings.running;
-  p.settings.edited.date = NowAsDays();
+  p.settings.edited.date = MeasurementDateNow();
   p.settings.edited.dbrel_ref = RelativeReferenceDb();
   ApplySettingChanges(shown_settings_, p.settings.edited);
   try {
@@ -668,7 +659,7 @@ void TMlsMainForm::GraphMessage(int message, int wparam) {
       });
     } else {
       // The dB views: the graph left the scale to this window.
-      const ScaleLimits l = DecayScaleAction({time_->YMax, time_->YMin}, wparam);
+      const VerticalRange l = DecayScaleAction({time_->YMax, time_->YMin}, wparam);
       time_->YMax = l.top;
       time_->YMin = l.bottom;
       time_->YSpan = l.top - l.bottom;
@@ -831,40 +822,23 @@ void TMlsMainForm::RunCalibration() {
 
 void TMlsMainForm::WriteDump() {
   TMlsProcess& p = MlsProcess();
-  const TMlsArrays& a = p.engine.arrays;
-  RecordWriter w;
-  WriteMlsSettings(w, p.settings.running);
-  for (const auto* v :
-       {&a.impulse_re, &a.impulse_im, &a.spectrum_re, &a.spectrum_im, &a.time_view}) {
-    w.F32Array(*v);
-  }
-  WriteFileAtomic(DumpPath(), w.Data());
+  WriteMlsDump(p.settings.running, p.engine.arrays);
   freq_->SaveState(DataPath("TEMP/mlsfreq.grf"));
   time_->SaveState(DataPath("TEMP/mlstime.grf"));
 }
 
 void TMlsMainForm::RestoreDump() {
   TMlsProcess& p = MlsProcess();
+  std::optional<MlsDump> dump = ReadMlsDump();
+  if (!dump) return;
   try {
-    const auto bytes = ReadFileBytes(DumpPath(), 256u << 20);
-    RecordReader r(bytes);
-    TMlsSettings s = ReadMlsSettings(r);
-    if (!IsMlsSize(s.size) || r.Remaining() != 5u * 4u * static_cast<std::size_t>(s.size)) {
-      return;
-    }
-    TMlsArrays a;
-    a.Resize(s.size);
-    for (auto* v : {&a.impulse_re, &a.impulse_im, &a.spectrum_re, &a.spectrum_im, &a.time_view}) {
-      r.F32Array(*v);
-    }
-    a.RecomputePeak();
-    p.engine.arrays = std::move(a);
-    p.settings.running = s;
+    p.engine.arrays = std::move(dump->arrays);
+    p.settings.running = dump->settings;
     p.engine.data_present = true;
     freq_->LoadState(DataPath("TEMP/mlsfreq.grf"));
     time_->LoadState(DataPath("TEMP/mlstime.grf"));
   } catch (const FileError&) {
-    // A missing or damaged dump leaves the data as they are in memory.
+    // A missing or damaged graph state leaves the graphs as they are.
   }
 }
 

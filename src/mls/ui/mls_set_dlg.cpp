@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/sample_rates.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "ui/file_errors.h"
@@ -21,7 +22,6 @@ namespace vorn {
 
 namespace {
 constexpr int kSizes[] = {4096, 8192, 16384, 32768, 65536, 131072};
-constexpr int kRates[] = {48000, 24000, 12000, 8000};
 }  // namespace
 
 TMlsSetDlg::TMlsSetDlg(MlsSettingsCopies& settings, QWidget* parent)
@@ -96,7 +96,7 @@ void TMlsSetDlg::FillControls() {
     if (kSizes[i] == e.size) size_cb_->setCurrentIndex(i);
   }
   for (int i = 0; i < 4; ++i) {
-    if (kRates[i] == e.fs) fs_cb_->setCurrentIndex(i);
+    if (kSampleRates[i] == e.fs) fs_cb_->setCurrentIndex(i);
   }
   window_cb_->setCurrentIndex(std::min<int>(e.window, 4));
   averages_->setText(QString::number(e.averages));
@@ -110,9 +110,9 @@ void TMlsSetDlg::FillControls() {
 
 void TMlsSetDlg::FsCBChange(int index) {
   TMlsSettings& e = settings_.edited;
-  e.fs = static_cast<std::uint16_t>(kRates[index]);
-  e.f_start = e.fs / 2400.0f;
-  e.f_stop = e.fs * 0.4654f;
+  e.fs = kSampleRates[index];
+  e.f_start = LogSpanStart(e.fs);
+  e.f_stop = LogSpanStop(e.fs);
 }
 
 void TMlsSetDlg::SizeCBChange(int index) {
