@@ -1,10 +1,14 @@
 // vorn-cli export: the text export of a measurement file.
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/commands.h"
 #include "mls/mls_export.h"
 #include "mls/mls_file.h"
+#include "thiele_small/ts_export.h"
+#include "thiele_small/ts_file.h"
 
 namespace vorn::cli {
 namespace {
@@ -29,7 +33,16 @@ int RunExport(const GlobalOptions&, const std::vector<std::string>& args) {
     view.time_view = kViewEtc;
   else
     throw UsageError{"--view wants impulse, step, schroeder or etc"};
-  const MlsDocument d = ReadMlsFile(a.Positional()[0]);
+  const std::filesystem::path file = a.Positional()[0];
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".sml") {
+    // The parameter list of the main block; the MLS options do not apply.
+    ExportTsText(ReadSmlFile(file).main, out);
+    std::printf("exported: %s\n", out.c_str());
+    return 0;
+  }
+  const MlsDocument d = ReadMlsFile(file);
   view.processed_relative = d.settings.processed_relative != 0;
   ExportMlsText(d, static_cast<int>(mode), static_cast<int>(step), out, view);
   std::printf("exported: %s\n", out.c_str());
@@ -39,7 +52,7 @@ int RunExport(const GlobalOptions&, const std::vector<std::string>& args) {
 const CommandRegistration reg(
     {"export",
      "export FILE --out TXT [--mode 0|1|2] [--step S] [--view impulse|step|schroeder|etc]\n"
-     "                the text export of a measurement file",
+     "                the text export of a measurement file (MLS; T&S .sml: the parameter list)",
      RunExport});
 
 }  // namespace

@@ -1,48 +1,26 @@
 // vorn-cli info: one JSON object describing a measurement file.
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/json_out.h"
 #include "cli/mls_cli.h"
+#include "cli/ts_json.h"
 #include "mls/mls_file.h"
+#include "thiele_small/ts_file.h"
 
 namespace vorn::cli {
 namespace {
-
-std::string Json(const std::string& s) {
-  std::string o = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      o += '\\';
-      o += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      o += buf;
-    } else {
-      o += static_cast<char>(c);
-    }
-  }
-  return o + "\"";
-}
-
-std::string Num(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
 
 std::string SettingsJson(const TMlsSettings& s) {
   std::string o = "{";
   auto f = [&](const char* name, double v) {
     if (o.size() > 1) o += ", ";
-    o += Json(name) + ": " + Num(v);
+    o += JsonText(name) + ": " + JsonNumber(v);
   };
   f("magnitude_top", s.mag_top);
   f("magnitude_bottom", s.mag_bottom);
@@ -79,6 +57,21 @@ std::string SettingsJson(const TMlsSettings& s) {
   return o + "}";
 }
 
+int SmlInfo(const std::string& path) {
+  const TSDocument d = ReadSmlFile(path);
+  std::string o = "{\"kind\": \"sml\"";
+  o += ", \"version\": " + std::to_string(d.version);
+  o += ", \"version_text\": " + JsonText(d.version_text);
+  o += ", \"version4\": " + std::string(d.version4 ? "true" : "false");
+  o += ", \"name\": " + JsonText(d.name);
+  o += ", \"notes\": " + JsonText(d.comment);
+  o += ", \"main\": " + TsBlockJson(d.main);
+  o += ", \"second\": " + TsBlockJson(d.second);
+  o += "}\n";
+  std::fputs(o.c_str(), stdout);
+  return 0;
+}
+
 int RunInfo(const GlobalOptions&, const std::vector<std::string>& args) {
   const CommandArgs a(args, {});
   if (a.Positional().size() != 1) throw UsageError{"info wants one file"};
@@ -86,18 +79,20 @@ int RunInfo(const GlobalOptions&, const std::vector<std::string>& args) {
   // Extensions match in any case, as the window program's file dispatch matches them.
   std::string ext = std::filesystem::path(path).extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".sml") return SmlInfo(path);
   if (ext != ".mls" && ext != ".mlsi")
-    throw std::runtime_error("info reads MLS files (.mls, .mlsi); '" + path + "' is not one");
+    throw std::runtime_error("info reads MLS files (.mls, .mlsi) and T&S files (.sml); '" + path +
+                             "' is not one");
   const MlsDocument d = ReadMlsFile(path);
   const bool impedance = d.settings.unit == kMlsOhm;
   std::string o = "{";
-  o += "\"kind\": " + Json(impedance ? "mlsi" : "mls");
+  o += "\"kind\": " + JsonText(impedance ? "mlsi" : "mls");
   o += ", \"version\": " + std::to_string(d.version);
-  o += ", \"version_text\": " + Json(d.version_text);
-  o += ", \"hardware\": " + Json(d.hardware);
-  o += ", \"name\": " + Json(d.name_notes.name);
-  o += ", \"notes\": " + Json(d.name_notes.notes);
-  o += ", \"unit_text\": " + Json(MlsUnitName(d.settings.unit));
+  o += ", \"version_text\": " + JsonText(d.version_text);
+  o += ", \"hardware\": " + JsonText(d.hardware);
+  o += ", \"name\": " + JsonText(d.name_notes.name);
+  o += ", \"notes\": " + JsonText(d.name_notes.notes);
+  o += ", \"unit_text\": " + JsonText(MlsUnitName(d.settings.unit));
   o += ", \"settings\": " + SettingsJson(d.settings);
   const std::string n = std::to_string(d.arrays.N);
   o += ", \"arrays\": {\"impulse_re\": " + n + ", \"impulse_im\": " + n +

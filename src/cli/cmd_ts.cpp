@@ -1,0 +1,121 @@
+// vorn-cli ts: loudspeaker parameters from an impedance curve, optionally refined and
+// completed by a second measurement with added mass or on a known volume.
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/json_out.h"
+#include "cli/ts_json.h"
+#include "thiele_small/ts_compute.h"
+#include "thiele_small/ts_derive.h"
+#include "thiele_small/ts_export.h"
+#include "thiele_small/ts_file.h"
+#include "thiele_small/ts_input_rules.h"
+#include "thiele_small/ts_report.h"
+#include "thiele_small/ts_source.h"
+
+namespace vorn::cli {
+namespace {
+
+struct Second {
+  TSMethod method;
+  std::string file;
+  int status = kTsOk;
+};
+
+int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
+  const CommandArgs a(args,
+                      {"mls", "sin", "re", "manufacturer", "model", "added-mass", "known-volume",
+                       "second", "diameter", "out", "mse", "json"},
+                      {"mse", "json"});
+  if (!a.Positional().empty()) throw UsageError{"ts takes no bare arguments"};
+  const auto mls = a.Get("mls"), sin = a.Get("sin");
+  if (mls.has_value() == sin.has_value())
+    throw UsageError{
+        "ts wants the impedance curve from exactly one of --mls FILE.mlsi and --sin FILE.sini"};
+  if (sin)
+    throw std::runtime_error(
+        "stepped-sine impedance files (.sini) are not supported yet; measure the impedance by MLS "
+        "and pass --mls FILE.mlsi");
+  const bool mse = a.Flag("mse"), json = a.Flag("json");
+
+  TSDocument doc;
+  if (auto warn = ApplyNewComputationInput(doc.main, a.Get("manufacturer", ""), a.Get("model", ""),
+                                           a.Require("re")))
+    throw UsageError{"--re: " + *warn + " (Re wants a number of at least 0.1 ohm)"};
+
+  std::optional<Second> second;
+  const auto mass = a.Get("added-mass"), volume = a.Get("known-volume");
+  if (mass && volume) throw UsageError{"--added-mass and --known-volume exclude each other"};
+  if (mass || volume) {
+    second = Second{mass ? TSMethod::AddedMass : TSMethod::KnownVolume, a.Require("second")};
+    const auto diameter = a.Get("diameter");
+    if (!diameter) throw UsageError{"the added-mass and known-volume methods want --diameter MM"};
+    if (auto warn = ApplySecondInput(doc.main, mass ? kTsInputMass : kTsInputVolume, *diameter,
+                                     mass ? *mass : *volume))
+      throw UsageError{
+          *warn + " (--diameter wants 1 ... 10000 mm, " +
+          (mass ? "--added-mass 0.1 ... 10000 g)" : "--known-volume 0.1 ... 10000 l)")};
+  } else if (a.Get("second") || a.Get("diameter")) {
+    throw UsageError{"--second and --diameter go with --added-mass or --known-volume"};
+  }
+
+  const std::string date = TsDateText();
+  const TSImpedanceCurve curve = ReadImpedanceCurveFile(*mls);
+  const TSComputation c = ComputeTsFromCurve(doc.main, curve, mse, date);
+  std::string failure;
+  if (c.status != kTsOk)
+    failure = "no parameters from " + *mls + ": status " + std::to_string(c.status) + ", " +
+              TsStatusText(c.status);
+  if (failure.empty() && second) {
+    const TSImpedanceCurve curve2 = ReadImpedanceCurveFile(second->file);
+    const TSDeriveResult r = ApplySecondMeasurement(doc.main, doc.second, second->method, curve2,
+                                                    mse, date, &second->status);
+    if (r.status != TSDeriveStatus::Done) failure = r.message;
+  }
+  const std::string out = a.Get("out", "");
+  if (failure.empty() && !out.empty()) SaveSmlFile(out, doc);
+
+  if (json) {
+    std::string o = "{\"status\": " + std::to_string(c.status);
+    o += ", \"status_text\": " + JsonText(TsStatusText(c.status));
+    o += ", \"mse\": " + std::string(mse ? "true" : "false");
+    o += ", \"manufacturer\": " + JsonText(doc.main.Manufacturer);
+    o += ", \"model\": " + JsonText(doc.main.Model);
+    o += ", \"date\": " + JsonText(doc.main.Date);
+    o += ", \"parameters\": " + TsParametersJson(doc.main);
+    o += ", \"fit\": " + TsFitJson(doc.main.Fit);
+    if (second) {
+      o += ", \"method\": " +
+           JsonText(second->method == TSMethod::AddedMass ? "added-mass" : "known-volume");
+      o += ", \"second\": {\"status\": " + std::to_string(second->status) +
+           ", \"Fs\": " + JsonNumber(doc.second.Fs) + ", \"ZMax\": " + JsonNumber(doc.second.ZMax) +
+           ", \"fit\": " + TsFitJson(doc.second.Fit) + "}";
+    } else {
+      o += ", \"method\": null, \"second\": null";
+    }
+    o += ", \"saved\": " + (failure.empty() && !out.empty() ? JsonText(out) : std::string("null"));
+    o += ", \"error\": " + (failure.empty() ? std::string("null") : JsonText(failure)) + "}\n";
+    std::fputs(o.c_str(), stdout);
+  } else if (failure.empty()) {
+    std::fputs(TsExportText(doc.main).c_str(), stdout);
+    std::printf("Circuit fit     %s\n", TsFitText(doc.main.Fit).c_str());
+    if (!out.empty()) std::printf("saved %s\n", out.c_str());
+  }
+  if (!failure.empty()) throw std::runtime_error(failure);
+  return 0;
+}
+
+const CommandRegistration reg(
+    {"ts",
+     "ts (--mls FILE.mlsi | --sin FILE.sini) --re OHM [--manufacturer T] [--model T] [--mse]\n"
+     "              [--added-mass G --second FILE | --known-volume L --second FILE]\n"
+     "              [--diameter MM] [--out FILE.sml] [--json]\n"
+     "              loudspeaker parameters from an impedance curve",
+     RunTs});
+
+}  // namespace
+}  // namespace vorn::cli
