@@ -8,42 +8,6 @@
 namespace vorn {
 namespace {
 
-constexpr const char* kExported[] = {"Fs",
-                                     "Fs Added Mass",
-                                     "Fs Known Vol",
-                                     "Added Mass",
-                                     "Known Vol",
-                                     "Diameter",
-                                     "ZMax",
-                                     "ZMax Added Mass",
-                                     "ZMax Known Vol",
-                                     "Z F1F2",
-                                     "Re",
-                                     "Rms",
-                                     "Qms",
-                                     "Qes",
-                                     "Qts",
-                                     "Cms",
-                                     "Mms",
-                                     "BL",
-                                     "VAS",
-                                     "dBSPL",
-                                     "L 1kHz",
-                                     "L 10kHz",
-                                     "CAS",
-                                     "RAS",
-                                     "MAS",
-                                     "RAT",
-                                     "SD",
-                                     "LCES",
-                                     "CMES",
-                                     "RES",
-                                     "MMD",
-                                     "RMT",
-                                     "eta",
-                                     "Z Min",
-                                     "Z AVG"};
-
 void Line(std::string& out, const std::string& name, const std::string& value) {
   out += name;
   if (name.size() < 16) out.append(16 - name.size(), ' ');
@@ -58,9 +22,12 @@ std::string TsExportText(const TTSParams& p) {
   Line(out, "MANUFACTURER", p.Manufacturer);
   Line(out, "MODEL", p.Model);
   Line(out, "DATE", p.Date);
-  for (const char* name : kExported) {
-    const double v = p.*FindTsField(name)->member;
-    Line(out, name, std::string(name) == "CAS" ? TsScientific(v, 7) : TsFixed(v, 4));
+  // Every float of the block in its order, but the -3 dB points.
+  for (const TsField& f : TsBlockFields()) {
+    const std::string name = f.name;
+    if (name == "f1" || name == "f2") continue;
+    const double v = p.*f.member;
+    Line(out, name, name == "CAS" ? TsScientific(v, 7) : TsFixed(v, 4));
   }
   return out;
 }
