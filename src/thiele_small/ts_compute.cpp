@@ -1,5 +1,6 @@
 #include "thiele_small/ts_compute.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -182,11 +183,11 @@ TSComputation ComputeTsFromCurve(TTSParams& b, const TSImpedanceCurve& c, bool m
   WriteInductance(c, re, 1000.0, b.L1kHz);
   WriteInductance(c, re, 10000.0, b.L10kHz);
 
-  out.fit_start = FirstAtOrAbove(c, f1 / 3.0);
+  out.fit_start = std::min(FirstAtOrAbove(c, f1 / 3.0), kLast);
   out.fit_end = std::min(FirstAtOrAbove(c, 3.0 * f2), kLast) - 1;
   // The inductance the circuit carries in series comes from well above the resonance;
   // a curve ending sooner gives its last point but one.
-  const int a = std::min(FirstAtOrAbove(c, 20.0 * fs), kLast) - 1;
+  const int a = std::max(std::min(FirstAtOrAbove(c, 20.0 * fs), kLast) - 1, 0);
   out.le = (c.f[a] > c.f[kLast] || c.z[a] < re)
                ? 0.0
                : std::sqrt(c.z[a] * c.z[a] - re * re) / (kTwoPi * c.f[a]);
