@@ -210,6 +210,13 @@ TEST(TsFile, BadFilesAreRefusedAndLeaveTheDocumentAlone) {
          return b;
        }(),
        "at least 530", SmlOpenStatus::Refused},
+      {"version 4, Qms not a number",
+       [&] {
+         auto b = Version4File("4.00");
+         PutF32(b, 316 + 54 + 14 * 4, std::nanf(""));
+         return b;
+       }(),
+       "parameters: Qms is not a number", SmlOpenStatus::Refused},
       {"Fs not a number", with_f32(780 + 768, std::nanf("")), "main block: Fs is not a number",
        SmlOpenStatus::Refused},
       {"infinite VAS", with_f32(1740 + 848, INFINITY), "second block: VAS is not a number",
