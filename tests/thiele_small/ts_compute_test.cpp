@@ -15,7 +15,8 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // A curve whose grid passes through 50 Hz at index 500 and 60 Hz at index 540: 60 ohm at
-// 50 Hz (the peak), above the -3 dB level up to 60 Hz, where it falls to 18 ohm.
+// 50 Hz (the peak, and at the point before it, which the later index beats), above the
+// -3 dB level up to 60 Hz, where it falls to 18 ohm.
 TSImpedanceCurve FiguresCurve() {
   const double q = std::pow(1.2, 1.0 / 40.0);
   const float first = static_cast<float>(50.0 / std::pow(q, 500));
@@ -23,7 +24,7 @@ TSImpedanceCurve FiguresCurve() {
   TSImpedanceCurve c = ImpedanceCurveFrom(OhmRecord(first, last, [](double) { return 6.0; }));
   for (int i = 0; i < 2048; ++i) {
     if (i <= 500)
-      c.z[i] = 6.0 + 54.0 * i / 500.0;
+      c.z[i] = i == 499 ? 60.0 : 6.0 + 54.0 * i / 500.0;
     else if (i < 540)
       c.z[i] = 40.0;
     else
