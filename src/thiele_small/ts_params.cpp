@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::size_t kFloatsOffset = 768;
 constexpr std::size_t kFitOffset = 916;
-constexpr std::uint8_t kFitValid = 1, kFitRefined = 2;
 
 constexpr std::array<TsField, 37> kFields{{
     {"Fs", &TTSParams::Fs},
@@ -94,8 +93,8 @@ void WriteTsParams(RecordWriter& w, const TTSParams& p) {
   w.F32(p.Fit.rms_percent);
   w.F32(p.Fit.from_hz);
   w.F32(p.Fit.to_hz);
-  w.U8(
-      static_cast<std::uint8_t>((p.Fit.valid ? kFitValid : 0) | (p.Fit.refined ? kFitRefined : 0)));
+  w.U8(p.Fit.valid ? 1 : 0);
+  w.U8(p.Fit.refined ? 1 : 0);
   w.PadTo(start + kTsParamsSize);
 }
 
@@ -112,9 +111,8 @@ TTSParams ReadTsParams(RecordReader& r) {
   p.Fit.rms_percent = r.F32();
   p.Fit.from_hz = r.F32();
   p.Fit.to_hz = r.F32();
-  const std::uint8_t flags = r.U8();
-  p.Fit.valid = (flags & kFitValid) != 0;
-  p.Fit.refined = (flags & kFitRefined) != 0;
+  p.Fit.valid = r.U8() != 0;
+  p.Fit.refined = r.U8() != 0;
   r.Seek(start + kTsParamsSize);
   return p;
 }

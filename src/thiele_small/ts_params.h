@@ -56,8 +56,8 @@ struct TTSParams {
 
 // Byte layout: texts at 0, 256, 512 (length byte + 255); the floats from 768 in the order
 // of the struct (Fs at 768 ... Z AVG at 912); the fit figures in the spare bytes: rms_ohm
-// 916, rms_percent 920, from_hz 924, to_hz 928, flags 932 (bit 0 valid, bit 1 refined);
-// 933 ... 959 zero.
+// 916, rms_percent 920, from_hz 924, to_hz 928, valid 932 and refined 933 (one byte each,
+// 0 or 1); 934 ... 959 zero.
 void WriteTsParams(RecordWriter& w, const TTSParams& p);
 // Reads 960 bytes at the reader's position; throws FileError when fewer remain.
 TTSParams ReadTsParams(RecordReader& r);

@@ -65,11 +65,14 @@ TEST(TsFile, BytesFollowTheLayout) {
   EXPECT_EQ(F32At(b, 780 + 848), d.main.VAS);
   EXPECT_EQ(F32At(b, 780 + 884), d.main.LCES);
   EXPECT_EQ(F32At(b, 780 + 912), d.main.ZAvg);
-  // The fit figures in the spare bytes, flags "valid" and "refined".
+  // The fit figures in the spare bytes, then "valid" and "refined".
   EXPECT_EQ(F32At(b, 780 + 916), d.main.Fit.rms_ohm);
+  EXPECT_EQ(F32At(b, 780 + 920), d.main.Fit.rms_percent);
+  EXPECT_EQ(F32At(b, 780 + 924), d.main.Fit.from_hz);
   EXPECT_EQ(F32At(b, 780 + 928), d.main.Fit.to_hz);
-  EXPECT_EQ(b[780 + 932], 3);
-  for (std::size_t i = 780 + 933; i < 1740; ++i) EXPECT_EQ(b[i], 0) << i;
+  EXPECT_EQ(b[780 + 932], 1);
+  EXPECT_EQ(b[780 + 933], 1);
+  for (std::size_t i = 780 + 934; i < 1740; ++i) EXPECT_EQ(b[i], 0) << i;
   EXPECT_EQ(F32At(b, 1740 + 768), d.second.Fs);
   EXPECT_EQ(F32At(b, 1740 + 816), 6.0f);
 }
