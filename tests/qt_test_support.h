@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLabel>
 #include <QSize>
 #include <QtGlobal>
 #include <memory>
@@ -43,6 +44,12 @@ class RecordingFrame : public MainFrameLink {
   bool autoscale = false;
   bool prompt = false;
 };
+
+// A technique window's origin panel: its text while it shows (simulated data), else empty.
+inline QString OriginPanelText(const QWidget& window) {
+  const QLabel* l = window.findChild<QLabel*>("StatusOrigin");
+  return l && !l->isHidden() ? l->text() : QString();
+}
 
 // A technique window under test: a private data root, message boxes recorded instead of
 // shown, the recording main window in force. The test starts the hardware session it needs

@@ -8,8 +8,10 @@
 #include "cli/mls_cli.h"
 #include "core/version.h"
 #include "files/data_root.h"
+#include "files/lab_notes.h"
 #include "files/setup_file.h"
 #include "hardware/board.h"
+#include "hardware/virtual_lab.h"
 
 namespace vorn::cli {
 namespace {
@@ -30,7 +32,7 @@ int RunDemo(const GlobalOptions& global, const std::vector<std::string>& args) {
   SetMlsSize(s, 16384);
   s.smoothing = 3;
   MlsDocument doc = MeasureMls(s, false);
-  doc.name_notes.notes = "vorn-cli demo: " + g.dut;
+  doc.name_notes.notes = NotesOfMeasurement("vorn-cli demo: " + g.dut, VirtualLabDut());
   LoadSetup();
   std::filesystem::path folder = Setup().general.data_folder;
   if (folder.empty() || !std::filesystem::is_directory(folder)) folder = DataPath("data");

@@ -14,10 +14,12 @@
 #include "fft/fft_analyser.h"
 #include "fft/fft_file.h"
 #include "files/data_root.h"
+#include "files/lab_notes.h"
 #include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/generator.h"
+#include "hardware/virtual_lab.h"
 
 namespace vorn::cli {
 namespace {
@@ -151,7 +153,7 @@ int RunFft(const GlobalOptions& global, const std::vector<std::string>& args) {
   }
   fft.Stop();
   if (gen.play) StopGenerator();
-  SaveFftFile(fft, out, "");
+  SaveFftFile(fft, out, NotesOfMeasurement("", VirtualLabDut()));
 
   const auto d = fft.Shown(fft.Running().Channel == kFftChB ? 1 : 0);
   std::size_t peak = 1;

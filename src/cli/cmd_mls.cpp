@@ -5,7 +5,9 @@
 #include "cli/commands.h"
 #include "cli/mls_cli.h"
 #include "files/data_root.h"
+#include "files/lab_notes.h"
 #include "hardware/board.h"
+#include "hardware/virtual_lab.h"
 #include "mls/mls_settings.h"
 
 namespace vorn::cli {
@@ -53,7 +55,7 @@ int RunMls(const GlobalOptions& global, const std::vector<std::string>& args) {
   if (set_level) OutputLevel = level;
   SetOutputLevel(OutputLevel);
   MlsDocument doc = MeasureMls(s, a.Flag("autorange"));
-  doc.name_notes.notes = a.Get("notes", "");
+  doc.name_notes.notes = NotesOfMeasurement(a.Get("notes", ""), VirtualLabDut());
   const auto path = SaveMlsFile(out, doc);
   PrintMlsSummary(doc, path.string());
   return 0;

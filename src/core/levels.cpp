@@ -20,6 +20,18 @@ float PowerToDbRel(double P, double R) {
   return static_cast<float>(PowerToDb(P) - R);
 }
 
+namespace {
+float g_relative_reference = 0.0f;
+}  // namespace
+
+float RelativeReferenceDb() {
+  return g_relative_reference;
+}
+
+void SetRelativeReferenceDb(float r) {
+  g_relative_reference = r;
+}
+
 float PowerToDbSpl(double P, double sensitivityVPerPa) {
   const double s2 = sensitivityVPerPa * sensitivityVPerPa;
   return static_cast<float>(10.0 * std::log10(P / s2 + LogFloor) + SplOffset);

@@ -23,6 +23,10 @@ float PowerToDbuMeter(double P);
 float PowerToDbuCurve(double P);
 // "dBRel": dBV minus the stored reference level R (dB).
 float PowerToDbRel(double P, double R);
+// The process-wide reference level R of "dBRel" (dB re 1 V, 0 at start): the multi-meter's
+// reference capture sets it; a measurement copies it into its settings when it starts.
+float RelativeReferenceDb();
+void SetRelativeReferenceDb(float r);
 // "dBSPL" (also "dBA"/"dBC" with a weighted P): 10 log10(P / s^2 + LogFloor) + 94,
 // s the microphone sensitivity in V/Pa.
 float PowerToDbSpl(double P, double sensitivityVPerPa);

@@ -17,6 +17,7 @@
 #include <complex>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ struct VirtualLabOptions {
 Backend MakeSimBackend(const VirtualLabOptions& options);
 // The lab behind the installed sim backend, or null.
 VirtualLab* CurrentVirtualLab();
+// The device under test while the virtual lab stands in for the board, else nothing: what
+// a measurement made now records about its origin.
+std::optional<std::string> VirtualLabDut();
 
 // Inspection and configuration of the lab (tests, demonstrations).
 class VirtualLab {
@@ -120,6 +124,8 @@ class VirtualLab {
   virtual ~VirtualLab() = default;
   virtual BoxFirmware& Firmware() = 0;
   virtual void SetDut(const std::string& text) = 0;
+  // The device under test as it was named.
+  virtual const std::string& DutText() const = 0;
   virtual void SetNoise(double volts_rms) = 0;
   // The codec register file (index 0 ... 31).
   virtual std::uint8_t CodecRegister(int index) const = 0;

@@ -104,8 +104,12 @@ void TMlsEngine::MeasureAveraged(const TMlsSettings& s) {
     return;
   }
   std::vector<double> acc(static_cast<std::size_t>(s.size), 0.0);
+  // A clipped pass spoils the average however clean the others were.
+  bool any_overload = false;
   for (int pass = 1; pass <= m; ++pass) {
     MeasureOnce(s);
+    any_overload = any_overload || overload;
+    overload = any_overload;
     for (std::size_t k = 0; k < acc.size(); ++k) acc[k] += arrays.impulse_re[k];
     if (pass < m) {
       Notify(callbacks.pass_done, pass);

@@ -39,7 +39,7 @@ class TMlsEngine {
  public:
   TMlsArrays arrays;
   std::vector<std::int16_t> excitation, capture;
-  bool overload = false;      // a capture peak above 32700
+  bool overload = false;      // a capture peak above 32700 (in any pass of an average)
   bool data_present = false;  // a measurement or a file is loaded
   bool autorange = false;     // the main window's "Input Gain AutoRange"
   MlsImpedanceBoard board;    // QC box model, sense resistance (output level read live)

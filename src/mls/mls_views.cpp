@@ -6,6 +6,7 @@
 
 #include "core/complex.h"
 #include "core/fft.h"
+#include "graph/model/scale_actions.h"
 #include "graph/model/scaling.h"
 
 namespace vorn {
@@ -381,6 +382,13 @@ ScaleLimits MagnitudeAutoScale(float max, float top, float bottom, bool ohm) {
 ScaleLimits PhaseAutoScale(float max, float min, bool wrapped) {
   if (wrapped) return {max, min};
   return {180.0f * std::trunc(max / 180.0f + 1.0f), 180.0f * std::trunc(min / 180.0f - 1.0f)};
+}
+
+ScaleLimits DecayScaleAction(ScaleLimits scale, int action) {
+  if (action == kMoveCurveDown && !(scale.top < 0.0f)) return scale;
+  TScaleLimits s{scale.bottom, scale.top, scale.top - scale.bottom};
+  ApplyLeftScaleAction(s, static_cast<ScaleAction>(action), false);
+  return {s.Max, s.Min};
 }
 
 ScaleLimits GroupDelayAutoScale(float max, float min) {

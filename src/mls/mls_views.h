@@ -76,6 +76,11 @@ ScaleLimits TimeAutoScale(float peak);  // impulse and step
 inline ScaleLimits DecayScale() {
   return {0.0f, -50.0f};
 }
+// The window's own rule for the Schroeder and ETC scales on a Y-scale action of the time
+// graph (`ScaleAction`): move curve up lowers the top by a fifth of the span rounded to a
+// whole dB, move curve down raises it as much but only while the top is below 0 dB,
+// expand and compress step the span along the span table; the bottom is top minus span.
+ScaleLimits DecayScaleAction(ScaleLimits scale, int action);
 
 // Axis labels.
 std::string FrequencyYLabel(std::uint8_t unit, bool processed_relative);
@@ -84,13 +89,16 @@ std::string TimeYLabel(std::uint8_t unit);
 enum MlsDisplay : int { kDisplayMagnitude = 0, kDisplayPhase = 1, kDisplayGroupDelay = 2 };
 // What the frequency graph shows for the display selector: the curve (magnitude smoothed,
 // phase by phase mode, group delay from the unwrapped phase), its scale (the automatic one
-// when `autoscale`, else the limits stored in the settings; 180 / -180 for wrapped phase)
-// and the Y label. `mic`: the correction records when the unit is dBSPL and the channel's
-// correction is on (never applied to group delay).
+// when `autoscale`, else the limits in the settings passed; always 180 / -180 for wrapped
+// phase) and that scale's label. The magnitude goes on the left scale (`Axis` 0), phase
+// and group delay on the right one (`Axis` 1). `mic`: the channel's correction records
+// when its correction is on; they apply to magnitude and phase in dBSPL, never to group
+// delay.
 struct MlsFrequencyView {
   MlsCurve curve;
   ScaleLimits scale;
   std::string y_label;
+  bool OnRightScale() const { return curve.curve.Axis != 0; }
 };
 MlsFrequencyView RefreshFrequencyView(const TMlsArrays& a, const TMlsSettings& s, int display,
                                       bool autoscale, bool processed_relative = false,

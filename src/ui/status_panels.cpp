@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "files/lab_notes.h"
+
 namespace vorn {
 
 StatusPanels MakeStatusPanels(QWidget* owner, const QString& info_name) {
@@ -15,9 +17,27 @@ StatusPanels MakeStatusPanels(QWidget* owner, const QString& info_name) {
   p.file->setMinimumWidth(220);
   p.info = new QLabel(p.bar);
   p.info->setObjectName(info_name);
+  p.origin = new QLabel(p.bar);
+  p.origin->setObjectName("StatusOrigin");
+  p.origin->setStyleSheet("QLabel { color: white; background: #b00000; padding: 0 6px; }");
   p.bar->addWidget(p.file);
   p.bar->addWidget(p.info, 1);
+  p.bar->addPermanentWidget(p.origin);
+  p.origin->hide();
   return p;
+}
+
+void ShowDataOrigin(QLabel* origin_panel, const std::string& notes) {
+  const std::optional<std::string> dut = LabDutOf(notes);
+  origin_panel->setVisible(dut.has_value());
+  if (!dut) return;
+  origin_panel->setText(QStringLiteral("VIRTUAL LAB: simulated"));
+  // The information panel gives way: the mark stays whole however narrow the window.
+  origin_panel->setMinimumWidth(origin_panel->sizeHint().width());
+  origin_panel->setToolTip(QStringLiteral("These data come from the virtual lab, a software "
+                                          "model of the board, not from a measurement of a "
+                                          "real device.\nDevice under test: %1")
+                               .arg(QString::fromStdString(*dut)));
 }
 
 void ShowFileName(QLabel* file_panel, const std::string& name) {

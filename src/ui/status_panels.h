@@ -1,6 +1,7 @@
 #pragma once
 // The status bar along the bottom of a technique window: the file-name panel on the left,
-// an information panel of the technique taking the rest of the width.
+// an information panel of the technique taking the rest of the width, and on the right a
+// panel that shows only while the data on show were simulated in the virtual lab.
 
 #include <QString>
 #include <string>
@@ -18,6 +19,7 @@ struct StatusPanels {
   QStatusBar* bar = nullptr;  // object name "StatusBar", no size grip
   QLabel* file = nullptr;     // "StatusFile", at least 220 pixels wide
   QLabel* info = nullptr;     // named by the window, stretches
+  QLabel* origin = nullptr;   // "StatusOrigin", hidden unless the data are simulated
 };
 
 // A status bar inside `owner` with its two panels; the caller places it in its layout.
@@ -25,6 +27,10 @@ StatusPanels MakeStatusPanels(QWidget* owner, const QString& info_name);
 
 // The file-name panel's text for the file the window's data came from or went to.
 void ShowFileName(QLabel* file_panel, const std::string& name);
+
+// The origin panel for data with these notes: "VIRTUAL LAB: simulated", with the device
+// under test in its tip, when the notes carry the virtual lab's mark; hidden otherwise.
+void ShowDataOrigin(QLabel* origin_panel, const std::string& notes);
 
 // Compact mode hides the bar; back from it, the bar has its standard height.
 void ShowStatusBar(QStatusBar* bar, bool shown);

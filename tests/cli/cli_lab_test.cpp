@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cli/cli_support.h"
+#include "files/lab_notes.h"
 
 namespace vorn::test {
 namespace {
@@ -70,6 +71,10 @@ TEST_P(CliFft, ToneThroughTheWireIsSavedAtItsBinAndLevel) {
     block_peak = std::max(block_peak, std::abs(s));
   }
   EXPECT_GT(block_peak, 1000.0f);  // the tone's time block is stored, not zeros
+  // The comment says where the spectrum came from.
+  const std::string mark = std::string(kLabMarkPrefix) + "wire";
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[516]), mark.size());
+  EXPECT_EQ(bytes.substr(517, mark.size()), mark);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CliFft,
@@ -140,6 +145,11 @@ TEST(CliDemo, MeasuresTheVirtualLoudspeakerIntoTheDataFolder) {
   EXPECT_EQ(std::filesystem::file_size(file), 956u + 16u * 16384u + 8212u);
   EXPECT_NE(r.out.find("saved: " + file.string() + "\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("MLS 16K at 48 kHz"), std::string::npos) << r.out;
+  const CliResult info = RunCli(io.path(), {"info", file.string()});
+  ASSERT_EQ(info.code, 0) << info.err;
+  const std::string dut = "highpass2:fc=60,q=0.9+lowpass2:fc=4000,q=0.6+delay:ms=0.9";
+  EXPECT_EQ(JsonParser::Parse(info.out)["notes"].text,
+            std::string(kLabMarkPrefix) + dut + "\r\nvorn-cli demo: " + dut);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "cli/cli_support.h"
 #include "files/file_header.h"
+#include "files/lab_notes.h"
 #include "mls/mls_file.h"
 
 namespace vorn::test {
@@ -76,7 +77,8 @@ TEST_P(CliMlsFile, WritesTheFileOfItsSizeAndInfoDescribesIt) {
                 kProgramVersion % 100);
   EXPECT_EQ(j["version_text"].text, version_text);
   EXPECT_EQ(j["name"].text, file.filename().string());
-  EXPECT_EQ(j["notes"].text, notes);
+  // Made in the virtual lab: the notes say so first.
+  EXPECT_EQ(j["notes"].text, std::string(kLabMarkPrefix) + c.dut + "\r\n" + notes);
   const JsonValue& s = j["settings"];
   ASSERT_EQ(s.kind, JsonValue::Object);
   EXPECT_EQ(s["size"].number, c.n);
@@ -94,6 +96,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FileCase{"4k", "48000", "dBV", "wire", 4096, 48000, 1, "mls"},
                       FileCase{"8k", "8000", "dBu", "wire", 8192, 8000, 2, "mls"},
                       FileCase{"4096", "24000", "Ohm", "resistor:r=100", 4096, 24000, 5, "mlsi"}));
+
+// Without the lab a file's notes are the user's text, byte for byte; the lab's file names
+// the device under test.
+TEST_F(CliMls, NotesRecordWhetherTheLabMadeTheFile) {
+  const std::string notes = "bench \"7\"\r\nsecond line";
+  const auto real = io_ / "real.mls", lab = io_ / "lab.mls";
+  CliResult m = RunCli(io_.path(), {"--home", home_.path().string(), "--backend", "none", "mls",
+                                    "--out", real.string(), "--size", "4k", "--notes", notes});
+  ASSERT_EQ(m.code, 0) << m.err;
+  m = Measure("lowpass1:fc=1000", lab, {"--notes", notes});
+  ASSERT_EQ(m.code, 0) << m.err;
+  const std::string bytes = ReadText(real);
+  ASSERT_EQ(bytes.size(), MlsBytes(4096));
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[516]), notes.size());
+  EXPECT_EQ(bytes.substr(517, notes.size()), notes);
+  EXPECT_EQ(bytes.substr(517 + notes.size(), 255 - notes.size()),
+            std::string(255 - notes.size(), '\0'));
+  for (const auto& [file, expected] :
+       {std::pair{real, notes},
+        std::pair{lab, std::string(kLabMarkPrefix) + "lowpass1:fc=1000\r\n" + notes}}) {
+    const CliResult r = RunCli(io_.path(), {"info", file.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(JsonParser::Parse(r.out)["notes"].text, expected);
+  }
+}
 
 // A first-order low-pass against the wire through the same chain: their ratio at the
 // cutoff (bin 64 of 4096 at 48 kHz is 750 Hz) is 1 / (1 + j).

@@ -66,6 +66,41 @@ TEST(MlsEngine, AveragingPassesAndImpulseStimulus) {
   EXPECT_FALSE(e.arrays.calibrated);
 }
 
+// An average is overloaded when any of its passes clipped, not only the last one. The
+// virtual wire reads 1 V rms as 23170 counts on range 0: +8 dBu (1.95 V) clips, 0 dBu not.
+TEST(MlsEngine, OverloadOfAnyAveragingPassIsKept) {
+  test::TempDataRoot root;
+  InputRange = 0;
+  HardwareSession hw({.backend = "sim", .dut = "wire", .noise = 0});
+  struct Restore {
+    ~Restore() { OutputLevel = 0.0f; }
+  } restore;
+  TMlsEngine e;
+  TMlsSettings s;
+  s.size = 4096;
+  s.window_stop = 4095;
+  auto level = [](float dbu) {
+    OutputLevel = dbu;
+    SetOutputLevel(dbu);
+  };
+  level(0.0f);
+  e.MeasureOnce(s);
+  EXPECT_FALSE(e.overload);
+  level(8.0f);
+  e.MeasureOnce(s);
+  EXPECT_TRUE(e.overload);
+
+  // The first of three passes at +8 dBu, the others at 0 dBu.
+  s.averages = 3;
+  e.callbacks.pass_done = [&](int) { level(0.0f); };
+  level(8.0f);
+  e.MeasureAveraged(s);
+  EXPECT_TRUE(e.overload);
+  level(0.0f);
+  e.MeasureAveraged(s);
+  EXPECT_FALSE(e.overload);
+}
+
 TEST(MlsEngine, CalibrationProgressText) {
   EXPECT_EQ(CalibrationStepText(65536, 8000),
             "Proceeding with MLS Calibration .....\n\rThis Step will take about 16 sec.");

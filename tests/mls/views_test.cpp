@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fft.h"
+#include "graph/model/scale_actions.h"
 #include "mls/mls_views.h"
 
 namespace vorn {
@@ -173,6 +174,27 @@ TEST(FrequencyView, DisplaysScalesAndLabels) {
   EXPECT_NEAR(v.curve.curve.Points[1200], 1.0f, 0.01f);
   EXPECT_FLOAT_EQ(v.scale.top, 2.0f);
   EXPECT_FLOAT_EQ(v.scale.bottom, -1.0f);
+  // Phase and delay belong to the right scale; wrapped phase spans the full circle even
+  // when other limits were stored; the delay takes no microphone correction.
+  s.phase_top = 90.0f;
+  s.phase_bottom = -90.0f;
+  s.unit = kMlsDbspl;
+  const std::vector<MicRecord> mic = {{100.0f, 1.0f, 0.0f}, {10000.0f, 1.0f, 20.0f}};
+  for (bool autoscale : {false, true}) {
+    v = RefreshFrequencyView(a, s, kDisplayPhase, autoscale, false, mic);
+    EXPECT_EQ(v.curve.curve.Axis, 1);
+    EXPECT_TRUE(v.OnRightScale());
+    EXPECT_FLOAT_EQ(v.scale.top, 180.0f);
+    EXPECT_FLOAT_EQ(v.scale.bottom, -180.0f);
+  }
+  const MlsFrequencyView corrected =
+      RefreshFrequencyView(a, s, kDisplayGroupDelay, false, false, mic);
+  const MlsFrequencyView plain = RefreshFrequencyView(a, s, kDisplayGroupDelay, false);
+  EXPECT_EQ(corrected.curve.curve.Axis, 1);
+  EXPECT_EQ(corrected.curve.curve.Points, plain.curve.curve.Points);
+  EXPECT_FALSE(RefreshFrequencyView(a, s, kDisplayMagnitude, false, false, mic).OnRightScale());
+  s.unit = kMlsDbv;
+
   // Settings with an impossible span still give a finite curve.
   s.f_start = 0.0f;
   s.f_stop = -5.0f;
@@ -185,6 +207,30 @@ TEST(FrequencyView, DisplaysScalesAndLabels) {
 
 namespace vorn {
 namespace {
+
+// The window's rule for the dB time views, step by step from 0..-50 dB.
+TEST(Views, DecayScaleActions) {
+  const struct {
+    int action;
+    ScaleLimits before, after;
+  } cases[] = {
+      {kMoveCurveUp, {0, -50}, {-10, -60}},       // a fifth of the span
+      {kMoveCurveDown, {-10, -60}, {0, -50}},     // raised while below 0 dB
+      {kMoveCurveDown, {0, -50}, {0, -50}},       // not from 0 dB
+      {kMoveCurveDown, {5, -45}, {5, -45}},       // nor from above it
+      {kMoveCurveUp, {0, -25}, {-5, -30}},        // 5 for a span of 25
+      {kMoveCurveUp, {0, -7}, {-1, -8}},          // 1.4 rounds to 1
+      {kExpandScale, {0, -50}, {0, -25}},         // span table, top kept
+      {kCompressScale, {-10, -60}, {-10, -110}},  // 50 -> 100
+      {kExpandScale, {0, -5}, {0, -5}},           // the table's smallest span
+      {7, {0, -50}, {0, -50}},                    // no such action
+  };
+  for (const auto& c : cases) {
+    const ScaleLimits r = DecayScaleAction(c.before, c.action);
+    EXPECT_FLOAT_EQ(r.top, c.after.top) << c.action << " " << c.before.top;
+    EXPECT_FLOAT_EQ(r.bottom, c.after.bottom) << c.action << " " << c.before.top;
+  }
+}
 
 TEST(Views, UnitOffsetsAndMicrophoneCorrection) {
   const Spectrum s = Of(16384, {{0, 1.0f}});  // 0 dB, phase 0

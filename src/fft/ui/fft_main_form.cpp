@@ -21,9 +21,11 @@
 #include "fft/fft_settings.h"
 #include "fft/ui/fft_set_dlg.h"
 #include "files/data_root.h"
+#include "files/lab_notes.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
+#include "hardware/virtual_lab.h"
 #include "ui/file_errors.h"
 #include "ui/status_panels.h"
 #include "ui/technique_graph.h"
@@ -105,6 +107,7 @@ TFFTMainForm::TFFTMainForm(QWidget* parent) : QWidget(parent) {
   status_ = status.bar;
   status_file_ = status.file;
   status_info_ = status.info;
+  status_origin_ = status.origin;
   status_->setFixedHeight(kStatusBarHeight);
   status_file_->setContentsMargins(4, 0, 4, 0);
   layout->addWidget(status_);
@@ -300,6 +303,7 @@ void TFFTMainForm::RefreshStatus() {
   const FftAnalyser& a = FftProcess();
   ShowFileName(status_file_, a.file_name);
   status_info_->setText(QString::fromStdString(a.InfoText()));
+  ShowDataOrigin(status_origin_, FftNotes());
 }
 
 void TFFTMainForm::SyncView() {
@@ -400,8 +404,15 @@ void TFFTMainForm::GoButtonClick() {
   FftAnalyser& a = FftProcess();
   if (a.IsRunning()) return;
   TakeAppSwitches();
-  a.Start();
+  StartAnalysis();
   SyncView();
+}
+
+void TFFTMainForm::StartAnalysis() {
+  // What the analyser records from now on is simulated when the lab stands in for the
+  // board; the notes that go into its files say so.
+  FftNotes() = NotesOfMeasurement(FftNotes(), VirtualLabDut());
+  FftProcess().Start();
 }
 
 void TFFTMainForm::StopButtonClick() {
@@ -521,9 +532,13 @@ void TFFTMainForm::HandleMessage(int message, int wparam, const TWindowCommand* 
         case kCmdSave:
           SaveFile(cmd.Text1);
           break;
-        case kCmdNotes:
-          TWindowCommand::SetText(FftNotes(), cmd.Text1);
+        case kCmdNotes: {
+          std::string text;
+          TWindowCommand::SetText(text, cmd.Text1);
+          FftNotes() = NotesKeepingOrigin(FftNotes(), text);
+          RefreshStatus();
           break;
+        }
         case kCmdExportText:
           ExportText(cmd);
           break;
@@ -549,7 +564,7 @@ void TFFTMainForm::HandleMessage(int message, int wparam, const TWindowCommand* 
       if (a.IsRunning()) {
         a.Stop();
         TakeAppSwitches();
-        a.Start();
+        StartAnalysis();
         SyncView();
       }
       break;

@@ -72,6 +72,8 @@ class TFFTMainForm : public QWidget, public MeasurementWindow {
  private:
   void BuildToolbar();
   void InstallHooks();
+  // Starts the analyser; the notes record whether the virtual lab supplies the data.
+  void StartAnalysis();
   void RunPass();
   void MeasurementState(bool running);
   void OverloadChanged(bool on);
@@ -99,6 +101,7 @@ class TFFTMainForm : public QWidget, public MeasurementWindow {
   QStatusBar* status_ = nullptr;
   QLabel* status_file_ = nullptr;
   QLabel* status_info_ = nullptr;
+  QLabel* status_origin_ = nullptr;
   QLabel* avg_disp_ = nullptr;
   QComboBox* window_cb_ = nullptr;
   QComboBox* ch_cb_ = nullptr;

@@ -1,5 +1,6 @@
 #include "graph/model/scaling.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -116,9 +117,9 @@ int DecimalsFor(float x) {
 
 int ScaleLabelDecimals(float division) {
   if (!(division > 0.0f)) return 2;
-  const float v = 1.0f / division + 1.0f;
-  if (!(v < 4.0f)) return 3;
-  return RoundToInt(v);
+  // The cap applies to the rounded count: a division just above 1/3 rounds up to 4
+  // decimals, which the labels never show.
+  return std::min(RoundToInt(1.0f / division + 1.0f), 3);
 }
 
 bool IsDarkColor(std::uint32_t colour) {

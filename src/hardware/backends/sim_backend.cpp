@@ -91,6 +91,7 @@ class SimCore : public VirtualLab {
     dut_ = Dut::Parse(text, codec_rate_);
     opts_.dut = text;
   }
+  const std::string& DutText() const override { return opts_.dut; }
   void SetNoise(double v) override { opts_.noise = v; }
   std::uint8_t CodecRegister(int index) const override { return regs_[index & 31]; }
   int AutoCalibrations() const override { return autocals_; }
@@ -478,6 +479,11 @@ class SimSerial : public SerialLink {
 
 VirtualLab* CurrentVirtualLab() {
   return g_lab;
+}
+
+std::optional<std::string> VirtualLabDut() {
+  if (!VirtualLabActive() || !g_lab) return std::nullopt;
+  return g_lab->DutText();
 }
 
 Backend MakeSimBackend(const VirtualLabOptions& options) {

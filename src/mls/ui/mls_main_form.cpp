@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <map>
 
+#include "core/levels.h"
 #include "files/data_root.h"
+#include "files/lab_notes.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
@@ -24,6 +26,7 @@
 #include "hardware/board.h"
 #include "hardware/generator.h"
 #include "hardware/microphone.h"
+#include "hardware/virtual_lab.h"
 #include "mls/mls_export.h"
 #include "mls/mls_file.h"
 #include "mls/mls_sequence.h"
@@ -93,6 +96,7 @@ TMlsMainForm::TMlsMainForm(QWidget* parent) : QWidget(parent) {
   const StatusPanels status = MakeStatusPanels(this, "StatusSettings");
   status_file_ = status.file;
   status_settings_ = status.info;
+  status_origin_ = status.origin;
   layout->addWidget(status.bar);
 
   TMlsProcess& p = MlsProcess();
@@ -249,6 +253,7 @@ QString TMlsMainForm::SettingsText(const TMlsSettings& s) {
 void TMlsMainForm::RefreshStatus() {
   ShowFileName(status_file_, MlsProcess().name_notes.name);
   status_settings_->setText(SettingsText(MlsProcess().settings.running));
+  ShowDataOrigin(status_origin_, MlsProcess().name_notes.notes);
 }
 
 QString TMlsMainForm::StatusFileText() const {
@@ -282,50 +287,32 @@ void TMlsMainForm::AttachTimeData() {
 
 void TMlsMainForm::RefreshFrequencyView(bool autoscale) {
   TMlsProcess& p = MlsProcess();
-  TMlsArrays& a = p.engine.arrays;
-  const TMlsSettings& s = p.settings.running;
+  const TMlsArrays& a = p.engine.arrays;
   if (!p.engine.data_present || a.N == 0) return;
-  MlsViewContext ctx = ViewContextFor(s, processed_relative_);
-  std::vector<MicRecord> mic;
-  if (s.unit == kMlsDbspl && MicCorrection(MicInputOfChannel(s.channel))) {
-    for (const MicRecord& r : MicTable(MicInputOfChannel(s.channel))) {
-      if (r.frequency == 0.0f || mic.size() >= 101) break;
-      mic.push_back(r);
-    }
-    ctx.mic = mic;
+  // Without automatic scaling the view keeps the scales on show; with it, their spans.
+  TMlsSettings shown = p.settings.running;
+  shown.mag_top = freq_->LeftMax;
+  shown.mag_bottom = freq_->LeftMin;
+  float& right_top = display_ == kDisplayGroupDelay ? shown.gd_top : shown.phase_top;
+  float& right_bottom = display_ == kDisplayGroupDelay ? shown.gd_bottom : shown.phase_bottom;
+  if (display_ != kDisplayMagnitude) {
+    right_top = freq_->RightMax;
+    right_bottom = freq_->RightMin;
   }
-  MlsCurve mc;
-  if (display_ == 0) {
-    mc = MagnitudeCurve(a.spectrum_re, a.spectrum_im, ctx);
-    OctaveSmooth(mc.curve, s.smoothing);
-    freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.unit, processed_relative_));
-    if (autoscale) {
-      const ScaleLimits l =
-          MagnitudeAutoScale(mc.max, freq_->LeftMax, freq_->LeftMin, s.unit == kMlsOhm);
-      freq_->SetLeftMax(l.top);
-      freq_->SetLeftMin(l.bottom);
-    }
-  } else if (display_ == 1) {
-    mc = PhaseByMode(a.spectrum_re, a.spectrum_im, ctx, s.phase_mode, s.wrapped != 0);
-    freq_->LeftLabel = "Deg";
-    if (autoscale) {
-      const ScaleLimits l = PhaseAutoScale(mc.max, mc.min, s.wrapped != 0);
-      freq_->SetLeftMax(l.top);
-      freq_->SetLeftMin(l.bottom);
-    }
+  const MlsFrequencyView v = vorn::RefreshFrequencyView(
+      a, shown, display_, autoscale, processed_relative_, MicCorrectionFor(shown.channel));
+  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(shown.unit, processed_relative_));
+  if (v.OnRightScale()) {
+    freq_->RightLabel = QString::fromStdString(v.y_label);
+    freq_->SetRightMax(v.scale.top);
+    freq_->SetRightMin(v.scale.bottom);
   } else {
-    const MlsCurve phase = PhaseByMode(a.spectrum_re, a.spectrum_im, ctx, s.phase_mode, false);
-    mc = GroupDelayCurve(phase.curve);
-    freq_->LeftLabel = "ms";
-    if (autoscale) {
-      const ScaleLimits l = GroupDelayAutoScale(mc.max, mc.min);
-      freq_->SetLeftMax(l.top);
-      freq_->SetLeftMin(l.bottom);
-    }
+    freq_->SetLeftMax(v.scale.top);
+    freq_->SetLeftMin(v.scale.bottom);
   }
-  mc.curve.Axis = 0;
-  mc.curve.Shown = 1;
-  freq_->MainInput = mc.curve;
+  if (freq_->RightAxis != v.OnRightScale()) freq_->SetRightAxis(v.OnRightScale());
+  freq_->MainInput = v.curve.curve;
+  freq_->MainInput.Shown = 1;
   freq_->DrawAxes(true);
   freq_->RedrawCurves();
 }
@@ -337,6 +324,8 @@ void TMlsMainForm::RefreshTimeView(bool autoscale) {
   if (!p.engine.data_present || a.N == 0) return;
   const ScaleLimits l = ComputeTimeView(a, time_view_);
   AttachTimeData();
+  // The dB views follow the window's own scale rules, the others the graph's.
+  time_->OwnerScaled = time_view_ >= kViewSchroeder;
   if (time_view_ >= kViewSchroeder) {
     time_->YLabel = "dB";
     time_->YMax = l.top;
@@ -399,23 +388,29 @@ void TMlsMainForm::TimeViewClick(int view) {
 }
 
 void TMlsMainForm::PhaseButtonClick(bool down) {
-  TMlsSettings& s = MlsProcess().settings.running;
-  display_ = down ? 1 : 0;
-  Button("GdTB")->setChecked(false);
-  Button("PhTB")->setChecked(down);
-  freq_->SetLeftMax(down ? s.phase_top : s.mag_top);
-  freq_->SetLeftMin(down ? s.phase_bottom : s.mag_bottom);
-  if (domain_ == 0) RefreshFrequencyView(false);
+  SelectDisplay(down ? kDisplayPhase : kDisplayMagnitude);
 }
 
 void TMlsMainForm::GroupDelayButtonClick(bool down) {
-  TMlsSettings& s = MlsProcess().settings.running;
-  display_ = down ? 2 : 0;
-  Button("PhTB")->setChecked(false);
-  Button("GdTB")->setChecked(down);
-  freq_->SetLeftMax(down ? s.gd_top : s.mag_top);
-  freq_->SetLeftMin(down ? s.gd_bottom : s.mag_bottom);
+  SelectDisplay(down ? kDisplayGroupDelay : kDisplayMagnitude);
+}
+
+void TMlsMainForm::SelectDisplay(int display) {
+  display_ = display;
+  Button("PhTB")->setChecked(display == kDisplayPhase);
+  Button("GdTB")->setChecked(display == kDisplayGroupDelay);
+  ShowStoredScales();
   if (domain_ == 0) RefreshFrequencyView(false);
+}
+
+void TMlsMainForm::ShowStoredScales() {
+  const TMlsSettings& s = MlsProcess().settings.running;
+  freq_->SetLeftMax(s.mag_top);
+  freq_->SetLeftMin(s.mag_bottom);
+  const bool gd = display_ == kDisplayGroupDelay;
+  freq_->RightLabel = gd ? "ms" : "Deg";
+  freq_->SetRightMax(gd ? s.gd_top : s.phase_top);
+  freq_->SetRightMin(gd ? s.gd_bottom : s.phase_bottom);
 }
 
 void TMlsMainForm::SmoothCBChange(int index) {
@@ -493,6 +488,7 @@ void TMlsMainForm::GoButtonClick() {
   TMlsEngine& engine = p.engine;
   const TMlsSettings before = p.settings.running;
   p.settings.edited.date = NowAsDays();
+  p.settings.edited.dbrel_ref = RelativeReferenceDb();
   ApplySettingChanges(before, p.settings.edited);
   p.settings.running = p.settings.edited;
   const TMlsSettings& s = p.settings.running;
@@ -511,28 +507,43 @@ void TMlsMainForm::GoButtonClick() {
       ShowMessage(std::string("The measurement stopped: ") + e.what(), "ERROR");
       break;
     }
-    AttachTimeData();
-    time_->TimeMin = s.range_t_start;
-    time_->TimeMax = s.range_t_stop;
-    time_->WindowStart = s.window_start;
-    time_->WindowStop = s.window_stop;
-    engine.ComputeSpectrum(s);
-    engine.data_present = true;
-    processed_relative_ = false;
-    RefreshFrequencyView(MainAutoscaleOn());
-    RefreshTimeView(MainAutoscaleOn());
-    p.name_notes.name.clear();
-    if (engine.overload) {
-      QPalette red = palette();
-      red.setColor(QPalette::Window, QColor(255, 0, 0));
-      setPalette(red);
-      setAutoFillBackground(true);
-    }
+    ShowMeasurement();
     if (!Button("LoopTB")->isChecked()) loop_ = false;
   } while (loop_);
   QApplication::restoreOverrideCursor();
   RefreshStatus();
   running_ = false;
+}
+
+void TMlsMainForm::ShowMeasurement() {
+  TMlsProcess& p = MlsProcess();
+  TMlsEngine& engine = p.engine;
+  const TMlsSettings& s = p.settings.running;
+  // Each measurement shows its whole impulse: a zoom of the last one does not stay.
+  AttachTimeData();
+  time_->TimeMin = 0.0f;
+  time_->TimeMax = TimeRangeMs(s);
+  time_->Zoomed = false;
+  for (TMlsSettings* t : {&p.settings.edited, &p.settings.running}) {
+    t->range_t_start = time_->TimeMin;
+    t->range_t_stop = time_->TimeMax;
+  }
+  time_->WindowStart = s.window_start;
+  time_->WindowStop = s.window_stop;
+  engine.ComputeSpectrum(s);
+  engine.data_present = true;
+  processed_relative_ = false;
+  RefreshFrequencyView(MainAutoscaleOn());
+  RefreshTimeView(MainAutoscaleOn());
+  p.name_notes.name.clear();
+  // The notes travel with the data into files: they say whether the lab made them.
+  p.name_notes.notes = NotesOfMeasurement(p.name_notes.notes, VirtualLabDut());
+  if (engine.overload) {
+    QPalette red = palette();
+    red.setColor(QPalette::Window, QColor(255, 0, 0));
+    setPalette(red);
+    setAutoFillBackground(true);
+  }
 }
 
 void TMlsMainForm::keyPressEvent(QKeyEvent* e) {
@@ -551,7 +562,7 @@ void TMlsMainForm::mousePressEvent(QMouseEvent* e) {
 
 // ---- graph notifications ------------------------------------------------------------------
 
-void TMlsMainForm::GraphMessage(int message, int) {
+void TMlsMainForm::GraphMessage(int message, int wparam) {
   TMlsProcess& p = MlsProcess();
   auto both = [&p](auto&& f) {
     f(p.settings.edited);
@@ -573,16 +584,26 @@ void TMlsMainForm::GraphMessage(int message, int) {
   } else if (message == WM_GRAPH_SCALE) {
     if (from_freq) {
       both([this](TMlsSettings& s) {
-        float& top = display_ == 0 ? s.mag_top : display_ == 1 ? s.phase_top : s.gd_top;
-        float& bottom = display_ == 0 ? s.mag_bottom : display_ == 1 ? s.phase_bottom : s.gd_bottom;
-        top = freq_->LeftMax;
-        bottom = freq_->LeftMin;
+        if (display_ == kDisplayMagnitude) {
+          s.mag_top = freq_->LeftMax;
+          s.mag_bottom = freq_->LeftMin;
+        } else {
+          (display_ == kDisplayPhase ? s.phase_top : s.gd_top) = freq_->RightMax;
+          (display_ == kDisplayPhase ? s.phase_bottom : s.gd_bottom) = freq_->RightMin;
+        }
       });
     } else if (time_view_ < kViewSchroeder) {
       both([this](TMlsSettings& s) {
         s.time_top = time_->YMax;
         s.time_bottom = time_->YMin;
       });
+    } else {
+      // The dB views: the graph left the scale to this window.
+      const ScaleLimits l = DecayScaleAction({time_->YMax, time_->YMin}, wparam);
+      time_->YMax = l.top;
+      time_->YMin = l.bottom;
+      time_->YSpan = l.top - l.bottom;
+      time_->Redraw();
     }
   } else if (message == WM_GRAPH_WINDOW) {
     both([this](TMlsSettings& s) {
@@ -606,9 +627,14 @@ void TMlsMainForm::HandleMessage(int message, int wparam, const TWindowCommand* 
         case kCmdSave:
           SaveFile(cmd.Text1);
           break;
-        case kCmdNotes:
-          TWindowCommand::SetText(MlsProcess().name_notes.notes, cmd.Text1);
+        case kCmdNotes: {
+          std::string text;
+          TWindowCommand::SetText(text, cmd.Text1);
+          std::string& notes = MlsProcess().name_notes.notes;
+          notes = NotesKeepingOrigin(notes, text);
+          RefreshStatus();
           break;
+        }
         case kCmdExportText:
           ExportText(cmd);
           break;
@@ -703,9 +729,7 @@ void TMlsMainForm::OpenFile(const std::string& path) {
   freq_->XMax = s.range_f_stop;
   freq_->DefaultXMin = s.f_start;
   freq_->DefaultXMax = s.f_stop;
-  const bool phase = display_ == 1, gd = display_ == 2;
-  freq_->SetLeftMax(phase ? s.phase_top : gd ? s.gd_top : s.mag_top);
-  freq_->SetLeftMin(phase ? s.phase_bottom : gd ? s.gd_bottom : s.mag_bottom);
+  ShowStoredScales();
   time_->TimeMin = s.range_t_start;
   time_->TimeMax = s.range_t_stop;
   time_->WindowStart = s.window_start;

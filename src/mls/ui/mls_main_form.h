@@ -83,8 +83,13 @@ class TMlsMainForm : public QWidget, public MeasurementWindow {
   void UpdateCaption();
   void RefreshStatus();
   void ApplySettingChanges(const TMlsSettings& before, TMlsSettings& s);
+  void SelectDisplay(int display);
+  // The scales stored for the magnitude (left) and the phase or delay display (right).
+  void ShowStoredScales();
   void RefreshFrequencyView(bool autoscale);
   void RefreshTimeView(bool autoscale);
+  // After a measurement pass: spectrum, views at the full time range, overload colour.
+  void ShowMeasurement();
   void AttachTimeData();
   void ShowDomain();
   void OpenFile(const std::string& path);
@@ -100,6 +105,7 @@ class TMlsMainForm : public QWidget, public MeasurementWindow {
   QWidget* graph_area_ = nullptr;
   QLabel* status_file_ = nullptr;
   QLabel* status_settings_ = nullptr;
+  QLabel* status_origin_ = nullptr;
   QComboBox* ch_cb_ = nullptr;
   QComboBox* unit_cb_ = nullptr;
   QComboBox* smooth_cb_ = nullptr;

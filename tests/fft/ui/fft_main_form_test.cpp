@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +18,7 @@
 #include "fft/fft_analyser.h"
 #include "fft/fft_file.h"
 #include "fft/ui/fft_set_dlg.h"
+#include "files/lab_notes.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
@@ -328,6 +330,46 @@ TEST_F(FftWindowTest, SavedMeasurementOpensWithTheSameCurve) {
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
   EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");
+}
+
+// Spectra recorded in the virtual lab say so in their notes and in the status bar; a file
+// keeps the mark and shows it again when opened.
+TEST_F(FftWindowTest, SimulatedSpectraSaySoInTheirNotesAndStatus) {
+  TFFTMainForm& w = Open();
+  auto origin = [&w] { return test::OriginPanelText(w); };
+  EXPECT_EQ(origin(), "");
+  ChooseAveraging(true);
+  w.GoButtonClick();
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+  const std::string mark = std::string(kLabMarkPrefix) + "wire";
+  EXPECT_EQ(FftNotes(), mark);
+  EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
+  EXPECT_TRUE(w.findChild<QLabel*>("StatusOrigin")->toolTip().endsWith("Device under test: wire"));
+  TWindowCommand cmd;
+  TWindowCommand::SetText(cmd.Text1, "tone at 1 kHz");
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdNotes, &cmd);
+  EXPECT_EQ(FftNotes(), mark + "\r\ntone at 1 kHz");
+  const std::string lab_file = (root / "data/lab.fft").string();
+  TWindowCommand::SetText(cmd.Text1, lab_file);
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(lab_file);
+  const std::string expected = mark + "\r\ntone at 1 kHz";
+  ASSERT_GT(bytes.size(), 772u);
+  EXPECT_EQ(bytes[516], expected.size());
+  EXPECT_EQ(std::string(bytes.begin() + 517, bytes.begin() + 517 + expected.size()), expected);
+
+  // Notes without the mark (as data from the board have them) show nothing; the lab's
+  // file, opened again, shows its origin.
+  FftNotes() = "bench";
+  const std::string plain_file = (root / "data/plain.fft").string();
+  TWindowCommand::SetText(cmd.Text1, plain_file);
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  EXPECT_EQ(FftNotes(), "bench");
+  EXPECT_EQ(origin(), "");
+  TWindowCommand::SetText(cmd.Text1, lab_file);
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
 }
 
 TEST_F(FftWindowTest, ClosingWritesTheDumpThatTheNextWindowReads) {

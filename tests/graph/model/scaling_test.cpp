@@ -67,11 +67,29 @@ TEST(Scaling, Decimals) {
   EXPECT_EQ(DecimalsFor(100), 0);
   EXPECT_EQ(DecimalsFor(20000), 0);
   EXPECT_EQ(DecimalsFor(0.00001f), 7);
-  // Scale labels: a division of 10 gives 1 decimal, 1 gives 2, 0.2 and below give 3.
-  EXPECT_EQ(ScaleLabelDecimals(10), 1);
-  EXPECT_EQ(ScaleLabelDecimals(1), 2);
-  EXPECT_EQ(ScaleLabelDecimals(0.2f), 3);
-  EXPECT_EQ(ScaleLabelDecimals(0.05f), 3);
+}
+
+// Scale labels: rounded(1/division + 1) decimals, 3 when that comes to 4 or more.
+TEST(Scaling, ScaleLabelDecimals) {
+  const struct {
+    float division;
+    int decimals;
+  } cases[] = {
+      {10.0f, 1},
+      {72.0f, 1},
+      {2.0f, 2},  // 1.5 rounds to even
+      {1.0f, 2},
+      {0.6f, 3},
+      {0.45f, 3},
+      // Between 1/3 and 0.4, 1/division + 1 lies between 3.5 and 4: it rounds to 4, so 3.
+      {0.39f, 3},
+      {0.36f, 3},
+      {0.4f, 3},  // 3.5 rounds to even 4
+      {0.34f, 3},
+      {0.2f, 3},
+      {0.05f, 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScaleLabelDecimals(c.division), c.decimals) << c.division;
 }
 
 TEST(Scaling, IsDarkColor) {

@@ -4,13 +4,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPixmap>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 
+#include "core/levels.h"
+#include "files/lab_notes.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
@@ -18,6 +23,8 @@
 #include "graph/model/geometry.h"
 #include "hardware/backend.h"
 #include "hardware/board.h"
+#include "hardware/mic_tables.h"
+#include "hardware/microphone.h"
 #include "mls/mls_file.h"
 #include "mls/mls_spectrum.h"
 #include "mls/ui/mls_set_dlg.h"
@@ -240,6 +247,238 @@ TEST_F(MlsWindowTest, CompactModeHidesTheStatusAndDisablesTheToolbar) {
   EXPECT_TRUE(w.findChild<QWidget*>("StatusBar")->isVisible());
   EXPECT_EQ(w.findChild<QWidget*>("StatusBar")->height(), 28);
   EXPECT_TRUE(w.Button("GoTB")->isEnabled());
+}
+
+// Phase and group delay are drawn against the right scale ("Deg" / "ms"), the magnitude's
+// scale staying on the left; the right scale's buttons act on them and are stored.
+TEST_F(MlsWindowTest, PhaseAndGroupDelayGoOnTheRightScale) {
+  TMlsMainForm& w = Open();
+  w.GoButtonClick();
+  TAudioGraph& g = *w.FreqGraph();
+  EXPECT_EQ(g.MainInput.Axis, 0);
+  EXPECT_FALSE(g.RightAxis);
+  w.Button("PhTB")->click();
+  EXPECT_EQ(g.MainInput.Axis, 1);
+  EXPECT_EQ(g.MainInput.UnitCode, kUnitDegrees);
+  EXPECT_TRUE(g.RightAxis);
+  EXPECT_EQ(g.RightLabel, "Deg");
+  EXPECT_EQ(g.LeftLabel, "dBV");
+  EXPECT_FLOAT_EQ(g.LeftMax, 10.0f);  // the magnitude scale stays as it was
+  EXPECT_FLOAT_EQ(g.LeftMin, -40.0f);
+  EXPECT_FLOAT_EQ(g.RightMax, 180.0f);
+  EXPECT_FLOAT_EQ(g.RightMin, -180.0f);
+  g.ExpandScale();  // -180..180 expands to 0..180 with the top kept
+  EXPECT_FLOAT_EQ(g.RightMax, 180.0f);
+  EXPECT_FLOAT_EQ(g.RightMin, 0.0f);
+  EXPECT_FLOAT_EQ(g.LeftMin, -40.0f);
+  for (const TMlsSettings* s : {&MlsProcess().settings.running, &MlsProcess().settings.edited}) {
+    EXPECT_FLOAT_EQ(s->phase_top, 180.0f);
+    EXPECT_FLOAT_EQ(s->phase_bottom, 0.0f);
+    EXPECT_FLOAT_EQ(s->mag_bottom, -40.0f);
+  }
+
+  w.Button("GdTB")->click();
+  EXPECT_FALSE(w.Button("PhTB")->isChecked());
+  EXPECT_EQ(g.MainInput.Axis, 1);
+  EXPECT_EQ(g.MainInput.UnitCode, kUnitMs);
+  EXPECT_EQ(g.RightLabel, "ms");
+  EXPECT_FLOAT_EQ(g.RightMax, 10.0f);  // the stored delay scale
+  EXPECT_FLOAT_EQ(g.RightMin, -10.0f);
+  g.MoveCurveUp();
+  EXPECT_FLOAT_EQ(MlsProcess().settings.running.gd_top, 6.0f);
+  EXPECT_FLOAT_EQ(MlsProcess().settings.running.gd_bottom, -14.0f);
+
+  w.Button("GdTB")->click();  // released: magnitude again
+  EXPECT_EQ(g.MainInput.Axis, 0);
+  EXPECT_FALSE(g.RightAxis);
+  EXPECT_EQ(g.LeftLabel, "dBV");
+}
+
+// Wrapped phase always spans the full circle, whatever scale was stored and whether or not
+// the main window's Autoscale is on.
+TEST_F(MlsWindowTest, WrappedPhaseAlwaysShowsTheFullCircle) {
+  TMlsMainForm& w = Open();
+  w.GoButtonClick();
+  for (TMlsSettings* s : {&MlsProcess().settings.running, &MlsProcess().settings.edited}) {
+    s->phase_top = 90.0f;
+    s->phase_bottom = -90.0f;
+  }
+  for (bool autoscale : {false, true}) {
+    frame.autoscale = autoscale;
+    w.Button("PhTB")->click();
+    EXPECT_FLOAT_EQ(w.FreqGraph()->RightMax, 180.0f) << autoscale;
+    EXPECT_FLOAT_EQ(w.FreqGraph()->RightMin, -180.0f) << autoscale;
+    w.Button("PhTB")->click();
+  }
+  // Unwrapped, the stored scale holds without Autoscale.
+  MlsProcess().settings.running.wrapped = 0;
+  frame.autoscale = false;
+  w.Button("PhTB")->click();
+  EXPECT_FLOAT_EQ(w.FreqGraph()->RightMax, 90.0f);
+  EXPECT_FLOAT_EQ(w.FreqGraph()->RightMin, -90.0f);
+}
+
+// The Schroeder and ETC views are scaled by the window: a fifth of the span (rounded) per
+// move, never above 0 dB when raising, the span table for expand and compress.
+TEST_F(MlsWindowTest, DecayViewsFollowTheWindowsScaleRules) {
+  TMlsMainForm& w = Open();
+  w.GoButtonClick();
+  w.Button("TimeTB")->click();
+  TAudioGraphLin& g = *w.TimeGraph();
+  EXPECT_FALSE(g.OwnerScaled);
+  for (const char* view : {"ShrTB", "EtcTB"}) {
+    w.Button(view)->click();
+    EXPECT_TRUE(g.OwnerScaled) << view;
+    const struct {
+      void (TAudioGraphLin::*action)();
+      float top, bottom;
+    } steps[] = {
+        {&TAudioGraphLin::MoveCurveUp, -10.0f, -60.0f},   // 0..-50 lowered by 10
+        {&TAudioGraphLin::MoveCurveDown, 0.0f, -50.0f},   // raised back
+        {&TAudioGraphLin::MoveCurveDown, 0.0f, -50.0f},   // not above 0 dB
+        {&TAudioGraphLin::ExpandScale, 0.0f, -25.0f},     // span 50 -> 25, top kept
+        {&TAudioGraphLin::MoveCurveUp, -5.0f, -30.0f},    // a fifth of 25
+        {&TAudioGraphLin::CompressScale, -5.0f, -55.0f},  // span 25 -> 50
+        {&TAudioGraphLin::CompressScale, -5.0f, -105.0f},
+    };
+    for (const auto& st : steps) {
+      (g.*st.action)();
+      EXPECT_FLOAT_EQ(g.YMax, st.top) << view;
+      EXPECT_FLOAT_EQ(g.YMin, st.bottom) << view;
+      EXPECT_FLOAT_EQ(g.YSpan, st.top - st.bottom) << view;
+    }
+    // The impulse scale stored in the settings is not touched by the dB views.
+    EXPECT_FLOAT_EQ(MlsProcess().settings.running.time_top, 1.0f);
+    EXPECT_FLOAT_EQ(MlsProcess().settings.running.time_bottom, -1.0f);
+  }
+  w.Button("ImpulseTB")->click();
+  EXPECT_FALSE(g.OwnerScaled);
+  g.ExpandScale();  // the graph's own symmetric rule again
+  EXPECT_FLOAT_EQ(g.YMax, -g.YMin);
+}
+
+// A new measurement shows its whole impulse, however the last one was zoomed.
+TEST_F(MlsWindowTest, EachMeasurementResetsTheTimeZoom) {
+  TMlsMainForm& w = Open();
+  w.GoButtonClick();
+  w.Button("TimeTB")->click();
+  TAudioGraphLin& g = *w.TimeGraph();
+  g.TimeMin = 2.0f;
+  g.TimeMax = 10.0f;
+  g.Zoomed = true;
+  emit g.GraphMessage(WM_GRAPH_XRANGE, 0);
+  ASSERT_FLOAT_EQ(MlsProcess().settings.running.range_t_stop, 10.0f);
+  w.GoButtonClick();
+  const float full = 16384.0f / 48000.0f * 1000.0f;
+  EXPECT_FLOAT_EQ(g.TimeMin, 0.0f);
+  EXPECT_FLOAT_EQ(g.TimeMax, full);
+  EXPECT_FALSE(g.Zoomed);
+  for (const TMlsSettings* s : {&MlsProcess().settings.running, &MlsProcess().settings.edited}) {
+    EXPECT_FLOAT_EQ(s->range_t_start, 0.0f);
+    EXPECT_FLOAT_EQ(s->range_t_stop, full);
+  }
+}
+
+// In dBSPL with the channel's correction on, the microphone's table is taken off the
+// magnitude (first column) and the phase (second column); the group delay stays as
+// measured.
+TEST_F(MlsWindowTest, MicrophoneCorrectionAppliesToMagnitudeAndPhaseOnly) {
+  // 1 dB high everywhere; phase lead 0 up to 100 Hz, 20 degrees from 10 kHz, linear in
+  // log frequency between (10 degrees at 1 kHz).
+  std::ofstream(MicTablePath(MicInput::A), std::ios::binary) << "100 1 0\n10000 1 20\n";
+  LoadMicTables();
+  struct Restore {
+    ~Restore() {
+      SetMicCorrection(MicInput::A, false);
+      std::ofstream(MicTablePath(MicInput::A), std::ios::binary | std::ios::trunc);
+      LoadMicTables();  // a file without points leaves no table
+    }
+  } restore;
+  TMlsMainForm& w = Open();
+  MlsProcess().settings.edited.unit = kMlsDbspl;
+  w.GoButtonClick();
+  auto curves = [&w] {
+    std::vector<TCurveRecord> c;
+    w.Button("PhTB")->click();
+    c.push_back(w.FreqGraph()->MainInput);
+    w.Button("GdTB")->click();
+    c.push_back(w.FreqGraph()->MainInput);
+    w.Button("GdTB")->click();
+    c.push_back(w.FreqGraph()->MainInput);
+    return c;  // phase, group delay, magnitude
+  };
+  const std::vector<TCurveRecord> plain = curves();
+  SetMicCorrection(MicInput::A, true);
+  const std::vector<TCurveRecord> corrected = curves();
+  EXPECT_NEAR(CurveAt(corrected[2], 1000.0f) - CurveAt(plain[2], 1000.0f), -1.0f, 1e-3f);
+  EXPECT_NEAR(CurveAt(corrected[0], 1000.0f) - CurveAt(plain[0], 1000.0f), -10.0f, 0.05f);
+  EXPECT_NEAR(CurveAt(corrected[0], 50.0f) - CurveAt(plain[0], 50.0f), 0.0f, 1e-3f);
+  EXPECT_EQ(corrected[1].Points, plain[1].Points);
+}
+
+// Go stamps the process-wide dBRel reference into the settings: the curve and the status
+// bar read against it.
+TEST_F(MlsWindowTest, GoStampsTheRelativeReference) {
+  struct Restore {
+    ~Restore() { SetRelativeReferenceDb(0.0f); }
+  } restore;
+  SetRelativeReferenceDb(static_cast<float>(20.0 * std::log10(2.0)));  // 2 V
+  TMlsMainForm& w = Open();
+  MlsProcess().settings.edited.unit = kMlsDbrel;
+  w.GoButtonClick();
+  EXPECT_FLOAT_EQ(MlsProcess().settings.running.dbrel_ref, 20.0f * std::log10(2.0f));
+  EXPECT_FLOAT_EQ(MlsProcess().settings.edited.dbrel_ref, 20.0f * std::log10(2.0f));
+  // 0.775 V through the wire against 2 V.
+  EXPECT_NEAR(CurveAt(w.FreqGraph()->MainInput, 1000.0f), 20.0 * std::log10(0.775 / 2.0), 0.1);
+  EXPECT_TRUE(w.StatusSettingsText().startsWith("CH A   dBRel 2.0000V  Unsmoothed"))
+      << w.StatusSettingsText().toStdString();
+}
+
+// Data measured in the virtual lab say so in their notes and in the status bar, through
+// saving and opening, and whatever notes the user gives them; data measured without the
+// lab carry no mark and their files keep the user's notes as they are.
+TEST_F(MlsWindowTest, SimulatedDataSaySoInTheirNotesAndStatus) {
+  TMlsMainForm& w = Open();
+  auto origin = [&w] { return test::OriginPanelText(w); };
+  EXPECT_EQ(origin(), "");
+  const std::string mark = std::string(kLabMarkPrefix) + "wire";
+  w.GoButtonClick();
+  EXPECT_EQ(MlsProcess().name_notes.notes, mark);
+  EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
+  EXPECT_TRUE(w.findChild<QLabel*>("StatusOrigin")->toolTip().endsWith("Device under test: wire"));
+  TWindowCommand cmd;
+  TWindowCommand::SetText(cmd.Text1, "left speaker");
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdNotes, &cmd);
+  EXPECT_EQ(MlsProcess().name_notes.notes, mark + "\r\nleft speaker");
+  const std::string lab_file = (root / "data/lab.mls").string();
+  TWindowCommand::SetText(cmd.Text1, lab_file);
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  EXPECT_EQ(ReadMlsFile(lab_file).name_notes.notes, mark + "\r\nleft speaker");
+
+  // Without the lab: the mark goes, the user's notes stay exactly as written.
+  session.reset();
+  session = std::make_unique<HardwareSession>(HardwareOptions{.backend = "none"});
+  TWindowCommand::SetText(cmd.Text1, "bench 2");
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdNotes, &cmd);
+  w.GoButtonClick();
+  EXPECT_EQ(MlsProcess().name_notes.notes, "bench 2");
+  EXPECT_EQ(origin(), "");
+  const std::string real_file = (root / "data/real.mls").string();
+  TWindowCommand::SetText(cmd.Text1, real_file);
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(real_file);
+  ASSERT_GT(bytes.size(), 772u);
+  EXPECT_EQ(bytes[516], 7);
+  EXPECT_EQ(std::string(bytes.begin() + 517, bytes.begin() + 524), "bench 2");
+  EXPECT_TRUE(std::all_of(bytes.begin() + 524, bytes.begin() + 772, [](auto b) { return b == 0; }));
+
+  // Opening the lab's file shows that it is simulated again.
+  TWindowCommand::SetText(cmd.Text1, lab_file);
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
+  TWindowCommand::SetText(cmd.Text1, real_file);
+  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  EXPECT_EQ(origin(), "");
 }
 
 TEST(MlsSetDlg, RateSizeAveragesAndCancel) {
