@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "cli/ts_json.h"
+#include "files/lab_notes.h"
 #include "thiele_small/ts_compute.h"
 #include "thiele_small/ts_derive.h"
 #include "thiele_small/ts_export.h"
@@ -64,18 +65,20 @@ int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
   }
 
   const std::string date = TsDateText();
-  const TSImpedanceCurve curve = ReadImpedanceCurveFile(*mls);
+  std::vector<std::string> notes(1);
+  const TSImpedanceCurve curve = ReadImpedanceCurveFile(*mls, &notes[0]);
   const TSComputation c = ComputeTsFromCurve(doc.main, curve, mse, date);
   std::string failure;
   if (c.status != kTsOk)
     failure = "no parameters from " + *mls + ": status " + std::to_string(c.status) + ", " +
               TsStatusText(c.status);
   if (failure.empty() && second) {
-    const TSImpedanceCurve curve2 = ReadImpedanceCurveFile(second->file);
+    const TSImpedanceCurve curve2 = ReadImpedanceCurveFile(second->file, &notes.emplace_back());
     const TSDeriveResult r = ApplySecondMeasurement(doc.main, doc.second, second->method, curve2,
                                                     mse, date, &second->status);
     if (r.status != TSDeriveStatus::Done) failure = r.message;
   }
+  doc.comment = TsCommentOfSources(notes);
   const std::string out = a.Get("out", "");
   if (failure.empty() && !out.empty()) SaveSmlFile(out, doc);
 
@@ -83,6 +86,8 @@ int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
     std::string o = "{\"status\": " + std::to_string(c.status);
     o += ", \"status_text\": " + JsonText(TsStatusText(c.status));
     o += ", \"mse\": " + std::string(mse ? "true" : "false");
+    const std::optional<std::string> lab = LabDutOf(doc.comment);
+    o += ", \"virtual_lab\": " + (lab ? JsonText(*lab) : std::string("null"));
     o += ", \"manufacturer\": " + JsonText(doc.main.Manufacturer);
     o += ", \"model\": " + JsonText(doc.main.Model);
     o += ", \"date\": " + JsonText(doc.main.Date);
@@ -101,6 +106,7 @@ int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
     o += ", \"error\": " + (failure.empty() ? std::string("null") : JsonText(failure)) + "}\n";
     std::fputs(o.c_str(), stdout);
   } else if (failure.empty()) {
+    if (!doc.comment.empty()) std::printf("%s\n", doc.comment.c_str());
     std::fputs(TsExportText(doc.main).c_str(), stdout);
     std::printf("Circuit fit     %s\n", TsFitText(doc.main.Fit).c_str());
     if (!out.empty()) std::printf("saved %s\n", out.c_str());

@@ -2,11 +2,12 @@
 
 #include <cctype>
 
+#include "files/lab_notes.h"
 #include "mls/mls_file.h"
 
 namespace vorn {
 
-TSImpedanceCurve ReadImpedanceCurveFile(const std::filesystem::path& path) {
+TSImpedanceCurve ReadImpedanceCurveFile(const std::filesystem::path& path, std::string* notes) {
   std::string ext = path.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext == ".sini")
@@ -20,7 +21,14 @@ TSImpedanceCurve ReadImpedanceCurveFile(const std::filesystem::path& path) {
   const std::string fault = ImpedanceCurveFault(d.curve);
   if (!fault.empty())
     throw FileError("No impedance curve in " + path.filename().string() + ": " + fault);
+  if (notes) *notes = d.name_notes.notes;
   return ImpedanceCurveFrom(d.curve);
+}
+
+std::string TsCommentOfSources(const std::vector<std::string>& source_notes) {
+  for (const std::string& n : source_notes)
+    if (const std::optional<std::string> dut = LabDutOf(n)) return NotesOfMeasurement("", dut);
+  return {};
 }
 
 }  // namespace vorn

@@ -3,6 +3,8 @@
 // and for vorn-cli ts.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "thiele_small/ts_curve.h"
 
@@ -11,7 +13,13 @@ namespace vorn {
 // The impedance magnitude curve of an MLS impedance file (.mlsi). Stepped-sine files
 // (.sini) are refused with a message saying they cannot be read yet. Throws FileError
 // with the reason for any other file, a damaged one, or one whose curve is not an
-// impedance magnitude on a logarithmic axis.
-TSImpedanceCurve ReadImpedanceCurveFile(const std::filesystem::path& path);
+// impedance magnitude on a logarithmic axis. `notes` receives the file's notes text.
+TSImpedanceCurve ReadImpedanceCurveFile(const std::filesystem::path& path,
+                                        std::string* notes = nullptr);
+
+// The comment of parameters computed from curves with these notes: the VIRTUAL LAB mark of
+// the first source the virtual lab made, so simulated parameters are never taken for a
+// driver's; empty when every source was measured.
+std::string TsCommentOfSources(const std::vector<std::string>& source_notes);
 
 }  // namespace vorn

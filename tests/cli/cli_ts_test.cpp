@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "cli/cli_support.h"
+#include "files/lab_notes.h"
 #include "hardware/virtual_lab.h"
 #include "mls/mls_file.h"
 #include "thiele_small/ts_export.h"
@@ -97,6 +98,7 @@ TEST_F(CliTs, FailedComputationSaysWhyAndSavesNothing) {
   const JsonValue j = JsonParser::Parse(r.out);
   EXPECT_EQ(j["status"].number, 3);
   EXPECT_EQ(j["saved"].kind, JsonValue::Null);
+  EXPECT_EQ(j["virtual_lab"].kind, JsonValue::Null);  // an analytic file, not the lab's
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -209,7 +211,12 @@ TEST(CliTsLab, SpeakerParametersMatchTheDevice) {
         EXPECT_EQ(r.code, 0) << r.err;
         return JsonParser::Parse(r.out);
       };
-      const JsonValue j = ts({});
+      const auto sml = io / ("free" + how.substr(0, how.find(' ')) + ".sml");
+      const JsonValue j = ts({"--out", sml.string()});
+      // Simulated curves give simulated parameters, and the file says so.
+      EXPECT_EQ(j["virtual_lab"].text, kSpeaker);
+      const CliResult info = RunCli(io.path(), {"info", sml.string()});
+      EXPECT_EQ(JsonParser::Parse(info.out)["notes"].text, std::string(kLabMarkPrefix) + kSpeaker);
       const JsonValue& v = j["parameters"];
       const char* names[4] = {"Fs", "Qms", "Qes", "Qts"};
       const double want[4] = {p.fs, p.qms, p.qes, qts};

@@ -1,6 +1,7 @@
 // Impedance curves from measurement files.
 #include <gtest/gtest.h>
 
+#include "files/lab_notes.h"
 #include "mls/mls_file.h"
 #include "test_support.h"
 #include "thiele_small/ts_source.h"
@@ -15,6 +16,7 @@ MlsDocument ImpedanceDocument() {
   d.settings.window_stop = 4095;
   d.settings.unit = kMlsOhm;
   d.arrays.Resize(4096);
+  d.name_notes.notes = "woofer\r\nclamped";
   d.curve = OhmRecord(20.0f, 22339.2f,
                       [](double f) { return std::abs(SpeakerImpedance(SpeakerParams{}, f)); });
   return d;
@@ -25,7 +27,9 @@ TEST(TsSource, MlsImpedanceFileGivesItsCurve) {
   const MlsDocument d = ImpedanceDocument();
   const auto path = SaveMlsFile(dir / "w.mls", d);
   ASSERT_EQ(path.extension(), ".mlsi");
-  const TSImpedanceCurve c = ReadImpedanceCurveFile(path);
+  std::string notes;
+  const TSImpedanceCurve c = ReadImpedanceCurveFile(path, &notes);
+  EXPECT_EQ(notes, "woofer\r\nclamped");
   const double q = std::pow(22339.2 / 20.0, 1.0 / 2048.0);
   for (int i : {0, 1, 700, 2047}) {
     EXPECT_NEAR(c.f[i], 20.0 * std::pow(q, i), 1e-6 * c.f[i]);
@@ -70,6 +74,17 @@ TEST(TsSource, OtherFilesAndCurvesAreRefusedWithTheReason) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
     }
   }
+}
+
+// Parameters from curves the virtual lab made say so; those from measurements do not.
+TEST(TsSource, CommentCarriesTheVirtualLabMarkOfTheFirstSimulatedSource) {
+  const std::string lab_a = NotesOfMeasurement("bench 7", std::string("speaker:fs=50"));
+  const std::string lab_b = NotesOfMeasurement("", std::string("speaker:fs=50,mass=10"));
+  EXPECT_EQ(TsCommentOfSources({}), "");
+  EXPECT_EQ(TsCommentOfSources({"measured", "also measured"}), "");
+  EXPECT_EQ(TsCommentOfSources({lab_a, lab_b}), std::string(kLabMarkPrefix) + "speaker:fs=50");
+  EXPECT_EQ(TsCommentOfSources({"measured", lab_b}),
+            std::string(kLabMarkPrefix) + "speaker:fs=50,mass=10");
 }
 
 }  // namespace
