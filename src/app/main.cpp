@@ -2,6 +2,7 @@
 // file to the running one and ends.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -65,7 +66,9 @@ int main(int argc, char** argv) {
   }
   int rc = 0;
   {
-    vorn::TMainForm form({options.backend, options.dut});
+    // The virtual lab keeps a board's pace here; VORN_LAB_PACE=0 lets scripts run it flat out.
+    const char* pace = std::getenv("VORN_LAB_PACE");
+    vorn::TMainForm form({options.backend, options.dut, !(pace && std::string(pace) == "0")});
     dialogs.SetParent(&form);
     QObject::connect(&instance, &vorn::SingleInstance::RestoreRequested, &form,
                      &vorn::TMainForm::RestoreInstance);

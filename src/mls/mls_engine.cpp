@@ -14,6 +14,7 @@
 #include "mls/mls_deconvolve.h"
 #include "mls/mls_excitation.h"
 #include "mls/mls_sequence.h"
+#include "mls/mls_spectrum.h"
 
 namespace vorn {
 namespace {
@@ -125,6 +126,7 @@ void TMlsEngine::ComputeSpectrum(const TMlsSettings& s) {
   MlsImpedanceBoard live = board;
   live.output_level_db = OutputLevel;
   vorn::ComputeSpectrum(arrays, s, ReadMlsCalibration(s.fs, MlsOrder(s.size)), live);
+  uncalibrated_impedance = s.unit == kMlsOhm && !arrays.calibrated;
 }
 
 void TMlsEngine::Measure(const TMlsSettings& s) {
@@ -186,7 +188,7 @@ std::vector<std::string> RunMlsCalibration(TMlsEngine& engine) {
         engine.MeasureOnce(s);
         TMlsArrays& a = engine.arrays;
         for (int k = 0; k < n; ++k) {
-          a.spectrum_re[k] = 1.822629f * a.impulse_re[k];
+          a.spectrum_re[k] = kMlsCalibrationScale * a.impulse_re[k];
           a.spectrum_im[k] = 0.0f;
         }
         ForwardSpectrum(a);

@@ -42,7 +42,10 @@ class TMlsEngine {
   bool overload = false;      // a capture peak above 32700 (in any pass of an average)
   bool data_present = false;  // a measurement or a file is loaded
   bool autorange = false;     // the main window's "Input Gain AutoRange"
-  MlsImpedanceBoard board;    // QC box model, sense resistance (output level read live)
+  // The last spectrum step converted to Ohm without a calibration of its rate and size:
+  // the result is not an impedance (kUncalibratedImpedanceText says so).
+  bool uncalibrated_impedance = false;
+  MlsImpedanceBoard board;  // QC box model, sense resistance (output level read live)
   MlsCallbacks callbacks;
 
   // Sizes the arrays for the settings' N and the buffers for (N - 1) * b samples.
@@ -59,8 +62,8 @@ class TMlsEngine {
 };
 
 // The 20 calibration files (48, 24, 12 and 8 kHz x 4k ... 64k): measures the loop through
-// the box's loop switches at input range 0 and output level 0 dB, stores 1.822629 x the
-// impulse's spectrum per rate and size, and puts the board back as it was. Returns the
+// the box's loop switches at input range 0 and output level 0 dB, stores kMlsCalibrationScale x
+// the impulse's spectrum per rate and size, and puts the board back as it was. Returns the
 // files written.
 std::vector<std::string> RunMlsCalibration(TMlsEngine& engine);
 

@@ -281,5 +281,24 @@ TEST_F(CliMls, CalibrationWritesTwentyFilesThatTheNextMeasurementApplies) {
   }
 }
 
+// In Ohm without the calibration the result is a voltage ratio, and the command says so on
+// stderr; after the calibration a resistor reads its value.
+TEST_F(CliMls, OhmSaysPlainlyThatItIsNotAnImpedanceUntilCalibrated) {
+  const CliResult before = Measure("resistor:r=100", io_ / "r.mlsi", {"--unit", "Ohm"});
+  ASSERT_EQ(before.code, 0) << before.err;
+  EXPECT_NE(before.err.find("warning: NOT AN IMPEDANCE: no MLS calibration"), std::string::npos)
+      << before.err;
+
+  ASSERT_EQ(Run("wire", {"calibrate", "mls"}).code, 0);
+  const CliResult after = Measure("resistor:r=100", io_ / "r.mlsi", {"--unit", "Ohm"});
+  ASSERT_EQ(after.code, 0) << after.err;
+  EXPECT_EQ(after.err.find("NOT AN IMPEDANCE"), std::string::npos) << after.err;
+  const auto pos = after.out.find("\n      1000 ");
+  ASSERT_NE(pos, std::string::npos) << after.out;
+  double hz = 0, ohm = 0;
+  ASSERT_EQ(std::sscanf(after.out.c_str() + pos, "%lf %lf", &hz, &ohm), 2);
+  EXPECT_NEAR(ohm, 100.0, 0.05);
+}
+
 }  // namespace
 }  // namespace vorn::test

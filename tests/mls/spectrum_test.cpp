@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numeric>
 #include <vector>
 
@@ -75,21 +76,37 @@ TEST(Spectrum, WindowWeights) {
   EXPECT_EQ(GateWeight(kWinHanning, 1, 0), 1.0f);  // a one-sample gate is not weighted
 }
 
-TEST(Impedance, InternalDividerAndCurrentSense) {
-  // 100 Ohm against 149.65 Ohm at 0 dB: H = 0.55 * 100 / 249.65.
-  MlsImpedanceBoard board;
-  std::vector<float> re = {0.55f * 100.0f / 249.65f, 0.55f, 0.0f};
-  std::vector<float> im = {0.0f, 0.0f, 0.0f};
-  ConvertToImpedance(re, im, 0, board);
-  EXPECT_NEAR(re[0], 100.0f, 1e-3f);
-  EXPECT_EQ(re[1], kOpenCircuitOhm);  // H = V0: no current
-  EXPECT_NEAR(re[2], 0.0f, 1e-6f);
-  // Current sense: Z = Rs (V1 - H) / H.
-  board.qc_box_model = 3;
-  re = {0.55f * 9.865f / 2.0f};
-  im = {0.0f};
-  ConvertToImpedance(re, im, 1, board);
-  EXPECT_NEAR(re[0], 0.127f, 1e-5f);
+// The calibration stores 1.822629 x the loop, so a calibrated wire reads 1 / 1.822629 at
+// 0 dB: that is the drive a device in the 149.65 Ohm divider sees on the calibrated scale.
+TEST(Impedance, InternalDividerReadsTheDeviceOnTheCalibratedScale) {
+  for (float level : {0.0f, -10.0f, 6.0f}) {
+    const double drive = std::pow(10.0, level / 20.0) / 1.822629;
+    for (std::complex<double> z : {std::complex<double>(8.2), std::complex<double>(100.0),
+                                   std::complex<double>(3.0, 40.0)}) {
+      const std::complex<double> h = drive * z / (149.65 + z);
+      std::vector<float> re = {static_cast<float>(h.real()), static_cast<float>(drive)};
+      std::vector<float> im = {static_cast<float>(h.imag()), 0.0f};
+      MlsImpedanceBoard board;
+      board.output_level_db = level;
+      ConvertToImpedance(re, im, 0, board);
+      EXPECT_LT(std::abs(std::complex<double>(re[0], im[0]) / z - 1.0), 1e-5)
+          << z << " at " << level << " dB";
+      EXPECT_EQ(re[1], kOpenCircuitOhm);  // H = V0: no current
+    }
+  }
+}
+
+TEST(Impedance, CurrentSense) {
+  // Z = Rs (V1 - H) / H with V1 = drive x 9.865 (box models 3 and 6) or x 3.11587.
+  for (int model : {3, 1}) {
+    const double q = model == 3 ? 9.865 : 3.11587;
+    MlsImpedanceBoard board;
+    board.qc_box_model = model;
+    std::vector<float> re = {static_cast<float>(q / 1.822629 / 2.0)};
+    std::vector<float> im = {0.0f};
+    ConvertToImpedance(re, im, 1, board);
+    EXPECT_NEAR(re[0], 0.127f, 1e-6f) << model;
+  }
 }
 
 TEST(CalibrationFile, NameWriteAndReadBack) {

@@ -251,9 +251,13 @@ QString TMlsMainForm::SettingsText(const TMlsSettings& s) {
 }
 
 void TMlsMainForm::RefreshStatus() {
-  ShowFileName(status_file_, MlsProcess().name_notes.name);
-  status_settings_->setText(SettingsText(MlsProcess().settings.running));
-  ShowDataOrigin(status_origin_, MlsProcess().name_notes.notes);
+  const TMlsProcess& p = MlsProcess();
+  ShowFileName(status_file_, p.name_notes.name);
+  QString text = SettingsText(p.settings.running);
+  // An Ohm measurement without its calibration is a voltage ratio, not an impedance.
+  if (p.engine.uncalibrated_impedance) text = QString(kUncalibratedImpedanceText) + "    " + text;
+  status_settings_->setText(text);
+  ShowDataOrigin(status_origin_, p.name_notes.notes);
 }
 
 QString TMlsMainForm::StatusFileText() const {
@@ -721,6 +725,7 @@ void TMlsMainForm::OpenFile(const std::string& path) {
   p.engine.arrays = std::move(doc.arrays);
   p.engine.arrays.RecomputePeak();
   p.engine.data_present = true;
+  p.engine.uncalibrated_impedance = false;
   p.name_notes = doc.name_notes;
   p.name_notes.name = std::filesystem::path(path).filename().string();
   const TMlsSettings& s = p.settings.running;

@@ -25,6 +25,7 @@
 #include "hardware/board.h"
 #include "hardware/mic_tables.h"
 #include "hardware/microphone.h"
+#include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
 #include "mls/mls_spectrum.h"
 #include "mls/ui/mls_set_dlg.h"
@@ -85,6 +86,26 @@ TEST_F(MlsWindowTest, GoMeasuresTheWireAtTheOutputLevel) {
       std::find(frame.sent.begin(), frame.sent.end(), std::make_pair(int(WM_TIMER_ENABLE), 0)),
       frame.sent.end());
   EXPECT_EQ(frame.sent.back(), std::make_pair(int(WM_TIMER_ENABLE), 1));
+}
+
+// Ohm without the calibration of the rate and size is a voltage ratio: the status bar says
+// so plainly until a calibration is there (and not for a file opened later).
+TEST_F(MlsWindowTest, OhmWithoutCalibrationSaysItIsNotAnImpedance) {
+  TMlsProcess& p = MlsProcess();
+  p.settings.edited.unit = kMlsOhm;
+  SetMlsSize(p.settings.edited, 4096);
+  TMlsMainForm& w = Open();
+  w.Button("GoTB")->click();
+  ASSERT_TRUE(w.HoldsMeasurement());
+  EXPECT_TRUE(w.StatusSettingsText().startsWith(
+      "NOT AN IMPEDANCE: no MLS calibration for this rate and size - run the MLS calibration"))
+      << w.StatusSettingsText().toStdString();
+
+  std::vector<float> re(4096, 1.0f), im(4096, 0.0f);
+  WriteMlsCalibration(48000, 12, re, im);
+  w.Button("GoTB")->click();
+  EXPECT_FALSE(w.StatusSettingsText().contains("NOT AN IMPEDANCE"))
+      << w.StatusSettingsText().toStdString();
 }
 
 // Every toolbar button draws its icon, from the set that suits the palette: the dark set
