@@ -228,6 +228,8 @@ TEST(CliTsLab, SpeakerParametersMatchTheDevice) {
                     got, want[k], 100.0 * (got / want[k] - 1.0));
       }
       EXPECT_LT(j["fit"]["rms_percent"].number, 2.0);
+      // At 10 kHz the coil's 0.5 mH is all the reactance there is.
+      EXPECT_NEAR(v["L 10kHz"].number, p.le * 1000.0, 0.02 * p.le * 1000.0);
       std::printf("[ lab      ] %-13s fit  %.4f ohm RMS, %.2f %% of the mean\n", how.c_str(),
                   j["fit"]["rms_ohm"].number, j["fit"]["rms_percent"].number);
 
