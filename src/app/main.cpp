@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
 
   vorn::QtDialogs dialogs;
   vorn::SetDialogs(&dialogs);
-  vorn::RegisterTechniqueWindows();
+  const vorn::TechniqueWindows technique_windows;
 
   std::optional<vorn::TSplashForm> splash;
   if (!options.no_splash) {

@@ -6,9 +6,14 @@
 
 namespace vorn {
 
-void RegisterTechniqueWindows() {
+TechniqueWindows::TechniqueWindows() {
   RegisterMeasurementWindow(Technique::Mls, [] { return new TMlsMainForm; });
   RegisterMeasurementWindow(Technique::Fft, [] { return new TFFTMainForm; });
+}
+
+TechniqueWindows::~TechniqueWindows() {
+  UnregisterMeasurementWindow(Technique::Mls);
+  UnregisterMeasurementWindow(Technique::Fft);
 }
 
 }  // namespace vorn

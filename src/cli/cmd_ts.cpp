@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/json_out.h"
+#include "cli/json_text.h"
 #include "cli/ts_json.h"
 #include "files/lab_notes.h"
 #include "thiele_small/ts_compute.h"
@@ -83,28 +83,31 @@ int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
   if (failure.empty() && !out.empty()) SaveSmlFile(out, doc);
 
   if (json) {
-    std::string o = "{\"status\": " + std::to_string(c.status);
-    o += ", \"status_text\": " + JsonText(TsStatusText(c.status));
-    o += ", \"mse\": " + std::string(mse ? "true" : "false");
     const std::optional<std::string> lab = LabDutOf(doc.comment);
-    o += ", \"virtual_lab\": " + (lab ? JsonText(*lab) : std::string("null"));
-    o += ", \"manufacturer\": " + JsonText(doc.main.Manufacturer);
-    o += ", \"model\": " + JsonText(doc.main.Model);
-    o += ", \"date\": " + JsonText(doc.main.Date);
-    o += ", \"parameters\": " + TsParametersJson(doc.main);
-    o += ", \"fit\": " + TsFitJson(doc.main.Fit);
+    JsonObject o;
+    o.Number("status", c.status)
+        .Text("status_text", TsStatusText(c.status))
+        .Bool("mse", mse)
+        .Raw("virtual_lab", lab ? JsonString(*lab) : "null")
+        .Text("manufacturer", doc.main.Manufacturer)
+        .Text("model", doc.main.Model)
+        .Text("date", doc.main.Date)
+        .Raw("parameters", TsParametersJson(doc.main))
+        .Raw("fit", TsFitJson(doc.main.Fit));
     if (second) {
-      o += ", \"method\": " +
-           JsonText(second->method == TSMethod::AddedMass ? "added-mass" : "known-volume");
-      o += ", \"second\": {\"status\": " + std::to_string(second->status) +
-           ", \"Fs\": " + JsonNumber(doc.second.Fs) + ", \"ZMax\": " + JsonNumber(doc.second.ZMax) +
-           ", \"fit\": " + TsFitJson(doc.second.Fit) + "}";
+      JsonObject s;
+      s.Number("status", second->status)
+          .Number("Fs", doc.second.Fs)
+          .Number("ZMax", doc.second.ZMax)
+          .Raw("fit", TsFitJson(doc.second.Fit));
+      o.Text("method", second->method == TSMethod::AddedMass ? "added-mass" : "known-volume")
+          .Raw("second", s.Str());
     } else {
-      o += ", \"method\": null, \"second\": null";
+      o.Raw("method", "null").Raw("second", "null");
     }
-    o += ", \"saved\": " + (failure.empty() && !out.empty() ? JsonText(out) : std::string("null"));
-    o += ", \"error\": " + (failure.empty() ? std::string("null") : JsonText(failure)) + "}\n";
-    std::fputs(o.c_str(), stdout);
+    o.Raw("saved", failure.empty() && !out.empty() ? JsonString(out) : "null")
+        .Raw("error", failure.empty() ? "null" : JsonString(failure));
+    std::fputs((o.Str() + "\n").c_str(), stdout);
   } else if (failure.empty()) {
     if (!doc.comment.empty()) std::printf("%s\n", doc.comment.c_str());
     std::fputs(TsExportText(doc.main).c_str(), stdout);

@@ -1,30 +1,34 @@
 #include "cli/ts_json.h"
 
-#include "cli/json_out.h"
+#include "cli/json_text.h"
 
 namespace vorn::cli {
 
 std::string TsParametersJson(const TTSParams& p) {
-  std::string o = "{";
-  for (const TsField& f : TsBlockFields()) {
-    if (o.size() > 1) o += ", ";
-    o += JsonText(f.name) + ": " + JsonNumber(p.*f.member);
-  }
-  return o + "}";
+  JsonObject o;
+  for (const TsField& f : TsBlockFields()) o.Number(f.name, p.*f.member);
+  return o.Str();
 }
 
 std::string TsFitJson(const TSFitQuality& q) {
   if (!q.valid) return "null";
-  return "{\"rms_ohm\": " + JsonNumber(q.rms_ohm) +
-         ", \"rms_percent\": " + JsonNumber(q.rms_percent) +
-         ", \"from_hz\": " + JsonNumber(q.from_hz) + ", \"to_hz\": " + JsonNumber(q.to_hz) +
-         ", \"refined\": " + (q.refined ? "true" : "false") + "}";
+  JsonObject o;
+  o.Number("rms_ohm", q.rms_ohm)
+      .Number("rms_percent", q.rms_percent)
+      .Number("from_hz", q.from_hz)
+      .Number("to_hz", q.to_hz)
+      .Bool("refined", q.refined);
+  return o.Str();
 }
 
 std::string TsBlockJson(const TTSParams& p) {
-  return "{\"manufacturer\": " + JsonText(p.Manufacturer) + ", \"model\": " + JsonText(p.Model) +
-         ", \"date\": " + JsonText(p.Date) + ", \"parameters\": " + TsParametersJson(p) +
-         ", \"fit\": " + TsFitJson(p.Fit) + "}";
+  JsonObject o;
+  o.Text("manufacturer", p.Manufacturer)
+      .Text("model", p.Model)
+      .Text("date", p.Date)
+      .Raw("parameters", TsParametersJson(p))
+      .Raw("fit", TsFitJson(p.Fit));
+  return o.Str();
 }
 
 }  // namespace vorn::cli

@@ -176,7 +176,7 @@ double MlsLevelAt1k(TMainForm& form, TMlsMainForm& mls) {
 }
 
 TEST_F(MicDlgTest, MlsMeasurementInDbsplFollowsTheDialog) {
-  RegisterTechniqueWindows();
+  const TechniqueWindows windows;
   TMainForm form(HardwareStart{"sim", "wire"});
   form.show();
   form.activateWindow();
@@ -212,7 +212,6 @@ TEST_F(MicDlgTest, MlsMeasurementInDbsplFollowsTheDialog) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   EXPECT_NEAR(MlsLevelAt1k(form, *mls) - before, -20.0 * std::log10(2.0) - 3.0, 0.02);
   form.close();
-  UnregisterMeasurementWindow(Technique::Mls);
 }
 
 }  // namespace

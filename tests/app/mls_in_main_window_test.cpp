@@ -25,7 +25,7 @@ TEST(MlsInMainWindow, MeasureByShortcutThenSaveAs) {
   vorn::Setup() = SetupRecord{};
   RecordingDialogs dialogs;
   ScopedDialogs scoped(dialogs);
-  RegisterTechniqueWindows();
+  const TechniqueWindows windows;
   TMainForm form({"sim", "lowpass1:fc=1000"});
   form.show();
   form.activateWindow();
@@ -66,7 +66,6 @@ TEST(MlsInMainWindow, MeasureByShortcutThenSaveAs) {
   EXPECT_EQ(mls->TimeView(), 1);
   EXPECT_EQ(mls->windowTitle(), "MLS - Step Response");
   form.close();
-  UnregisterMeasurementWindow(Technique::Mls);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "app/app_options.h"
 #include "app/autofile.h"
@@ -62,12 +63,12 @@ class MlsUserSession : public ::testing::Test {
     test::QtApp();
     vorn::Setup() = SetupRecord{};
     FreshMlsProcess();
-    RegisterTechniqueWindows();
+    windows.emplace();
   }
   void TearDown() override {
     if (form) form->close();
     form.reset();
-    UnregisterMeasurementWindow(Technique::Mls);
+    windows.reset();
   }
 
   // Starts the main window as `vorn --home ROOT --backend sim --dut lowpass1:fc=1000` does.
@@ -105,6 +106,7 @@ class MlsUserSession : public ::testing::Test {
   RecordingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
   std::unique_ptr<TMainForm> form;
+  std::optional<TechniqueWindows> windows;
 };
 
 TEST_F(MlsUserSession, GoThenEveryViewAndSmoothing) {

@@ -139,13 +139,6 @@ TEST_F(CliMls, LowPassReadsHalfPowerAndMinusFortyFiveDegreesAtItsCutoff) {
   EXPECT_NEAR(std::abs(bin(wire, 3)) / std::abs(bin(wire, 1500)), 1.0, 0.01);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
 std::vector<std::string> Columns(const std::string& line) {
   std::vector<std::string> cols;
   std::istringstream in(line);
@@ -171,7 +164,7 @@ TEST_P(CliMlsExport, WritesTheModesRowsUnderItsHeader) {
   const CliResult r = RunCli(io_.path(), {"export", (io_ / "m.mls").string(), "--out", txt.string(),
                                           "--mode", c.mode, "--step", c.step});
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto lines = Lines(ReadText(txt));
+  const auto lines = TextLines(ReadText(txt));
   ASSERT_EQ(lines.size(), c.rows + 1);
   EXPECT_EQ(lines[0], c.header);
   EXPECT_NEAR(std::stod(Columns(lines[2])[0]), c.second_x, c.x_tol);

@@ -155,6 +155,12 @@ TEST_F(CliTs, SavedFileIsDescribedAndExportedAsComputed) {
   ASSERT_EQ(ex.code, 0) << ex.err;
   EXPECT_EQ(ReadText(txt), TsExportText(d.main));
 
+  // The parameter list has no modes.
+  const CliResult mode =
+      RunCli(io_.path(), {"export", sml.string(), "--out", txt.string(), "--mode", "1"});
+  EXPECT_EQ(mode.code, 2);
+  EXPECT_NE(mode.err.find("--mode is not an option of T&S files"), std::string::npos) << mode.err;
+
   // A damaged file: a clear error from both, no output file.
   std::filesystem::resize_file(sml, 2000);
   const CliResult bad = RunCli(io_.path(), {"info", sml.string()});

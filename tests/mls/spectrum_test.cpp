@@ -42,10 +42,40 @@ TEST(Spectrum, CalibrationDividesBinByBin) {
   MlsCalibration cal{std::vector<float>(4096, 0.0f), std::vector<float>(4096, 4.0f)};
   ComputeSpectrum(a, s, cal, {});
   EXPECT_TRUE(a.calibrated);
-  // 2 / 4j = -0.5j in every bin but DC: the impulse is -0.5j at 0 (less the mean), so the
-  // imaginary array carries it (with the sign the inverse leaves).
-  EXPECT_NEAR(std::fabs(a.impulse_im[0]), 0.5f, 1e-3f);
-  EXPECT_NEAR(a.impulse_re[0], 0.0f, 1e-5f);
+  // The pulse's spectrum is 2 in every bin; divided by 4j it is Y = -0.5j. The way back to
+  // time negates the imaginary array and transforms forward, so the impulse is the complex
+  // conjugate of the textbook inverse: without its DC term +0.5j (delta[m] - 1/N), that is
+  // +0.5 - 0.5/N at 0 and -0.5/N elsewhere in the imaginary array, nothing real. Gated
+  // whole and transformed again, bin k holds conj(Y[N - k]): +0.5j, DC 0.
+  constexpr float n = 4096.0f;
+  EXPECT_NEAR(a.impulse_im[0], 0.5f - 0.5f / n, 1e-6f);
+  for (int m : {1, 2, 100, 2048, 4095}) {
+    EXPECT_NEAR(a.impulse_im[m], -0.5f / n, 1e-7f) << m;
+    EXPECT_NEAR(a.impulse_re[m], 0.0f, 1e-7f) << m;
+  }
+  EXPECT_NEAR(a.impulse_re[0], 0.0f, 1e-7f);
+  EXPECT_NEAR(a.spectrum_re[0], 0.0f, 1e-6f);
+  EXPECT_NEAR(a.spectrum_im[0], 0.0f, 1e-6f);
+  for (int k = 1; k < 4096; ++k) {
+    ASSERT_NEAR(a.spectrum_re[k], 0.0f, 1e-5f) << k;
+    ASSERT_NEAR(a.spectrum_im[k], 0.5f, 1e-5f) << k;
+  }
+
+  // A calibration that differs from bin to bin, so that each bin must meet its own:
+  // Y[k] = 2 / c[k], and bin k ends as conj(Y[N - k]).
+  TMlsArrays b = Pulse(4096, 2.0f);
+  MlsCalibration varying{std::vector<float>(4096), std::vector<float>(4096)};
+  auto c = [](int k) { return std::complex<double>(1 + k % 5, 3 - k % 3); };
+  for (int k = 0; k < 4096; ++k) {
+    varying.re[k] = static_cast<float>(c(k).real());
+    varying.im[k] = static_cast<float>(c(k).imag());
+  }
+  ComputeSpectrum(b, s, varying, {});
+  for (int k = 1; k < 4096; ++k) {
+    const std::complex<double> want = std::conj(2.0 / c(4096 - k));
+    ASSERT_NEAR(b.spectrum_re[k], want.real(), 1e-5) << k;
+    ASSERT_NEAR(b.spectrum_im[k], want.imag(), 1e-5) << k;
+  }
 }
 
 TEST(Spectrum, WindowStopIsClampedAndTheGateZeroesTheRest) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "damaged_files.h"
 #include "files/file_header.h"
 #include "files/user_dialogs.h"
 #include "test_support.h"
@@ -103,6 +104,43 @@ TEST(TsFile, SaveAndReopenReproduceTheReportExactly) {
   std::vector<std::uint8_t> a = ReadFileBytes(path), b = ReadFileBytes(again);
   std::copy_n(a.begin() + 260, 256, b.begin() + 260);  // the names differ
   EXPECT_EQ(a, b);
+}
+
+// The damaged copies every file reader's tests share: cuts and foreign versions (a .sml
+// file has no size field, so the copies with a changed size field do not apply).
+TEST(TsFile, SharedDamagedCopiesAreRefusedOrReadAsTheirVersionSays) {
+  TempDir dir;
+  const std::vector<std::uint8_t> good = EncodeSmlFile(Session(), "x.sml");
+  int checked = 0;
+  for (const DamagedFile& c : DamagedCopies(good, {kSmlMainOffset, kSmlMainOffset, 0})) {
+    if (c.name.starts_with("size ")) continue;
+    SCOPED_TRACE(c.name);
+    ++checked;
+    WriteFileAtomic(dir / "d.sml", c.bytes);
+    RecordingDialogs dialogs;
+    ScopedDialogs scope(dialogs);
+    TSDocument d;
+    d.comment = "kept";
+    const SmlOpenResult r = OpenSmlFile(dir / "d.sml", d);
+    switch (c.damage) {
+      case Damage::Damaged:
+      case Damage::NewerVersion:
+        EXPECT_EQ(r.status, SmlOpenStatus::Refused);
+        break;
+      case Damage::TooOld:
+        EXPECT_EQ(r.status, SmlOpenStatus::NotCompatible);
+        EXPECT_EQ(r.message, "File not compatible!");
+        break;
+      case Damage::Version4:  // read by the old layout, after the notice
+        ASSERT_FALSE(dialogs.Messages().empty());
+        EXPECT_EQ(dialogs.Messages()[0].text, "VORN Version 4 File!");
+        break;
+    }
+    if (r.status != SmlOpenStatus::Loaded) {
+      EXPECT_EQ(d.comment, "kept");
+    }
+  }
+  EXPECT_GE(checked, 15);
 }
 
 // What a version-4 file holds: an old 256-byte header with the version text at 21, 60

@@ -135,6 +135,40 @@ TEST_F(FftWindowTest, GoRunsLinearAveragingToItsTargetAndShowsIt) {
   EXPECT_EQ(w.Combo("AvgCB")->currentText(), "4");
 }
 
+// The generator started together with Go: the analyser's first block begins only once the
+// generator's signal has reached the input, so one Lin average of the 0 dBu tone through
+// the wire reads -2.214 dBV on its bin (N x 11/512) and leaves only the converters' floor
+// elsewhere, at every FFT size. A block holding the output's latency would spread the tone
+// over the whole spectrum and stay in the average.
+TEST_F(FftWindowTest, GeneratorStartedWithGoReadsTheToneAloneInOneBlockAtEverySize) {
+  TFFTMainForm& w = Open();
+  for (int item = 1; item <= 8; ++item) {  // "512" ... "65536"
+    {
+      TFFTSetDlg dlg(FftProcess(), false);
+      dlg.findChild<QComboBox*>("SizeCB")->setCurrentIndex(item);
+      dlg.findChild<QRadioButton*>("AvgLin")->click();
+      dlg.OkClick();
+      ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    const std::uint32_t n = 256u << item;
+    ASSERT_EQ(FftProcess().Edited().Size, n);
+    SCOPED_TRACE(n);
+    StopGenerator();
+    PlaySine(1031.25f, 0.0f, 0.0f);
+    QTest::mouseClick(w.Button("GoButton"), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+    EXPECT_EQ(w.AveragesText(), "1");
+    const auto s = FftProcess().Averaged(0);
+    ASSERT_EQ(s.size(), n);
+    const std::size_t tone = n * 11 / 512;
+    EXPECT_NEAR(10.0 * std::log10(s[tone]), kToneDbv, 0.01);
+    double rest = 0.0;
+    for (std::size_t k = 1; k <= n / 2; ++k)
+      if (k != tone) rest += s[k];
+    EXPECT_LT(10.0 * std::log10(rest / (n / 2 - 1) + 1e-30), -110.0);
+  }
+}
+
 TEST_F(FftWindowTest, ContinueFromTheSubmenuExtendsTheLinearMean) {
   TFFTMainForm& w = Open();
   ChooseAveraging(true);

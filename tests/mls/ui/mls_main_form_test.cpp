@@ -12,7 +12,9 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <fstream>
+#include <numbers>
 
 #include "core/levels.h"
 #include "files/lab_notes.h"
@@ -25,6 +27,7 @@
 #include "hardware/board.h"
 #include "hardware/mic_tables.h"
 #include "hardware/microphone.h"
+#include "hardware/virtual_lab.h"
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
 #include "mls/mls_spectrum.h"
@@ -242,20 +245,36 @@ TEST_F(MlsWindowTest, ManualAveragingWaitsAfterEveryPassButTheLast) {
   EXPECT_EQ(waits, 2);
 }
 
+// Back in the frequency domain the spectrum is the transform of the gated impulse alone:
+// samples start ... stop (both kept, Rectangular) moved to time 0, nothing else. A
+// first-order low-pass has a tail that the gate cuts while it is still 7 % of the peak,
+// so a sample too many or too few would show.
 TEST_F(MlsWindowTest, BackToFrequencyAfterMovingTheMarkersUsesTheNewGate) {
+  CurrentVirtualLab()->SetDut("lowpass1:fc=1000");
   TMlsMainForm& w = Open();
   w.GoButtonClick();
   const std::vector<float> full_gate = MlsProcess().engine.arrays.spectrum_re;
   w.Button("TimeTB")->click();
-  w.TimeGraph()->WindowStart = 0;
-  w.TimeGraph()->WindowStop = 200;
+  constexpr int kStart = 2, kStop = 24;
+  w.TimeGraph()->WindowStart = kStart;
+  w.TimeGraph()->WindowStop = kStop;
   w.Button("FreqTB")->click();
-  EXPECT_EQ(MlsProcess().settings.running.window_stop, 200);
-  TMlsArrays expected = MlsProcess().engine.arrays;
-  GateAndWindow(expected, MlsProcess().settings.running);
-  ForwardSpectrum(expected);
-  EXPECT_EQ(MlsProcess().engine.arrays.spectrum_re, expected.spectrum_re);
-  EXPECT_NE(MlsProcess().engine.arrays.spectrum_re, full_gate);
+  EXPECT_EQ(MlsProcess().settings.running.window_start, kStart);
+  EXPECT_EQ(MlsProcess().settings.running.window_stop, kStop);
+  const TMlsArrays& a = MlsProcess().engine.arrays;
+  const int n = a.N;
+  double scale = 0.0;
+  for (int j = kStart; j <= kStop; ++j) scale += std::hypot(a.impulse_re[j], a.impulse_im[j]);
+  ASSERT_GT(std::abs(a.impulse_re[kStop]), 0.05 * std::abs(a.impulse_re[0]));
+  for (int k = 0; k < n; k += 7) {
+    std::complex<double> x = 0.0;
+    for (int j = kStart; j <= kStop; ++j)
+      x += std::complex<double>(a.impulse_re[j], a.impulse_im[j]) *
+           std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) * (j - kStart) / n);
+    ASSERT_NEAR(a.spectrum_re[k], x.real(), 1e-5 * scale) << k;
+    ASSERT_NEAR(a.spectrum_im[k], x.imag(), 1e-5 * scale) << k;
+  }
+  EXPECT_NE(a.spectrum_re, full_gate);
 }
 
 TEST_F(MlsWindowTest, CompactModeHidesTheStatusAndDisablesTheToolbar) {
