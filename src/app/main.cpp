@@ -12,7 +12,7 @@
 #include "app/qt_dialogs.h"
 #include "app/single_instance.h"
 #include "app/splash_form.h"
-#include "app/technique_windows.h"
+#include "app/techniques.h"
 #include "files/data_root.h"
 #include "files/record_io.h"
 
