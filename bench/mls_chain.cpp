@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/fft.h"
+#include "core/mls_sequence.h"
 #include "mls/mls_deconvolve.h"
-#include "mls/mls_sequence.h"
 #include "mls/mls_spectrum.h"
 #include "mls/mls_views.h"
 

@@ -3,9 +3,16 @@
 
 set(VORN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
 
+if(VORN_SANITIZE AND VORN_TSAN)
+  message(FATAL_ERROR "VORN_SANITIZE and VORN_TSAN cannot be combined: use two build trees")
+endif()
 if(VORN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(VORN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # vorn_library(NAME <target> DIRS <dir>... [QT] [DEPS <targets>...])

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "files/user_dialogs.h"
+#include "hardware/board.h"
 #include "hardware/field_number.h"
 #include "hardware/generator.h"
 
@@ -35,8 +37,8 @@ class NumericKeyFilter : public QObject {
 
 }  // namespace
 
-TGenInputForm::TGenInputForm(SignalKind kind, GeneratorState& state, QWidget* parent)
-    : QDialog(parent), kind_(kind), state_(state) {
+TGenInputForm::TGenInputForm(SignalKind kind, GeneratorState& state, int rate, QWidget* parent)
+    : QDialog(parent), kind_(kind), state_(state), rate_(rate) {
   setObjectName("TGenInputForm");
   setWindowTitle(kGenInputCaption);
   const GenInputTexts t = GenInputInitialTexts(state);
@@ -55,7 +57,9 @@ TGenInputForm::TGenInputForm(SignalKind kind, GeneratorState& state, QWidget* pa
     fields_.push_back(edit);
     auto* browse = new QPushButton("&Browse", this);
     connect(browse, &QPushButton::clicked, this, [edit] {
-      if (auto path = BrowseSignalFile()) edit->setText(QString::fromStdString(*path));
+      if (auto path = Dialogs().FileName(SignalFileDialogRequest())) {
+        edit->setText(QString::fromStdString(*path));
+      }
     });
     auto* row = new QHBoxLayout;
     row->addWidget(edit, 1);
@@ -102,14 +106,16 @@ GenInputTexts TGenInputForm::Texts() const {
 }
 
 void TGenInputForm::OkClick() {
-  // Invalid values keep the form open (the rules have shown why).
-  if (ApplyGenInput(kind_, Texts(), state_)) accept();
+  const GenInputResult r = ApplyGenInput(kind_, Texts(), rate_, state_);
+  for (const GenInputMessage& m : r.messages) ShowMessage(m.text, m.caption);
+  // Values that were refused keep the form open; the message said why.
+  if (r.stored) accept();
 }
 
 void InstallGeneratorForm(QWidget* parent) {
   QPointer<QWidget> owner(parent);
   SetGeneratorForm([owner](SignalKind kind, GeneratorState& settings) {
-    TGenInputForm form(kind, settings, owner);
+    TGenInputForm form(kind, settings, CurrentRate(), owner);
     return form.exec() == QDialog::Accepted;
   });
 }

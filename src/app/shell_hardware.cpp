@@ -1,7 +1,10 @@
 #include "app/shell_hardware.h"
 
+#include <memory>
 #include <stdexcept>
 
+#include "core/mls_sequence.h"
+#include "files/record_io.h"
 #include "files/setup_file.h"
 #include "hardware/backend.h"
 #include "hardware/board.h"
@@ -9,7 +12,6 @@
 #include "hardware/generator.h"
 #include "hardware/mic_tables.h"
 #include "hardware/run_mode.h"
-#include "mls/mls_sequence.h"
 
 namespace vorn {
 
@@ -28,22 +30,24 @@ void ShellHardware::Start(const HardwareStart& start, int input_range, float out
   options.paced = start.paced;
   options.alsa_device = g.audio_device;
   options.serial.port = g.serial_port;
-  InputRange = input_range;
-  OutputLevel = output_level;
+  options.input_range = input_range;
+  options.output_level = output_level;
+  options.mic_power = g.mic_power;
+  session_.reset();
   try {
-    error_code_ = StartHardware(options);
+    session_ = std::make_unique<HardwareSession>(options);
   } catch (const std::exception& e) {
     start_error_ = e.what();
     HardwareOptions none;
     none.backend = "none";
-    error_code_ = StartHardware(none);
+    none.input_range = input_range;
+    none.output_level = output_level;
+    session_ = std::make_unique<HardwareSession>(none);
   }
-  started_ = true;
+  error_code_ = session_->ErrorCode();
   lab_dut_ = options.dut;
   Watch() = BoxWatch();
   LoadMicTables();
-  // The generator plays the measurement's own sequence.
-  SetMlsSequenceSource(&GenerateSequence);
 }
 
 bool ShellHardware::Present() const {
@@ -55,20 +59,20 @@ bool ShellHardware::VirtualLab() const {
 }
 
 int ShellHardware::CurrentInputRange() const {
-  return InputRange;
+  return Board().InputRange;
 }
 
 float ShellHardware::CurrentOutputLevel() const {
-  return OutputLevel;
+  return Board().OutputLevel;
 }
 
 void ShellHardware::ApplyInputRange(int index) {
-  InputRange = index;
+  Board().InputRange = index;
   SetInputRange(index);
 }
 
 void ShellHardware::ApplyOutputLevel(float level) {
-  OutputLevel = level;
+  Board().OutputLevel = level;
   SetOutputLevel(level);
 }
 
@@ -81,7 +85,18 @@ void ShellHardware::SetLoop(int channel, bool on) {
 }
 
 void ShellHardware::SetMicPower(bool on) {
+  const bool before = PhantomOn();
   SetPhantom(on);
+  const bool now = PhantomOn();
+  // Only a switch that happened is kept: without the box nothing changes, and the saved
+  // state stays for the next start with the box.
+  if (now == before || Setup().general.mic_power == now) return;
+  Setup().general.mic_power = now;
+  try {
+    SaveSetup();
+  } catch (const FileError&) {
+    // The state is written again when the program closes, which reports a failure.
+  }
 }
 
 bool ShellHardware::MicPower() const {
@@ -117,11 +132,11 @@ void ShellHardware::OnGeneratorChange(std::function<void(bool playing)> listener
 }
 
 void ShellHardware::Shutdown() {
-  if (!started_) return;
-  started_ = false;
+  if (!session_) return;
   SetGeneratorListener(nullptr);
   StopGenerator();
-  StopHardware();
+  // The session's own closing order: streams closed, box pinged and reset, ports closed.
+  session_.reset();
 }
 
 }  // namespace vorn

@@ -5,7 +5,10 @@
 // window free of its many headers.
 
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "hardware/backend.h"
 
 namespace vorn {
 
@@ -37,6 +40,8 @@ class ShellHardware {
   void ApplyInputRange(int index);
   void ApplyOutputLevel(float level);
   void SetLoop(int channel, bool on);  // 0 = A, 1 = B
+  // Switches the microphone supply; a switch that happened is kept in the general setup
+  // and written to its file at once, and the next start applies it.
   void SetMicPower(bool on);
   bool MicPower() const;
 
@@ -58,14 +63,15 @@ class ShellHardware {
   // Called after every start and stop of the generator.
   void OnGeneratorChange(std::function<void(bool playing)> listener);
 
-  // Closing order: the box back to its reset state, devices and ports closed.
+  // Closing order: the generator stops, then the hardware session ends (devices closed,
+  // the box back to its reset state, ports closed).
   void Shutdown();
 
  private:
   int error_code_ = 0;
   std::string start_error_;
   std::string lab_dut_;
-  bool started_ = false;
+  std::unique_ptr<HardwareSession> session_;
 };
 
 }  // namespace vorn

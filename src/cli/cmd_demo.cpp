@@ -26,7 +26,7 @@ int RunDemo(const GlobalOptions& global, const std::vector<std::string>& args) {
   GlobalOptions g = global;
   if (g.dut.empty()) g.dut = kDemoDut;
   auto session = StartCliHardware(g, "sim");
-  SetOutputLevel(OutputLevel);
+  SetOutputLevel(Board().OutputLevel);
   TMlsSettings s = DefaultMlsSettings();
   SetMlsRate(s, 48000);
   SetMlsSize(s, 16384);

@@ -122,8 +122,8 @@ int RunFft(const GlobalOptions& global, const std::vector<std::string>& args) {
 
   EnsureDataRoot();
   const auto session = OpenCliHardware(global);
-  if (gen.has_level) OutputLevel = gen.level;
-  SetOutputLevel(OutputLevel);
+  if (gen.has_level) Board().OutputLevel = gen.level;
+  SetOutputLevel(Board().OutputLevel);
   if (gen.play) {
     OpenOutput(CurrentRate());
     OpenInputStereo(CurrentRate());

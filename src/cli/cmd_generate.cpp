@@ -14,9 +14,9 @@
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/generator.h"
+#include "hardware/generator_input.h"
 #include "hardware/generator_signals.h"
 #include "hardware/signal_file.h"
-#include "mls/mls_sequence.h"
 
 namespace vorn::cli {
 namespace {
@@ -105,7 +105,6 @@ int RunGenerate(const GlobalOptions& global, const std::vector<std::string>& arg
   options.backend = global.backend;
   if (!global.dut.empty()) options.dut = global.dut;
   HardwareSession session(options);
-  SetMlsSequenceSource(&GenerateSequence);
   if (VirtualLabActive()) {
     std::printf("backend: sim (VIRTUAL LAB - simulated, not a measurement), DUT %s\n",
                 options.dut.c_str());
@@ -115,10 +114,13 @@ int RunGenerate(const GlobalOptions& global, const std::vector<std::string>& arg
   if (a.Get("level")) {
     const double level = a.Number("level", 0.0);
     if (level < -90.0 || level > 12.0) throw UsageError{"--level wants -90 ... +12 dBu"};
-    OutputLevel = static_cast<float>(level);
+    Board().OutputLevel = static_cast<float>(level);
   }
-  SetOutputLevel(OutputLevel);
+  SetOutputLevel(Board().OutputLevel);
 
+  // The form's rule: a frequency the board cannot play or tones beyond full scale are
+  // refused instead of playing nothing or clipping.
+  if (auto problem = GenSignalProblem(s, CurrentRate())) throw UsageError{problem->text};
   if (s.kind == SignalKind::File && ReadSignalFile(s.file_path).empty()) {
     throw std::runtime_error("the signal file '" + s.file_path +
                              "' cannot be read or holds no samples");
@@ -128,7 +130,7 @@ int RunGenerate(const GlobalOptions& global, const std::vector<std::string>& arg
   OpenOutput(rate);
   OpenInputStereo(rate);
   RestartGenerator();
-  std::printf("playing %s at %.2f dBu for %g s\n", kind.c_str(), OutputLevel, seconds);
+  std::printf("playing %s at %.2f dBu for %g s\n", kind.c_str(), Board().OutputLevel, seconds);
   if (s.kind == SignalKind::Sine) std::printf("sine: %.4f Hz\n", s.frequency);
   if (s.kind == SignalKind::TwoTone) {
     std::printf("tones: %.7g Hz and %.7g Hz\n", TwoToneBin(rate, s.frequency) * rate / 16384.0,
@@ -149,11 +151,11 @@ int RunGenerate(const GlobalOptions& global, const std::vector<std::string>& arg
       const int peak = std::max(LevelOf(capture, 0, 1.0f).peak, LevelOf(capture, 1, 1.0f).peak);
       if (!AutoRange(peak, s.kind == SignalKind::Sine ? s.frequency : 0.0f)) break;
     }
-    const float g = RangeGain[InputRange + 4];
+    const float g = Board().RangeGain[Board().InputRange + 4];
     for (int ch = 0; ch < 2; ++ch) {
       const ChannelLevel l = LevelOf(capture, ch, g);
       std::printf("input %c: %.4f V rms (%.2f dBu), peak %d, range %d dB\n", ch ? 'B' : 'A',
-                  l.volts_rms, Dbu(l.volts_rms), l.peak, InputRange * 10);
+                  l.volts_rms, Dbu(l.volts_rms), l.peak, Board().InputRange * 10);
     }
   }
   StopGenerator();

@@ -52,8 +52,8 @@ int RunMls(const GlobalOptions& global, const std::vector<std::string>& args) {
   }
 
   auto session = StartCliHardware(global);
-  if (set_level) OutputLevel = level;
-  SetOutputLevel(OutputLevel);
+  if (set_level) Board().OutputLevel = level;
+  SetOutputLevel(Board().OutputLevel);
   MlsDocument doc = MeasureMls(s, a.Flag("autorange"));
   doc.name_notes.notes = NotesOfMeasurement(a.Get("notes", ""), VirtualLabDut());
   const auto path = SaveMlsFile(out, doc);

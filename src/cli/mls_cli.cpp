@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "cli/commands.h"
+#include "core/mls_sequence.h"
 #include "files/data_root.h"
 #include "hardware/board.h"
 #include "hardware/microphone.h"
 #include "mls/mls_engine.h"
-#include "mls/mls_sequence.h"
 #include "mls/mls_views.h"
 
 namespace vorn::cli {

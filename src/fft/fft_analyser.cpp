@@ -35,7 +35,7 @@ constexpr std::int64_t kArrivalMarginFrames = 512;
 constexpr double kFirstBufferTimeoutMs = 5000.0;
 
 double RangeFactor() {
-  return RangeGain[std::clamp(InputRange, -4, 4) + 4];
+  return Board().RangeGain[std::clamp(Board().InputRange, -4, 4) + 4];
 }
 
 void Sleep(double ms) {
@@ -407,7 +407,7 @@ void FftAnalyser::AcquireSimulated(int& peak) {
 bool FftAnalyser::InputChecks(int peak) {
   // The simulation of the no-hardware mode has no input range to change.
   if (auto_range && !NoHardware()) {
-    const int r = InputRange;
+    const int r = Board().InputRange;
     int nr = r;
     if (peak >= 32001 && r <= 3) {
       nr = r + 1;
@@ -418,7 +418,7 @@ bool FftAnalyser::InputChecks(int peak) {
                           r - static_cast<int>(std::trunc(2.0 * std::log10(32767.0 / peak + 1.0))));
     }
     if (nr != r) {
-      InputRange = nr;
+      Board().InputRange = nr;
       SetInputRange(nr);
       Notify(hooks.levels_changed);
       Sleep(kAutoRangePauseMs);

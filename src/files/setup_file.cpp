@@ -38,6 +38,7 @@ void EncodeGeneral(RecordWriter& w, const GeneralSettings& g) {
   for (const std::string& d : g.serial_devices) w.ShortString(d, kDeviceCapacity);
   w.ShortString(g.backend, kBackendCapacity);
   w.ShortString(g.audio_device, kAudioDeviceCapacity);
+  w.U8(g.mic_power ? 1 : 0);
   w.Bytes(g.reserved);
   w.PadTo(base + kGeneralSettingsSize);
 }
@@ -71,6 +72,7 @@ GeneralSettings DecodeGeneral(RecordReader& r) {
   for (std::string& dev : g.serial_devices) dev = r.ShortString(kDeviceCapacity);
   g.backend = r.ShortString(kBackendCapacity);
   g.audio_device = r.ShortString(kAudioDeviceCapacity);
+  g.mic_power = r.U8() != 0;
   r.Bytes(g.reserved);
   return g;
 }

@@ -52,8 +52,9 @@ struct GeneralSettings {
   std::array<std::string, 4> serial_devices;
   std::string backend;       // 760: "none", "sim", "linux"; empty: chosen at start
   std::string audio_device;  // 776: the ALSA device standing in for the board, up to 63
-  // 840: not used by this version; kept as read so that a newer file survives a save.
-  std::array<std::uint8_t, 56> reserved{};
+  bool mic_power = false;    // 840: microphone (phantom) supply, applied at start-up
+  // 841: not used by this version; kept as read so that a newer file survives a save.
+  std::array<std::uint8_t, 55> reserved{};
 };
 
 struct SetupRecord {

@@ -6,27 +6,16 @@
 #include <cstring>
 
 #include "hardware/board.h"
+#include "hardware/hardware_state.h"
 #include "hardware/run_mode.h"
 
 namespace vorn {
 
 namespace {
 
-bool g_audio_present = false;
-std::string g_board_name = kBoardName;
-int g_input_channels = 2;
-int g_input_rate = 48000;
-bool g_input_open = false;
-
-// Continuous capture.
-bool g_cont_running = false;
-std::int64_t g_cont_half_frames = 0;
-
-SignalBuffers g_signals;
-// What the devices are reading or writing right now, so that a buffer is never freed under
-// a running stream.
-const std::int16_t* g_looping = nullptr;
-const std::int16_t* g_cont_buffer = nullptr;
+AudioState& St() {
+  return CurrentHardware().audio;
+}
 
 bool Inside(const std::int16_t* p, const std::vector<std::int16_t>& v) {
   return p && !v.empty() && p >= v.data() && p < v.data() + v.size();
@@ -34,9 +23,10 @@ bool Inside(const std::int16_t* p, const std::vector<std::int16_t>& v) {
 
 // Stops the streams that use the signal buffers before they are reallocated.
 void ReleaseSignalBuffers() {
-  if (Inside(g_looping, g_signals.play) || Inside(g_looping, g_signals.capture)) StopPlay();
-  if (Inside(g_cont_buffer, g_signals.play) || Inside(g_cont_buffer, g_signals.capture))
-    StopContinuous();
+  AudioState& a = St();
+  const SignalBuffers& sb = a.signals;
+  if (Inside(a.looping, sb.play) || Inside(a.looping, sb.capture)) StopPlay();
+  if (Inside(a.cont_buffer, sb.play) || Inside(a.cont_buffer, sb.capture)) StopContinuous();
 }
 
 // Polls are spaced this far apart; every wait gives up after its bound.
@@ -87,17 +77,17 @@ std::int64_t RoundHalfEven(double v) {
 }  // namespace
 
 bool AudioPresent() {
-  return g_audio_present;
+  return St().present;
 }
 void SetAudioPresent(bool present) {
-  g_audio_present = present;
+  St().present = present;
 }
 
 const std::string& BoardDeviceName() {
-  return g_board_name;
+  return St().board_name;
 }
 void SetBoardDeviceName(const std::string& name) {
-  g_board_name = name.empty() ? std::string(kBoardName) : name;
+  St().board_name = name.empty() ? std::string(kBoardName) : name;
 }
 
 std::vector<std::string> ListInputDevices() {
@@ -111,9 +101,9 @@ std::vector<std::string> ListInputDevices() {
 bool FindBoardAudio() {
   bool found = false;
   for (const std::string& n : Streams().CaptureDeviceNames()) {
-    if (n.find(g_board_name) != std::string::npos) found = true;
+    if (n.find(St().board_name) != std::string::npos) found = true;
   }
-  g_audio_present = found;
+  St().present = found;
   return found;
 }
 
@@ -121,7 +111,7 @@ void LocateBoardAudio() {
   auto last_match = [](const std::vector<std::string>& names) {
     int idx = -1;
     for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-      if (names[i].find(g_board_name) != std::string::npos) idx = i;
+      if (names[i].find(St().board_name) != std::string::npos) idx = i;
     }
     return idx;
   };
@@ -130,23 +120,23 @@ void LocateBoardAudio() {
 }
 
 void OpenOutput(int rate) {
-  if (!g_audio_present) return;
+  if (!St().present) return;
   if (!Streams().OpenOutput(rate)) throw AudioError("The playback device cannot be opened.");
   SetCurrentRate(rate);
 }
 
 void CloseOutput() {
-  if (!g_audio_present) return;
+  if (!St().present) return;
   Streams().CloseOutput();
 }
 
 static void OpenInput(int rate, int channels) {
-  if (!g_audio_present) return;
+  if (!St().present) return;
   if (!Streams().OpenInput(rate, channels))
     throw AudioError("The capture device cannot be opened.");
-  g_input_channels = channels;
-  g_input_rate = rate;
-  g_input_open = true;
+  St().input_channels = channels;
+  St().input_rate = rate;
+  St().input_open = true;
   SetCurrentRate(rate);
 }
 
@@ -158,15 +148,15 @@ void OpenInputStereo(int rate) {
 }
 
 void CloseInput() {
-  if (!g_audio_present) return;
+  if (!St().present) return;
   Streams().CloseInput();
-  g_input_open = false;
+  St().input_open = false;
 }
 
 void ReopenInput() {
-  if (!g_audio_present) return;
+  if (!St().present) return;
   Streams().CloseInput();
-  OpenInput(g_input_rate, g_input_channels);
+  OpenInput(St().input_rate, St().input_channels);
 }
 
 // Reopens the capture device with the layout the caller's buffer has, so that a mono
@@ -177,25 +167,25 @@ static void ReopenInputAs(bool stereo) {
     ReopenInput();
   } else {
     Streams().CloseInput();
-    OpenInput(g_input_rate, channels);
+    OpenInput(St().input_rate, channels);
   }
 }
 
 void PlayLoop(std::size_t n, const std::int16_t* buffer) {
-  if (!g_audio_present || n == 0) return;
+  if (!St().present || n == 0) return;
   Streams().StopPlayback();
   Streams().StartPlayback(buffer, n, 0);
-  g_looping = buffer;
+  St().looping = buffer;
 }
 
 void StopPlay() {
-  g_looping = nullptr;
-  if (!g_audio_present) return;
+  St().looping = nullptr;
+  if (!St().present) return;
   Streams().StopPlayback();
 }
 
 void CaptureBlock(std::size_t n, bool stereo, std::int16_t* buffer) {
-  if (!g_audio_present || n == 0) return;
+  if (!St().present || n == 0) return;
   ReopenInputAs(stereo);
   AudioStreams& s = Streams();
   s.StartCapture(buffer, n, n);
@@ -209,7 +199,7 @@ void CaptureBlock(std::size_t n, bool stereo, std::int16_t* buffer) {
 }
 
 int CaptureSynced(std::size_t period, std::size_t n, bool stereo, std::int16_t* buffer) {
-  if (!g_audio_present || n == 0 || period == 0) return 0;
+  if (!St().present || n == 0 || period == 0) return 0;
   ReopenInputAs(stereo);
   AudioStreams& s = Streams();
   const auto per = static_cast<std::int64_t>(period);
@@ -246,48 +236,48 @@ int CaptureSynced(std::size_t period, std::size_t n, bool stereo, std::int16_t* 
 }
 
 void StartContinuous(int half_bytes, int rate, bool stereo, std::int16_t* buffer) {
-  if (!g_audio_present || half_bytes < 2) return;
+  if (!St().present || half_bytes < 2) return;
   AudioStreams& s = Streams();
   s.StopCapture();
   s.CloseInput();
   OpenInput(rate, stereo ? 2 : 1);
   // Both halves hold half_bytes/2 frames and lie back to back.
-  g_cont_half_frames = half_bytes / 2;
-  s.StartCapture(buffer, static_cast<std::size_t>(2 * g_cont_half_frames), 0);
-  g_cont_running = true;
-  g_cont_buffer = buffer;
+  St().cont_half_frames = half_bytes / 2;
+  s.StartCapture(buffer, static_cast<std::size_t>(2 * St().cont_half_frames), 0);
+  St().cont_running = true;
+  St().cont_buffer = buffer;
 }
 
 std::int64_t ContinuousPosition() {
-  if (!g_audio_present || !g_cont_running) return 0;
+  if (!St().present || !St().cont_running) return 0;
   return Streams().CapturePosition();
 }
 
 int ContinuousHalfFilled() {
-  if (!g_audio_present || !g_cont_running || g_cont_half_frames <= 0) return -1;
-  const std::int64_t halves = Streams().CapturePosition() / g_cont_half_frames;
+  if (!St().present || !St().cont_running || St().cont_half_frames <= 0) return -1;
+  const std::int64_t halves = Streams().CapturePosition() / St().cont_half_frames;
   return halves == 0 ? -1 : static_cast<int>((halves - 1) % 2);
 }
 
 bool ContinuousRunning() {
-  return g_cont_running;
+  return St().cont_running;
 }
 
 void StopContinuous() {
-  g_cont_buffer = nullptr;
-  if (!g_audio_present) return;
-  if (g_cont_running) Streams().StopCapture();
-  g_cont_running = false;
-  g_cont_half_frames = 0;
+  St().cont_buffer = nullptr;
+  if (!St().present) return;
+  if (St().cont_running) Streams().StopCapture();
+  St().cont_running = false;
+  St().cont_half_frames = 0;
 }
 
 std::optional<std::int64_t> LoopPosition() {
-  if (!g_audio_present || !g_looping) return std::nullopt;
+  if (!St().present || !St().looping) return std::nullopt;
   return Streams().PlaybackPosition();
 }
 
 std::optional<std::int64_t> LoopArrivalInContinuous() {
-  if (!g_audio_present || !g_looping || !g_cont_running) return std::nullopt;
+  if (!St().present || !St().looping || !St().cont_running) return std::nullopt;
   AudioStreams& s = Streams();
   const std::int64_t play = s.PlaybackPosition();
   // The capture position read after the playback position: the lag comes out at worst a
@@ -344,7 +334,7 @@ int PeakOf(std::size_t n, const std::int16_t* source, std::int16_t* dest) {
 
 int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_t* signal,
                    std::int16_t* capture, int& delay) {
-  if (NoHardware() || !g_audio_present) {
+  if (NoHardware() || !St().present) {
     delay = 0;
     if (n == 0) return 0;
     if (signal == capture) return PeakOf(n, signal, capture);
@@ -359,7 +349,7 @@ int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_
   AudioStreams& s = Streams();
   const auto total = static_cast<std::int64_t>(n) * loops;
   // The capture device delivers what it was opened with; play-and-capture needs stereo.
-  if (s.InputChannels() != 2) OpenInputStereo(g_input_rate);
+  if (s.InputChannels() != 2) OpenInputStereo(St().input_rate);
 
   std::vector<std::int64_t> entries;
   entries.reserve(1024);
@@ -401,24 +391,42 @@ int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_
   return peak;
 }
 
+void RescaleLoadedSignal(float scale) {
+  BoardState& b = Board();
+  SignalBuffers& sig = St().signals;
+  if (sig.loaded && b.AppliedScale > 0) {
+    const double k = static_cast<double>(scale) / b.AppliedScale;
+    const std::size_t n = std::min(sig.play_length, sig.play.size());
+    auto rescale = [&] {
+      for (std::size_t i = 0; i < n; ++i) {
+        const double v = std::nearbyint(sig.play[i] * k);
+        sig.play[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+      }
+    };
+    // The looping output may be reading these samples on the stream's own thread.
+    Streams().EditPlayback(rescale);
+  }
+  b.AppliedScale = scale;
+}
+
 SignalBuffers& Signals() {
-  return g_signals;
+  return St().signals;
 }
 
 void AllocSignalBuffers(std::size_t n) {
   ReleaseSignalBuffers();
-  g_signals.capture.assign(2 * n, 0);
-  g_signals.play.assign(2 * n, 0);
-  g_signals.play_length = 0;
-  g_signals.loaded = false;
+  St().signals.capture.assign(2 * n, 0);
+  St().signals.play.assign(2 * n, 0);
+  St().signals.play_length = 0;
+  St().signals.loaded = false;
 }
 
 void FreeSignalBuffers() {
   ReleaseSignalBuffers();
-  g_signals.capture = {};
-  g_signals.play = {};
-  g_signals.play_length = 0;
-  g_signals.loaded = false;
+  St().signals.capture = {};
+  St().signals.play = {};
+  St().signals.play_length = 0;
+  St().signals.loaded = false;
 }
 
 }  // namespace vorn

@@ -100,6 +100,10 @@ struct SignalBuffers {
   bool loaded = false;                // a signal is loaded in the play buffer
 };
 SignalBuffers& Signals();
+// Multiplies the loaded play signal by scale / Board().AppliedScale (rounded, held to the
+// 16-bit range) and records scale as the applied one. A looping signal is rewritten under
+// the playback stream's lock, so the output never reads a half-written buffer.
+void RescaleLoadedSignal(float scale);
 // (Re)allocates both buffers for n frames (zeroed); the loaded flag is cleared.
 void AllocSignalBuffers(std::size_t n);
 void FreeSignalBuffers();

@@ -9,6 +9,7 @@
 #include "hardware/backends/backends.h"
 #include "hardware/board.h"
 #include "hardware/box.h"
+#include "hardware/hardware_state.h"
 #include "hardware/run_mode.h"
 #include "hardware/virtual_lab.h"
 
@@ -16,24 +17,14 @@ namespace vorn {
 
 namespace {
 
-Backend& Slot() {
-  static Backend b = MakeNoneBackend();
-  return b;
+HardwareState& Idle() {
+  static HardwareState idle;
+  return idle;
 }
+HardwareState* g_current = nullptr;
 
-SerialSettings g_serial;
-std::array<std::string, 4> g_serial_devices;
-
-void CloseDevices() {
-  try {
-    StopContinuous();
-    StopPlay();
-    CloseInput();
-    CloseOutput();
-  } catch (const AudioError&) {
-    // closing never waits; nothing to report
-  }
-  CloseBoxPort();
+Backend& Slot() {
+  return CurrentHardware().backend;
 }
 
 void ResetDeviceState() {
@@ -44,7 +35,7 @@ void ResetDeviceState() {
 }
 
 // The hardware part of the start-up, after a successful presence test.
-void OpenHardware() {
+void OpenHardware(const HardwareOptions& options) {
   LocateBoardAudio();
   MixerInit();
   BoxReset();
@@ -52,11 +43,49 @@ void OpenHardware() {
   SetPlaybackLine(65535);
   OpenOutput(48000);
   OpenInputStereo(48000);
-  SetInputRange(InputRange);
-  SetOutputLevel(OutputLevel);
+  SetInputRange(Board().InputRange);
+  SetOutputLevel(Board().OutputLevel);
+  SetPhantom(options.mic_power);
+}
+
+// The backend `options` name; throws std::invalid_argument for an unknown name or DUT.
+Backend MakeBackend(const std::string& name, const HardwareOptions& options) {
+  if (name == "sim") {
+    VirtualLabOptions lab;
+    lab.dut = options.dut.empty() ? "wire" : options.dut;
+    lab.noise = options.noise;
+    lab.latency = options.latency;
+    lab.paced = options.paced;
+    return MakeSimBackend(lab);
+  }
+  if (name == "none") return MakeNoneBackend();
+  if (name == "linux" || name.empty()) return MakeLinuxBackend(options.alsa_device);
+  throw std::invalid_argument("Unknown hardware backend \"" + name + "\"; use none, sim or linux.");
 }
 
 }  // namespace
+
+HardwareState::HardwareState() : backend(MakeNoneBackend()) {}
+
+HardwareState& CurrentHardware() {
+  return g_current ? *g_current : Idle();
+}
+
+void CloseStreams() {
+  try {
+    StopContinuous();
+    StopPlay();
+    CloseInput();
+    CloseOutput();
+  } catch (const AudioError&) {
+    // closing never waits; nothing to report
+  }
+}
+
+void CloseDevices() {
+  CloseStreams();
+  CloseBoxPort();
+}
 
 void RealClock::SleepMs(double ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
@@ -72,13 +101,14 @@ std::string SerialDevicePath(const std::string& port_name) {
   if (name.size() != 4 || name.compare(0, 3, "COM") != 0 || name[3] < '1' || name[3] > '4')
     return {};
   if (const char* env = std::getenv(("VORN_" + name).c_str()); env && *env) return env;
-  const std::string& configured = g_serial_devices[static_cast<std::size_t>(name[3] - '1')];
+  const std::string& configured =
+      CurrentHardware().serial_devices[static_cast<std::size_t>(name[3] - '1')];
   if (!configured.empty()) return configured;
   return std::string("/dev/ttyS") + static_cast<char>(name[3] - 1);
 }
 
 SerialSettings& BoxPortSettings() {
-  return g_serial;
+  return CurrentHardware().serial;
 }
 
 Backend& ActiveBackend() {
@@ -105,7 +135,7 @@ int PresenceTest() {
   int code = 0;
   if (!FindBoardAudio()) code += 1;
   if (Slot().expects_box) {
-    const int open = OpenBoxPort(g_serial);
+    const int open = OpenBoxPort(BoxPortSettings());
     code += open;
     if (open != 0 || !BoxHandshake()) code += 16;
   }
@@ -121,7 +151,7 @@ int PresenceTestOptions() {
   int code = 0;
   if (!FindBoardAudio()) code += 1;
   if (Slot().expects_box) {
-    OpenBoxPort(g_serial);
+    OpenBoxPort(BoxPortSettings());
     if (!BoxHandshake()) code += 2;
   }
   SetNoHardware(code != 0);
@@ -132,52 +162,75 @@ int PresenceTestOptions() {
   return code;
 }
 
-int StartHardware(const HardwareOptions& options) {
+HardwareSession::HardwareSession(const HardwareOptions& options) {
   std::string name = options.backend;
   if (name.empty()) {
     if (const char* env = std::getenv("VORN_BACKEND"); env && *env) name = env;
   }
-  g_serial = options.serial;
-  g_serial_devices = options.serial_devices;
-  Backend backend;
-  if (name == "sim") {
-    VirtualLabOptions lab;
-    lab.dut = options.dut.empty() ? "wire" : options.dut;
-    lab.noise = options.noise;
-    lab.latency = options.latency;
-    lab.paced = options.paced;
-    backend = MakeSimBackend(lab);  // throws on a bad DUT before anything is replaced
-  } else if (name == "none") {
-    backend = MakeNoneBackend();
-  } else if (name == "linux" || name.empty()) {
-    backend = MakeLinuxBackend(options.alsa_device);
-  } else {
-    throw std::invalid_argument("Unknown hardware backend \"" + name +
-                                "\"; use none, sim or linux.");
+  auto state = std::make_unique<HardwareState>();
+  state->serial = options.serial;
+  state->serial_devices = options.serial_devices;
+  state->board.InputRange = options.input_range;
+  state->board.OutputLevel = options.output_level;
+  // The sim backend names the port its box hangs on from the settings in force.
+  HardwareState* const previous = g_current;
+  g_current = state.get();
+  try {
+    state->backend = MakeBackend(name, options);
+  } catch (...) {
+    g_current = previous;  // a bad name or DUT replaces nothing
+    throw;
   }
-  InstallBackend(std::move(backend));
+  previous_ = previous;
+  state_ = std::move(state);
+  try {
+    Start(name, options);
+  } catch (...) {
+    g_current = previous_;
+    throw;
+  }
+}
+
+void HardwareSession::Start(const std::string& name, const HardwareOptions& options) {
   SetBoardDeviceName(name == "linux" || name.empty() ? options.alsa_device : std::string());
   UnitStartup();
-  int code = PresenceTest();
-  if (code != 0 && name.empty()) {
+  code_ = PresenceTest();
+  if (code_ != 0 && name.empty()) {
     // Automatic choice: without a board the program runs in the no-hardware mode.
     InstallBackend(MakeNoneBackend());
     UnitStartup();
     SetNoHardware(true);
-    return code;
+    return;
   }
   try {
-    OpenHardware();
+    OpenHardware(options);
   } catch (const AudioError&) {
     SetNoHardware(true);
     SetAudioPresent(false);
-    code |= 1;
+    code_ |= 1;
   }
-  return code;
 }
 
-void StopHardware() {
-  InstallBackend(MakeNoneBackend());
+HardwareSession::~HardwareSession() {
+  Shutdown();
+  if (g_current == state_.get()) g_current = previous_;
+  // state_ goes now: the streams stop before their buffers, then every device closes.
+}
+
+void HardwareSession::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  HardwareState* const in_force = g_current;
+  g_current = state_.get();
+  CloseStreams();
+  // A box that still answers the ping is put back into its reset state; one that does not
+  // is left alone (every command would only wait for its time-out).
+  if (BoxPresent()) {
+    BoxPing();
+    BoxReset();
+  }
+  CloseBoxPort();
+  g_current = in_force;
 }
 
 }  // namespace vorn

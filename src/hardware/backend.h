@@ -58,6 +58,20 @@ class Mixer {
 // Playback (mono) and capture (mono or stereo, channel A first) streams on one sample
 // clock. Positions are frames since the stream was started; the playback position counts
 // frames that reached the converter, so capture - playback is the lag between the two.
+//
+// Threading rule. Every method is called from the GUI thread (the thread that owns the
+// hardware session); none may be called from the streams' own I/O thread, and none calls
+// back into the program. A backend may move samples on an I/O thread of its own (ALSA
+// does; the virtual lab and the no-hardware backend move them on the caller's thread
+// while it waits or polls). That thread touches only the stream's request fields, the
+// sample memory handed over by StartPlayback and StartCapture, and the positions, all
+// under the stream's lock or through atomics:
+//   - the playing samples are read on the I/O thread until StopPlayback returns; the GUI
+//     thread changes them only inside EditPlayback, which holds the stream's lock;
+//   - the capture memory is written on the I/O thread until StopCapture returns; the GUI
+//     thread reads it only after StopCapture, or (continuous capture) the half that the
+//     capture position says is complete;
+//   - PlaybackPosition and CapturePosition may be read at any time.
 class AudioStreams {
  public:
   virtual ~AudioStreams() = default;
@@ -78,6 +92,10 @@ class AudioStreams {
   // The memory must stay valid until StopPlayback.
   virtual void StartPlayback(const std::int16_t* samples, std::size_t n, std::uint32_t loops) = 0;
   virtual void StopPlayback() = 0;
+  // Runs `edit`, which rewrites the samples handed to StartPlayback in place, while the
+  // stream cannot read them (under the stream's lock). Streams that read the samples only
+  // on the caller's thread run it directly.
+  virtual void EditPlayback(const std::function<void()>& edit) { edit(); }
   // Captures into a ring of `ring_frames` frames (each lap overwrites the previous) until
   // `total_frames` frames were recorded (0 = endlessly).
   virtual void StartCapture(std::int16_t* buffer, std::size_t ring_frames,
@@ -137,7 +155,7 @@ struct Backend {
 // The device path of "COM1" ... "COM4": $VORN_COM1 ... when set, else the path the
 // settings give (HardwareOptions::serial_devices), else /dev/ttyS0 ... /dev/ttyS3.
 std::string SerialDevicePath(const std::string& port_name);
-// The serial settings of the box in force (set by StartHardware, used by the presence test).
+// The serial settings of the box in force (set by the session, used by the presence test).
 SerialSettings& BoxPortSettings();
 
 struct HardwareOptions {
@@ -158,35 +176,49 @@ struct HardwareOptions {
   SerialSettings serial;
   // Device paths of "COM1" ... "COM4" from the settings (empty: the default path).
   std::array<std::string, 4> serial_devices;
+  // The saved input range, output level (dBu) and microphone power, applied at start.
+  int input_range = 0;
+  float output_level = 0.0f;
+  bool mic_power = false;
 };
 
-// Installs the backend, runs UnitStartup and the presence test, then the hardware part of
-// the start-up (mixer, box reset, streams at 48000, input range and output level applied).
-// Returns the presence test's error code (0 = hardware present). Replaces a running one.
-// The default gain tables are selected again: load the level calibration after it.
-// Throws std::invalid_argument for an unknown backend name or DUT description.
-int StartHardware(const HardwareOptions& options);
-// Closes the devices and returns to the no-hardware backend.
-void StopHardware();
+struct HardwareState;
 
-// RAII form of StartHardware/StopHardware.
+// The measurement hardware for as long as the object lives: it owns the devices and all
+// the board, acquisition and box state, and makes them the state in force. Construction
+// installs the backend, selects the default gain tables, runs the presence test and then
+// the hardware part of the start-up (mixer, box reset, streams at 48000, the saved input
+// range, output level and microphone power applied); the default tables are in force
+// afterwards, so load the level calibration after it. Throws std::invalid_argument for an
+// unknown backend name or DUT description (nothing is replaced then).
+// Shutdown (also run by the destructor) is the closing order of the program: the streams
+// close, the box - when it still answers the ping - is put back into its reset state,
+// and the serial port closes; the state that was in force before comes back when the
+// session ends. One session is in force at a time; GUI thread only.
 class HardwareSession {
  public:
-  explicit HardwareSession(const HardwareOptions& options) : code_(StartHardware(options)) {}
-  ~HardwareSession() { StopHardware(); }
+  explicit HardwareSession(const HardwareOptions& options);
+  ~HardwareSession();
   HardwareSession(const HardwareSession&) = delete;
   HardwareSession& operator=(const HardwareSession&) = delete;
+  // The presence test's error code (0 = hardware present).
   int ErrorCode() const { return code_; }
+  void Shutdown();
 
  private:
-  int code_;
+  void Start(const std::string& name, const HardwareOptions& options);
+
+  std::unique_ptr<HardwareState> state_;
+  HardwareState* previous_ = nullptr;
+  int code_ = 0;
+  bool shut_down_ = false;
 };
 
-// The name of the backend in force ("none" before StartHardware).
+// The name of the backend in force ("none" while no session runs).
 const std::string& BackendName();
 // True while the virtual lab stands in for the board: shown plainly by the GUI and CLI.
 bool VirtualLabActive();
-// The devices of the backend in force (never null; "none" before StartHardware).
+// The devices of the backend in force (never null; "none" while no session runs).
 Backend& ActiveBackend();
 // Installs a backend as is, without start-up (for tests of single operations).
 void InstallBackend(Backend backend);

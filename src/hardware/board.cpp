@@ -7,27 +7,28 @@
 #include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/box.h"
+#include "hardware/hardware_state.h"
 #include "hardware/run_mode.h"
 #include "hardware/virtual_lab.h"
 
 namespace vorn {
 
-float OutAtten[64];
-float InGain[16];
-float RangeGain[9];
-std::int32_t MixerMid = 32768;
-float MaxOut = static_cast<float>(kSimMaxOutVolts);
-float PadFactor = static_cast<float>(1.0 / kSimMaxOutVolts);
-float LevelScale = 1.0f;
-
-int InputRange = 0;
-float OutputLevel = 0.0f;
-float SignalScale = 0.775f;
-float AppliedScale = 1.0f;
-
 namespace {
 
-int g_current_rate = 48000;
+// The board's mixer on this platform: the playback volume attenuates 1.5 dB per 1024
+// steps, the recording gain rises linearly in dB to +20 dB at full volume, so the
+// recording value 32768 is the +10 dB stage. Full scale on range r is 10^(r/2) V rms; the
+// output's physical maximum and pad as the board has them.
+void DefaultGainTables(BoardState& b) {
+  for (int j = 0; j < 64; ++j) b.OutAtten[j] = static_cast<float>(std::pow(10.0, -1.5 * j / 20.0));
+  for (int i = 0; i < 16; ++i)
+    b.InGain[i] = static_cast<float>(std::pow(10.0, 4096.0 * i / 65535.0));
+  b.MixerMid = 32768;
+  for (int r = -4; r <= 4; ++r) b.RangeGain[r + 4] = static_cast<float>(std::pow(10.0, -r / 2.0));
+  b.MaxOut = static_cast<float>(kSimMaxOutVolts);
+  b.PadFactor = static_cast<float>(SimPadFactor());
+  b.LevelScale = 1.0f;
+}
 
 PortIo& Ports() {
   return *ActiveBackend().ports;
@@ -51,6 +52,14 @@ std::uint8_t SelectAndRead(std::uint8_t index) {
 }
 
 }  // namespace
+
+BoardState::BoardState() {
+  DefaultGainTables(*this);
+}
+
+BoardState& Board() {
+  return CurrentHardware().board;
+}
 
 bool IsNT() {
   return true;
@@ -142,24 +151,14 @@ void SetCodecRate(int rate) {
 }
 
 int CurrentRate() {
-  return NoHardware() ? 48000 : g_current_rate;
+  return NoHardware() ? 48000 : Board().current_rate;
 }
 void SetCurrentRate(int rate) {
-  g_current_rate = static_cast<std::uint16_t>(rate);
+  Board().current_rate = static_cast<std::uint16_t>(rate);
 }
 
 void SelectGainTables() {
-  // The board's mixer on this platform: the playback volume attenuates 1.5 dB per 1024
-  // steps, the recording gain rises linearly in dB to +20 dB at full volume, so the
-  // recording value 32768 is the +10 dB stage.
-  for (int j = 0; j < 64; ++j) OutAtten[j] = static_cast<float>(std::pow(10.0, -1.5 * j / 20.0));
-  for (int i = 0; i < 16; ++i) InGain[i] = static_cast<float>(std::pow(10.0, 4096.0 * i / 65535.0));
-  MixerMid = 32768;
-  // Full scale on range r is 10^(r/2) V rms; the output's physical maximum and pad.
-  for (int r = -4; r <= 4; ++r) RangeGain[r + 4] = static_cast<float>(std::pow(10.0, -r / 2.0));
-  MaxOut = static_cast<float>(kSimMaxOutVolts);
-  PadFactor = static_cast<float>(SimPadFactor());
-  LevelScale = 1.0f;
+  DefaultGainTables(Board());
 }
 
 void SetInputRange(int range) {
@@ -189,7 +188,7 @@ void SetInputRange(int range) {
     SetStageQ(row.q);
     SetStageR(row.r);
   }
-  SetRecordGain(static_cast<std::uint16_t>(row.gain < 0 ? MixerMid : row.gain));
+  SetRecordGain(static_cast<std::uint16_t>(row.gain < 0 ? Board().MixerMid : row.gain));
 }
 
 bool AutoRange(int peak, float frequency) {
@@ -207,16 +206,17 @@ bool AutoRange(int peak, float frequency) {
   } else {
     upper = 32766, lower = 7000;
   }
-  if (peak > upper && InputRange <= 3) {
-    InputRange += 1;
-    SetInputRange(InputRange);
+  int& range = Board().InputRange;
+  if (peak > upper && range <= 3) {
+    range += 1;
+    SetInputRange(range);
     HardwareSleepMs(100);
     return true;
   }
-  if (peak < lower && InputRange >= -3) {
+  if (peak < lower && range >= -3) {
     const int steps = static_cast<int>(std::trunc(2.0 * std::log10(32767.0 / (peak + 1.0))));
-    InputRange = std::max(-4, InputRange - steps);
-    SetInputRange(InputRange);
+    range = std::max(-4, range - steps);
+    SetInputRange(range);
     HardwareSleepMs(100);
     return true;
   }
@@ -225,13 +225,14 @@ bool AutoRange(int peak, float frequency) {
 
 void SetOutputLevel(float level) {
   if (NoHardware()) return;
-  double e = 0.775 * std::pow(10.0, level / 20.0) / MaxOut;
-  const bool pad = e < PadFactor;
-  const double d = pad ? PadFactor : 1.0;
-  if (e > OutAtten[0]) e = OutAtten[0];
+  BoardState& b = Board();
+  double e = 0.775 * std::pow(10.0, level / 20.0) / b.MaxOut;
+  const bool pad = e < b.PadFactor;
+  const double d = pad ? b.PadFactor : 1.0;
+  if (e > b.OutAtten[0]) e = b.OutAtten[0];
   int h = 0;
   for (int j = 63; j >= 0; --j) {
-    if (OutAtten[j] * d >= e) {
+    if (b.OutAtten[j] * d >= e) {
       h = j;
       break;
     }
@@ -243,18 +244,9 @@ void SetOutputLevel(float level) {
     SetPlaybackAttenuation(h);
     SetOutputPad(false);
   }
-  const float s = static_cast<float>(std::min(1.0, e / (d * OutAtten[h])));
-  SignalScale = s;
-  SignalBuffers& sig = Signals();
-  if (sig.loaded && AppliedScale > 0) {
-    const double k = static_cast<double>(s) / AppliedScale;
-    const std::size_t n = std::min(sig.play_length, sig.play.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      const double v = std::nearbyint(sig.play[i] * k);
-      sig.play[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
-    }
-  }
-  AppliedScale = s;
+  const float s = static_cast<float>(std::min(1.0, e / (d * b.OutAtten[h])));
+  b.SignalScale = s;
+  RescaleLoadedSignal(s);
 }
 
 bool PhantomOn() {

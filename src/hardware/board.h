@@ -2,8 +2,8 @@
 // The board's control layer: codec registers through the port interface, the sampling
 // clock, the input range (front-end relays plus the mixer's recording gain), the generator
 // output level (attenuator, pad and a fine digital scale), automatic ranging, the phantom
-// supply and the gain tables that turn steps into exact factors. Process-wide state, used
-// from the GUI thread only.
+// supply and the gain tables that turn steps into exact factors. The state lives in the
+// hardware session (HardwareSession) and is used from the GUI thread only.
 
 #include <cstdint>
 
@@ -44,36 +44,51 @@ int CurrentRate();
 // Records the rate the streams were opened with (the acquisition layer calls it).
 void SetCurrentRate(int rate);
 
-// ---- Gain tables (linear factors) --------------------------------------------------------
+// ---- Board state ---------------------------------------------------------------------------
 
-extern float OutAtten[64];  // output factor at attenuation step j (volume 65535 - 1024*j)
-extern float InGain[16];    // input factor at recording gain 4096*i
-// Conversion factor of each input range, index range + 4: a sine of peak s (samples) on
-// range r is s / (32767 * RangeGain[r + 4]) volts rms.
-extern float RangeGain[9];
-extern std::int32_t MixerMid;  // recording gain value of the +10 dB mixer stage
-extern float MaxOut;           // rms volts of a full-scale sine, no attenuation, pad off
-extern float PadFactor;        // the output pad's factor
-extern float LevelScale;       // kept with the level calibration
+// The board's gain tables (linear factors), its input range and output level and the
+// generator's fine scale. One instance belongs to the hardware session in force; a new
+// session starts from the default tables, range 0 and level 0 dBu (or the values its
+// options name).
+struct BoardState {
+  BoardState();  // the default gain tables
 
-// Loads the default tables for the running platform family.
+  float OutAtten[64];  // output factor at attenuation step j (volume 65535 - 1024*j)
+  float InGain[16];    // input factor at recording gain 4096*i
+  // Conversion factor of each input range, index range + 4: a sine of peak s (samples) on
+  // range r is s / (32767 * RangeGain[r + 4]) volts rms.
+  float RangeGain[9];
+  std::int32_t MixerMid;  // recording gain value of the +10 dB mixer stage
+  float MaxOut;           // rms volts of a full-scale sine, no attenuation, pad off
+  float PadFactor;        // the output pad's factor
+  float LevelScale;       // kept with the level calibration
+
+  int InputRange = 0;          // -4 ... +4, 10 dB steps, larger = less sensitive
+  float OutputLevel = 0.0f;    // generator level in dBu
+  float SignalScale = 0.775f;  // fine digital amplitude factor s (<= 1) of the generator
+  float AppliedScale = 1.0f;   // the factor already applied to the loaded play signal
+  int current_rate = 48000;    // the rate the streams were last opened with
+};
+
+// The board of the hardware session in force. Process-wide because the measurement
+// engines read the range and the gains and the main window's level controls set them;
+// GUI thread only.
+BoardState& Board();
+
+// Loads the default tables for the running platform family into the session's board.
 void SelectGainTables();
 
 // ---- Input range, output level ----------------------------------------------------------
 
-extern int InputRange;      // -4 ... +4, 10 dB steps, larger = less sensitive
-extern float OutputLevel;   // generator level in dBu
-extern float SignalScale;   // fine digital amplitude factor s (<= 1) of the generator
-extern float AppliedScale;  // the factor already applied to the loaded play signal
-
 // Sets the front-end stages and the recording gain for range -4 ... +4 (others: nothing).
-// Does not change InputRange.
+// Does not change Board().InputRange.
 void SetInputRange(int range);
-// One step of automatic ranging; true when InputRange changed and the capture must be
+// One step of automatic ranging; true when Board().InputRange changed and the capture must be
 // repeated. `frequency` in Hz, 0 for broadband signals.
 bool AutoRange(int peak, float frequency);
-// Sets attenuation, pad and SignalScale for `level` dBu and rescales the loaded signal.
-// Does not change OutputLevel.
+// Sets attenuation, pad and SignalScale for `level` dBu and rescales the loaded signal
+// (under the playback stream's lock: the audio I/O thread may be reading it). Does not
+// change Board().OutputLevel.
 void SetOutputLevel(float level);
 
 // True when hardware is present and the phantom supply is on.

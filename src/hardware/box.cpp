@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "hardware/board.h"
+#include "hardware/hardware_state.h"
 #include "hardware/run_mode.h"
 
 namespace vorn {
 
 namespace {
-
-BoxState g_box;
 
 SerialLink& Link() {
   return *ActiveBackend().serial;
@@ -20,11 +19,12 @@ SerialLink& Link() {
 // One command byte with its expected echo; a wrong echo marks the box absent.
 void Exchange(std::uint8_t command, std::uint8_t expected) {
   SendByte(command);
-  if (ReceiveByte() != expected) g_box.present = false;
+  if (ReceiveByte() != expected) Box().present = false;
 }
 
 void WriteBits(bool reg_b, std::uint8_t bits, bool set) {
-  std::uint8_t& image = reg_b ? g_box.reg_b : g_box.reg_a;
+  BoxState& box = Box();
+  std::uint8_t& image = reg_b ? box.reg_b : box.reg_a;
   image = set ? static_cast<std::uint8_t>(image | bits) : static_cast<std::uint8_t>(image & ~bits);
   if (reg_b) {
     BoxWriteB(image);
@@ -35,7 +35,7 @@ void WriteBits(bool reg_b, std::uint8_t bits, bool set) {
 
 // A two-bit switch: the lower bit first, then the upper bit, one write each.
 void TwoBitSwitch(bool reg_b, std::uint8_t mask, bool set) {
-  if (!g_box.present) return;
+  if (!Box().present) return;
   const std::uint8_t low = mask & static_cast<std::uint8_t>(-static_cast<int>(mask));
   WriteBits(reg_b, low, set);
   WriteBits(reg_b, static_cast<std::uint8_t>(mask & ~low), set);
@@ -50,10 +50,10 @@ float FloatFromBytes(const std::uint8_t* b) {
 }  // namespace
 
 BoxState& Box() {
-  return g_box;
+  return CurrentHardware().box;
 }
 bool BoxPresent() {
-  return g_box.present;
+  return Box().present;
 }
 
 int OpenBoxPort(const SerialSettings& settings) {
@@ -75,13 +75,13 @@ void SendByte(std::uint8_t b) {
 
 int ReceiveByte() {
   const int v = Link().ReceiveByte();
-  g_box.timed_out = v < 0;
+  Box().timed_out = v < 0;
   return v;
 }
 
 bool BoxHandshake() {
   if (!Link().IsOpen()) {
-    g_box.present = false;
+    Box().present = false;
     return false;
   }
   // Drain whatever is still on the line (bounded: a line that never goes quiet fails).
@@ -97,11 +97,11 @@ bool BoxHandshake() {
   SendByte(170);
   const int b = ReceiveByte();
   if (a == 1 && b == 169) {
-    g_box.present = true;
+    Box().present = true;
     HardwareSleepMs(2000);
     return true;
   }
-  g_box.present = false;
+  Box().present = false;
   SendByte(0);
   if (ReceiveByte() != 255) return false;
   HardwareSleepMs(1000);
@@ -110,37 +110,37 @@ bool BoxHandshake() {
   SendByte(0);
   const int d = ReceiveByte();
   if (c == 1 && d == 255) {
-    g_box.present = true;
+    Box().present = true;
     return true;
   }
   return false;
 }
 
 void BoxPing() {
-  if (!g_box.present) return;
+  if (!Box().present) return;
   Exchange(0, 1);
   SendByte(170);
   ReceiveByte();
 }
 
 void BoxWriteA(std::uint8_t value) {
-  g_box.reg_a = value;
-  if (!g_box.present) return;
+  Box().reg_a = value;
+  if (!Box().present) return;
   Exchange(1, 2);
   SendByte(value);
   ReceiveByte();
 }
 
 void BoxWriteB(std::uint8_t value) {
-  g_box.reg_b = value;
-  if (!g_box.present) return;
+  Box().reg_b = value;
+  if (!Box().present) return;
   Exchange(2, 3);
   SendByte(value);
   ReceiveByte();
 }
 
 bool BoxStatus() {
-  if (!g_box.present) return false;
+  if (!Box().present) return false;
   Exchange(5, 6);
   SendByte(0);
   ReceiveByte();
@@ -149,7 +149,7 @@ bool BoxStatus() {
 }
 
 std::uint8_t BoxReadMemory(std::uint8_t address) {
-  if (!g_box.present) return 0;
+  if (!Box().present) return 0;
   Exchange(7, 8);
   SendByte(0);
   ReceiveByte();
@@ -163,14 +163,14 @@ double TemperatureFromReading(int reading, double adc_ref) {
 }
 
 float BoxTemperature() {
-  if (!g_box.present) return 273.0f;
+  if (!Box().present) return 273.0f;
   double sum = 0;
   for (int i = 0; i < 6; ++i) {
     Exchange(8, 9);
     SendByte(0);
     ReceiveByte();
     const int a = ReceiveByte();
-    sum += TemperatureFromReading(a < 0 ? 0 : a, g_box.adc_ref);
+    sum += TemperatureFromReading(a < 0 ? 0 : a, Box().adc_ref);
   }
   return static_cast<float>(sum / 6.0);
 }
@@ -179,7 +179,7 @@ void SetStageP(bool on) {
   TwoBitSwitch(false, kBoxStageP, on);
 }
 void SetPhantomSwitch(bool on) {
-  g_box.phantom = on;
+  Box().phantom = on;
   TwoBitSwitch(false, kBoxPhantom, !on);
 }
 void SetOutputPad(bool on) {
@@ -193,13 +193,13 @@ void SetStageR(bool on) {
 }
 
 void SetLoopA(bool on) {
-  g_box.loop_a = on;
-  if (g_box.present) WriteBits(false, kBoxLoopA, on);
+  Box().loop_a = on;
+  if (Box().present) WriteBits(false, kBoxLoopA, on);
 }
 
 void SetLoopB(bool on) {
-  g_box.loop_b = on;
-  if (g_box.present) WriteBits(false, kBoxLoopB, on);
+  Box().loop_b = on;
+  if (Box().present) WriteBits(false, kBoxLoopB, on);
 }
 
 void SetLoops(bool a, bool b) {
@@ -208,22 +208,22 @@ void SetLoops(bool a, bool b) {
 }
 
 bool StageP() {
-  return (g_box.reg_a & kBoxStageP) == kBoxStageP;
+  return (Box().reg_a & kBoxStageP) == kBoxStageP;
 }
 bool StageQ() {
-  return (g_box.reg_b & kBoxStageQ) == kBoxStageQ;
+  return (Box().reg_b & kBoxStageQ) == kBoxStageQ;
 }
 bool StageR() {
-  return (g_box.reg_b & kBoxStageR) == 0;
+  return (Box().reg_b & kBoxStageR) == 0;
 }
 bool OutputPad() {
-  return (g_box.reg_a & kBoxOutputPad) == kBoxOutputPad;
+  return (Box().reg_a & kBoxOutputPad) == kBoxOutputPad;
 }
 
 void BoxReset() {
-  g_box.loop_a = false;
-  g_box.loop_b = false;
-  if (!g_box.present) return;
+  Box().loop_a = false;
+  Box().loop_b = false;
+  if (!Box().present) return;
   WriteBits(true, kBoxAux4, false);
   SetStageP(false);
   SetOutputPad(true);
@@ -236,9 +236,9 @@ void BoxReset() {
     mem[i] = BoxReadMemory(static_cast<std::uint8_t>(i));
     sum += mem[i];
   }
-  if (!g_box.present || sum == 12 * 255) return;  // blank memory: keep the values
-  g_box.vref = FloatFromBytes(mem);
-  g_box.adc_ref = FloatFromBytes(mem + 4);
+  if (!Box().present || sum == 12 * 255) return;  // blank memory: keep the values
+  Box().vref = FloatFromBytes(mem);
+  Box().adc_ref = FloatFromBytes(mem + 4);
 }
 
 BoxWatch::Result BoxWatch::Tick() {
@@ -260,17 +260,17 @@ BoxWatch::Result BoxWatch::Tick() {
                 "C",
                 mean);
   r.temperature = text;
-  if (!g_box.present) {
+  if (!Box().present) {
     ++missed_;
     if (missed_ == 1) r.show_not_responding = true;
     if (missed_ >= 3 && BoxHandshake()) {
       missed_ = 0;
       r.reconnected = true;
-      SetInputRange(InputRange);
-      SetOutputLevel(OutputLevel);
-      SetLoopA(g_box.loop_a);
-      SetLoopB(g_box.loop_b);
-      SetPhantomSwitch(g_box.phantom);
+      SetInputRange(Board().InputRange);
+      SetOutputLevel(Board().OutputLevel);
+      SetLoopA(Box().loop_a);
+      SetLoopB(Box().loop_b);
+      SetPhantomSwitch(Box().phantom);
     }
   }
   return r;

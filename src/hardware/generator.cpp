@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/mls_sequence.h"
 #include "hardware/audio.h"
 #include "hardware/board.h"
 #include "hardware/generator_signals.h"
@@ -16,7 +17,6 @@ namespace {
 GeneratorState g_settings;
 std::function<void(bool)> g_listener;
 std::function<bool(SignalKind, GeneratorState&)> g_form;
-MlsSequenceFn g_mls_source = nullptr;
 
 void Notify() {
   if (g_listener) g_listener(GeneratorPlaying());
@@ -24,7 +24,7 @@ void Notify() {
 
 // The scale a freshly built signal carries: SignalScale, never above 1.
 float BuildScale() {
-  return std::min(SignalScale, 1.0f);
+  return std::min(Board().SignalScale, 1.0f);
 }
 
 // Replaces whatever plays by `samples` and loops them. An empty signal leaves the
@@ -43,7 +43,7 @@ void Load(std::vector<std::int16_t> samples) {
   if (sb.play.size() < samples.size()) sb.play.resize(samples.size());
   std::copy(samples.begin(), samples.end(), sb.play.begin());
   sb.play_length = samples.size();
-  AppliedScale = BuildScale();
+  Board().AppliedScale = BuildScale();
   sb.loaded = true;
   PlayLoop(sb.play_length, sb.play.data());
   Notify();
@@ -87,9 +87,9 @@ void PlayMls(std::int32_t n) {
   g_settings.kind = SignalKind::Mls;
   g_settings.mls_size = n;
   std::vector<std::int16_t> chips;
-  if (IsGeneratorMlsSize(n) && g_mls_source) {
+  if (IsGeneratorMlsSize(n)) {
     chips.resize(static_cast<std::size_t>(n - 1));
-    g_mls_source(n, chips, 1);
+    GenerateSequence(n, chips, 1);
     ApplyScale(chips, BuildScale());
   }
   Load(std::move(chips));
@@ -142,10 +142,6 @@ void SetGeneratorListener(std::function<void(bool)> listener) {
 
 void SetGeneratorForm(std::function<bool(SignalKind, GeneratorState&)> form) {
   g_form = std::move(form);
-}
-
-void SetMlsSequenceSource(MlsSequenceFn fn) {
-  g_mls_source = fn;
 }
 
 }  // namespace vorn

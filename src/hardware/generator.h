@@ -48,10 +48,5 @@ bool EditGeneratorSettings(SignalKind kind);
 void SetGeneratorListener(std::function<void(bool playing)> listener);
 // The window that edits the settings: shows the form for a kind, returns true on OK.
 void SetGeneratorForm(std::function<bool(SignalKind kind, GeneratorState& settings)> form);
-// The maximum-length-sequence generator of the MLS technique: writes the n - 1 chips of
-// size n into the buffer (hold factor 1). The generator sits below the MLS engine, so the
-// program installs it at start-up; without it PlayMls plays nothing.
-using MlsSequenceFn = void (*)(int n, std::span<std::int16_t> chips, int hold);
-void SetMlsSequenceSource(MlsSequenceFn fn);
 
 }  // namespace vorn

@@ -95,6 +95,9 @@ class BoxFirmware {
   };
   const std::vector<RegisterWrite>& Writes() const { return writes_; }
   void ClearWrites() { writes_.clear(); }
+  // Every byte received on the line, oldest first.
+  const std::vector<std::uint8_t>& Received() const { return received_; }
+  void ClearReceived() { received_.clear(); }
 
  private:
   enum class State { Command, Arg, Address };
@@ -105,6 +108,7 @@ class BoxFirmware {
   std::uint8_t temperature_ = 219;
   double output_rms_ = 0;
   std::vector<RegisterWrite> writes_;
+  std::vector<std::uint8_t> received_;
 };
 
 class VirtualLab;

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "mls/mls_sequence.h"
+#include "core/mls_sequence.h"
 
 namespace vorn {
 namespace {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/fft.h"
+#include "core/mls_sequence.h"
 #include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/board.h"
@@ -13,7 +14,6 @@
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_deconvolve.h"
 #include "mls/mls_excitation.h"
-#include "mls/mls_sequence.h"
 #include "mls/mls_spectrum.h"
 
 namespace vorn {
@@ -76,7 +76,7 @@ void TMlsEngine::MeasurePass(const TMlsSettings& s, std::vector<float>& h) {
     ImpulseStimulus(excitation);
   } else {
     GenerateSequence(s.size, excitation, b);
-    ConditionExcitation(excitation, b, SignalScale);
+    ConditionExcitation(excitation, b, Board().SignalScale);
   }
 
   int delay = 0;
@@ -84,7 +84,7 @@ void TMlsEngine::MeasurePass(const TMlsSettings& s, std::vector<float>& h) {
   if (autorange) {
     for (int i = 0; i < kMaxRangeSteps && AutoRange(peak, 0.0f); ++i)
       peak = PlayAndCapture(n, 2, s.channel, excitation.data(), capture.data(), delay);
-    Notify(callbacks.input_range_shown, InputRange);
+    Notify(callbacks.input_range_shown, Board().InputRange);
   }
   overload = peak > kOverload;
   if (b != 1) DecimateCapture(s.size, capture, b);
@@ -101,8 +101,8 @@ void TMlsEngine::MeasurePass(const TMlsSettings& s, std::vector<float>& h) {
   // Counts to volts (or pascals): a sample s is s * sqrt(2) / (32767 * RangeGain) volts.
   double g = std::sqrt(2.0);
   if (s.unit == kMlsDbspl) g *= 1000.0 / MicSensitivity(MicInputOfChannel(s.channel));
-  const int range = std::clamp(InputRange, -4, 4);
-  g = g / 32767.0 / RangeGain[range + 4];
+  const int range = std::clamp(Board().InputRange, -4, 4);
+  g = g / 32767.0 / Board().RangeGain[range + 4];
   const float gf = static_cast<float>(g);
   for (float& v : h) v *= gf;
 }
@@ -151,7 +151,7 @@ void MlsAveraging::Commit(const std::vector<float>& mean) {
 
 void TMlsEngine::ComputeSpectrum(const TMlsSettings& s) {
   MlsImpedanceBoard live = board;
-  live.output_level_db = OutputLevel;
+  live.output_level_db = Board().OutputLevel;
   vorn::ComputeSpectrum(arrays, s, ReadMlsCalibration(s.fs, MlsOrder(s.size)), live);
   uncalibrated_impedance = s.unit == kMlsOhm && !arrays.calibrated;
 }
@@ -171,8 +171,8 @@ std::vector<std::string> RunMlsCalibration(TMlsEngine& engine) {
   // What is put back afterwards.
   const bool autorange = engine.autorange;
   const bool data_present = engine.data_present;
-  const int range = InputRange;
-  const float level = OutputLevel;
+  const int range = Board().InputRange;
+  const float level = Board().OutputLevel;
   const int rate = CurrentRate();
   const bool loop_a = Box().loop_a, loop_b = Box().loop_b;
   auto progress = [&](int pct, const std::string& text) {
@@ -181,9 +181,9 @@ std::vector<std::string> RunMlsCalibration(TMlsEngine& engine) {
 
   std::vector<std::string> written;
   SetLoops(true, true);
-  InputRange = 0;
+  Board().InputRange = 0;
   SetInputRange(0);
-  OutputLevel = 0.0f;
+  Board().OutputLevel = 0.0f;
   SetOutputLevel(0.0f);
   engine.autorange = false;
   if (engine.callbacks.levels_changed) engine.callbacks.levels_changed();
@@ -194,9 +194,9 @@ std::vector<std::string> RunMlsCalibration(TMlsEngine& engine) {
     engine.data_present = data_present;
     SetCodecRate(rate);
     SetLoops(loop_a, loop_b);
-    InputRange = range;
+    Board().InputRange = range;
     SetInputRange(range);
-    OutputLevel = level;
+    Board().OutputLevel = level;
     SetOutputLevel(level);
     if (engine.callbacks.levels_changed) engine.callbacks.levels_changed();
   };

@@ -1,7 +1,7 @@
 #include "mls/mls_file.h"
 
+#include "core/mls_sequence.h"
 #include "files/user_dialogs.h"
-#include "mls/mls_sequence.h"
 
 namespace vorn {
 namespace {

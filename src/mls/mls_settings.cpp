@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/mls_sequence.h"
 #include "files/data_root.h"
 #include "files/file_header.h"
-#include "mls/mls_sequence.h"
 
 namespace vorn {
 namespace {

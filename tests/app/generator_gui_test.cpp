@@ -88,7 +88,7 @@ class GeneratorGuiTest : public ::testing::Test {
   }
   QString ButtonHint() const { return form->findChild<QToolButton*>("GeneratorButton")->toolTip(); }
   static std::int16_t Scaled(double full) {
-    return static_cast<std::int16_t>(std::lround(full * SignalScale));
+    return static_cast<std::int16_t>(std::lround(full * Board().SignalScale));
   }
 
   test::TempDataRoot root;
@@ -228,6 +228,42 @@ TEST_F(GeneratorGuiTest, InvalidValuesKeepTheFormOpenAndCancelChangesNothing) {
   EXPECT_FALSE(GeneratorPlaying());
   EXPECT_EQ(ButtonHint(), "Generator OFF");
   EXPECT_EQ(LevelRefreshes(), 0);
+}
+
+// A frequency above half the rate and tones beyond full scale used to be stored and then
+// play nothing or clip; the form now says why and stays open.
+TEST_F(GeneratorGuiTest, UnplayableValuesAreExplainedAndKeepTheFormOpen) {
+  Answer([this](TGenInputForm& f) {
+    Type(f.Field(0), "100000000");
+    Press(f, QDialogButtonBox::Ok);
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, "Frequency too high (at most 24000 Hz)");
+    EXPECT_EQ(dialogs.Messages()[0].caption, "WARNING");
+    Type(f.Field(0), "1000");
+    Press(f, QDialogButtonBox::Ok);
+  });
+  form->Action("generator_sin")->trigger();
+  ASSERT_EQ(forms_seen, 1);
+  EXPECT_EQ(GeneratorSettings().frequency, 1000.0f);
+  EXPECT_TRUE(GeneratorPlaying());
+  EXPECT_EQ(Signals().play_length, 48u);
+
+  dialogs.Clear();
+  const GeneratorState before = GeneratorSettings();
+  Answer([this](TGenInputForm& f) {
+    Type(f.Field(2), "500");
+    Press(f, QDialogButtonBox::Ok);
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, "Level too high (Level 1 + Level 2 at most 100 %)");
+    EXPECT_EQ(dialogs.Messages()[0].caption, "WARNING");
+    Press(f, QDialogButtonBox::Cancel);
+  });
+  form->Action("generator_twosin")->trigger();
+  ASSERT_EQ(forms_seen, 2);
+  EXPECT_EQ(GeneratorSettings(), before);
+  EXPECT_EQ(Signals().play_length, 48u);  // the sine plays on
 }
 
 TEST_F(GeneratorGuiTest, GenerateOnlyStartsAndEscapeKills) {

@@ -126,7 +126,7 @@ TEST_F(MainFormTest, OutputLevelButtonsAndKeysStepAndClamp) {
   Start("sim");
   for (int i = 0; i < 13; ++i) Click("level_button_up");
   EXPECT_EQ(Box("OutputLevelBox"), "12.0 dB");
-  EXPECT_FLOAT_EQ(OutputLevel, 12.0f);
+  EXPECT_FLOAT_EQ(Board().OutputLevel, 12.0f);
   // Shift held: the buttons step by a tenth.
   QTest::keyPress(form.get(), Qt::Key_Shift);
   Click("level_button_down");
@@ -136,7 +136,7 @@ TEST_F(MainFormTest, OutputLevelButtonsAndKeysStepAndClamp) {
   EXPECT_EQ(Box("OutputLevelBox"), "10.9 dB");
   for (int i = 0; i < 110; ++i) form->Action("level_down")->trigger();
   EXPECT_EQ(Box("OutputLevelBox"), "-90.0 dB");
-  EXPECT_FLOAT_EQ(OutputLevel, -90.0f);
+  EXPECT_FLOAT_EQ(Board().OutputLevel, -90.0f);
   QTest::keyClick(form.get(), Qt::Key_F8, Qt::ShiftModifier);  // +0.1 dB
   EXPECT_EQ(Box("OutputLevelBox"), "-89.9 dB");
 }
@@ -145,7 +145,7 @@ TEST_F(MainFormTest, InputFullScaleStopsAtItsLimits) {
   Start("sim");
   for (int i = 0; i < 6; ++i) Click("range_button_down");
   EXPECT_EQ(Box("InputLevelBox"), "-40 dBV");
-  EXPECT_EQ(InputRange, -4);
+  EXPECT_EQ(Board().InputRange, -4);
   // The menu's "+10dB" lowers the index: at -4 it does nothing further.
   form->Action("range_menu_up")->trigger();
   EXPECT_EQ(Box("InputLevelBox"), "-40 dBV");
@@ -153,13 +153,13 @@ TEST_F(MainFormTest, InputFullScaleStopsAtItsLimits) {
   EXPECT_EQ(Box("InputLevelBox"), "-30 dBV");
   for (int i = 0; i < 10; ++i) Click("range_button_up");
   EXPECT_EQ(Box("InputLevelBox"), "40 dBV");
-  EXPECT_EQ(InputRange, 4);
+  EXPECT_EQ(Board().InputRange, 4);
   // Autoranging in a measurement moves the board's range; the window hears of it.
-  InputRange = -2;
+  Board().InputRange = -2;
   form->RefreshLevels();
   EXPECT_EQ(Box("InputLevelBox"), "-20 dBV");
   Click("range_button_up");
-  EXPECT_EQ(InputRange, -1);
+  EXPECT_EQ(Board().InputRange, -1);
 }
 
 TEST_F(MainFormTest, LoopAndMicPowerSwitchTheBox) {

@@ -54,6 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--backend", "sim", "generate", "--kind", "sine"}, "--seconds is required"},
         UsageCase{{"--backend", "sim", "generate", "--kind", "sine", "--seconds", "0"},
                   "--seconds wants"},
+        UsageCase{
+            {"--backend", "sim", "generate", "--kind", "sine", "--freq", "100e6", "--seconds", "1"},
+            "Frequency too high (at most 24000 Hz)"},
+        UsageCase{{"--backend", "sim", "generate", "--kind", "twotone", "--level1", "500",
+                   "--seconds", "1"},
+                  "Level too high (Level 1 + Level 2 at most 100 %)"},
         UsageCase{{"--backend", "sim", "calibrate"}, "calibrate wants"},
         UsageCase{{"--backend", "sim", "calibrate", "fft"}, "calibrate wants"}));
 

@@ -30,7 +30,7 @@ class AnalyserLab : public ::testing::Test {
     hw_ = std::make_unique<HardwareSession>(
         HardwareOptions{.backend = "sim", .dut = "wire", .noise = 0});
     ASSERT_FALSE(NoHardware());
-    OutputLevel = 0.0f;
+    Board().OutputLevel = 0.0f;
     SetOutputLevel(0.0f);
     PlaySine(1031.25f, 0.0f, 0.0f);
     ASSERT_TRUE(GeneratorPlaying());
@@ -124,7 +124,7 @@ TEST_F(AnalyserLab, LinearAveragingStopsAtTheTargetAndContinueExtendsTheMean) {
   EXPECT_EQ(a.ShownAverages(), 10);
   EXPECT_NEAR(a.Averaged(0)[88] / Power(0.0), 1.0, 0.005);
   // Ten more blocks at -20 dBu: the mean of all twenty.
-  OutputLevel = -20.0f;
+  Board().OutputLevel = -20.0f;
   SetOutputLevel(-20.0f);
   a.continue_on = true;
   a.Start();
@@ -149,7 +149,7 @@ TEST_F(AnalyserLab, ExponentialAveragingIsTheExactMeanUpToTheTargetThenWeightsOn
   EXPECT_EQ(a.ShownAverages(), 4);
   a.Stop();
   // Block 5 (Continue, at -20 dBu) enters with weight 1/4, and the run never stops itself.
-  OutputLevel = -20.0f;
+  Board().OutputLevel = -20.0f;
   SetOutputLevel(-20.0f);
   a.continue_on = true;
   a.Start();
@@ -208,7 +208,7 @@ TEST_F(AnalyserLab, TimeDataShowsTheSineInVolts) {
 TEST_F(AnalyserLab, MaxHoldKeepsTheHighestValueAndAFreshStartClearsIt) {
   // Narrow band holds the spectrum; octave bands hold the display values.
   for (std::uint8_t axis : {kFftAxisLog, kFftAxisThird}) {
-    OutputLevel = 0.0f;
+    Board().OutputLevel = 0.0f;
     SetOutputLevel(0.0f);
     FftAnalyser a;
     a.Edited() = Config(kFftHanning, axis, kFftAvgExp, 1);
@@ -218,7 +218,7 @@ TEST_F(AnalyserLab, MaxHoldKeepsTheHighestValueAndAFreshStartClearsIt) {
     Run(a, 2);
     const float loud = a.Shown(0)[88];
     const float loud_max = a.CurveMax(1);
-    OutputLevel = -20.0f;
+    Board().OutputLevel = -20.0f;
     SetOutputLevel(-20.0f);
     Run(a, 3);
     const double quiet = axis == kFftAxisLog ? -22.214 + 20 * std::log10(0.5 * 1.6333) : -22.214;
@@ -283,14 +283,14 @@ TEST_F(AnalyserLab, OverloadMarksTheMeasurement) {
   std::vector<bool> colours;
   a.hooks.overload_changed = [&](bool on) { colours.push_back(on); };
   a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgExp, 1);
-  OutputLevel = 6.0f;  // 1.55 V rms: beyond full scale on range 0
+  Board().OutputLevel = 6.0f;  // 1.55 V rms: beyond full scale on range 0
   SetOutputLevel(6.0f);
   a.Start();
   Run(a, 1);
   EXPECT_TRUE(a.OverloadState());
   EXPECT_EQ(a.Running().Overload, 1);
   EXPECT_NE(a.InfoText().find("OVERLOADED"), std::string::npos);
-  OutputLevel = 0.0f;
+  Board().OutputLevel = 0.0f;
   SetOutputLevel(0.0f);
   Run(a, 2);  // the first block after the change still holds some clipped frames
   EXPECT_FALSE(a.OverloadState());
@@ -300,11 +300,11 @@ TEST_F(AnalyserLab, OverloadMarksTheMeasurement) {
 
   // With several averages the mark stays until the next Start.
   a.Edited().TargetAverages = 10;
-  OutputLevel = 6.0f;
+  Board().OutputLevel = 6.0f;
   SetOutputLevel(6.0f);
   a.Start();
   Run(a, 1);
-  OutputLevel = 0.0f;
+  Board().OutputLevel = 0.0f;
   SetOutputLevel(0.0f);
   Run(a, 2);
   EXPECT_FALSE(a.OverloadState());
@@ -383,8 +383,8 @@ TEST_F(AnalyserLab, AutoRangeStepsTheInputRangeAndDiscardsTheBlock) {
     int start_range, final_range;
   } cases[] = {{-2, 0}, {3, 0}};
   for (const Case& c : cases) {
-    InputRange = c.start_range;
-    SetInputRange(InputRange);
+    Board().InputRange = c.start_range;
+    SetInputRange(Board().InputRange);
     FftAnalyser a;
     int changes = 0;
     a.hooks.levels_changed = [&] { ++changes; };
@@ -396,12 +396,12 @@ TEST_F(AnalyserLab, AutoRangeStepsTheInputRangeAndDiscardsTheBlock) {
     EXPECT_FALSE(a.BlockValid());
     EXPECT_GE(ActiveBackend().clock->NowMs() - t0, 1000.0);
     Run(a, 10);
-    EXPECT_EQ(InputRange, c.final_range) << c.start_range;
+    EXPECT_EQ(Board().InputRange, c.final_range) << c.start_range;
     EXPECT_EQ(changes, std::abs(c.final_range - c.start_range) > 1 && c.start_range < 0 ? 2 : 1);
     EXPECT_FALSE(a.IsRunning());
     EXPECT_NEAR(Db(a.Shown(0)[88]), -2.214, 0.05) << c.start_range;
   }
-  InputRange = 0;
+  Board().InputRange = 0;
   SetInputRange(0);
 }
 

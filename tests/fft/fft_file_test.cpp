@@ -28,7 +28,7 @@ class FftFiles : public ::testing::Test {
   void SetUp() override {
     hw_ = std::make_unique<HardwareSession>(
         HardwareOptions{.backend = "sim", .dut = "wire", .noise = 0});
-    OutputLevel = 0.0f;
+    Board().OutputLevel = 0.0f;
     SetOutputLevel(0.0f);
     PlaySine(1031.25f, 0.0f, 0.0f);
   }

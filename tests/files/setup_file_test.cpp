@@ -35,8 +35,9 @@ SetupRecord Edited() {
   s.general.serial_devices = {"", "/dev/ttyUSB0", "", "/dev/pts/7"};
   s.general.backend = "sim";
   s.general.audio_device = "hw:CARD=PCH,DEV=0";
+  s.general.mic_power = true;
   s.general.reserved[0] = 0xAB;
-  s.general.reserved[55] = 0xCD;
+  s.general.reserved[54] = 0xCD;
   s.colour_sets[kSchemeUser2][kSlotGrid] = 0x123456;
   return s;
 }
@@ -63,7 +64,9 @@ TEST(SetupFile, LayoutOfTheFile) {
   EXPECT_EQ(std::memcmp(&b[17], "/home/me/measurements", 21), 0);
   std::memcpy(&grid, &b[912 + (3 * 26 + 1) * 4], 4);
   EXPECT_EQ(grid, 0x123456u);
-  EXPECT_EQ(b[16 + 840], 0xAB);  // reserved tail of the general block
+  EXPECT_EQ(b[16 + 840], 1);     // microphone power on
+  EXPECT_EQ(b[16 + 841], 0xAB);  // reserved tail of the general block
+  EXPECT_EQ(b[16 + 895], 0xCD);
 }
 
 TEST(SetupFile, RoundTripKeepsEverythingButTheFineAmplitude) {

@@ -1,33 +1,23 @@
 // The linux backend on ALSA's null device, with an ALSA configuration of the test's own.
 #include <gtest/gtest.h>
 
-#include <alsa/asoundlib.h>
-
-#include <cstdlib>
-#include <fstream>
+#include <cmath>
 #include <vector>
 
+#include "alsa_null_device.h"
 #include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/board.h"
+#include "hardware/generator.h"
 #include "hardware/run_mode.h"
-#include "test_support.h"
 
 namespace vorn::test {
 namespace {
 
 TEST(AlsaNull, PlayAndCaptureCycleRunsThroughTheNullDevice) {
-  TempDir dir;
-  const auto conf = dir / "asound.conf";
-  std::ofstream(conf) << "pcm.null {\n  type null\n}\n";
-  ::setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
-  snd_config_update_free_global();
-
-  HardwareOptions o;
-  o.backend = "linux";
-  o.alsa_device = "null";
+  AlsaNullDevice null_device;
   {
-    HardwareSession hw(o);
+    HardwareSession hw(AlsaNullDevice::Options());
     // A generic interface: only the audio device counts, and it is there.
     ASSERT_EQ(hw.ErrorCode(), 0);
     EXPECT_FALSE(NoHardware());
@@ -58,26 +48,22 @@ TEST(AlsaNull, PlayAndCaptureCycleRunsThroughTheNullDevice) {
     std::vector<std::int16_t> ring(2 * 2 * 512);
     StartContinuous(2 * 512, 48000, true, ring.data());
     const std::int64_t first = ContinuousPosition();
-    HardwareSleepMs(30);
-    EXPECT_GT(ContinuousPosition(), first);
+    // A real clock on a busy machine: allow the I/O thread up to two seconds to move on.
+    std::int64_t later = first;
+    for (int i = 0; i < 200 && later <= first; ++i) {
+      HardwareSleepMs(10);
+      later = ContinuousPosition();
+    }
+    EXPECT_GT(later, first);
     StopContinuous();
     StopPlay();
   }
-  ::unsetenv("ALSA_CONFIG_PATH");
-  snd_config_update_free_global();
 }
 
 TEST(AlsaNull, MissingDeviceLeavesTheProgramWithoutHardware) {
-  TempDir dir;
-  const auto conf = dir / "asound.conf";
-  std::ofstream(conf) << "pcm.null {\n  type null\n}\n";
-  ::setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
-  snd_config_update_free_global();
-  HardwareOptions o;
-  o.backend = "linux";
-  o.alsa_device = "no_such_device";
+  AlsaNullDevice null_device;
   {
-    HardwareSession hw(o);
+    HardwareSession hw(AlsaNullDevice::Options("no_such_device"));
     EXPECT_EQ(hw.ErrorCode(), 1);
     EXPECT_TRUE(NoHardware());
     const std::vector<std::int16_t> signal{5, -7, 3};
@@ -86,8 +72,32 @@ TEST(AlsaNull, MissingDeviceLeavesTheProgramWithoutHardware) {
     EXPECT_EQ(PlayAndCapture(3, 2, 0, signal.data(), capture.data(), delay), 7);
     EXPECT_EQ(capture[1], -7);
   }
-  ::unsetenv("ALSA_CONFIG_PATH");
-  snd_config_update_free_global();
+}
+
+// The generator loops on the streams' own I/O thread while the output level changes on
+// this thread: each change rescales the playing buffer in place, under the stream's lock
+// (the ThreadSanitizer run of these tests sees a rescale that bypasses it).
+TEST(AlsaNull, LevelChangesRescaleTheSignalWhileItLoops) {
+  AlsaNullDevice null_device;
+  HardwareSession hw(AlsaNullDevice::Options());
+  ASSERT_EQ(hw.ErrorCode(), 0);
+  // 1000 Hz at 48000: 48 samples a period, sample 12 at the crest.
+  PlaySine(1000.0f, 0.0f, 0.0f);
+  ASSERT_TRUE(GeneratorPlaying());
+  auto crest = [] { return static_cast<int>(Signals().play[12]); };
+  EXPECT_EQ(crest(), std::lround(32767.0 * Board().SignalScale));
+  const std::int64_t start = ActiveBackend().streams->PlaybackPosition();
+  for (int round = 0; round < 20; ++round) {
+    for (float level : {-20.0f, -6.5f, -40.0f, 0.0f}) {
+      const double before = crest(), scale = Board().SignalScale;
+      SetOutputLevel(level);
+      // The buffer as it stood, times the change of the fine scale, rounded.
+      EXPECT_NEAR(crest(), before * Board().SignalScale / scale, 0.5) << level;
+      HardwareSleepMs(1);
+    }
+  }
+  EXPECT_GT(ActiveBackend().streams->PlaybackPosition(), start);  // it kept playing
+  StopGenerator();
 }
 
 }  // namespace

@@ -34,14 +34,15 @@ TEST_F(BoardControl, CodecRateProgramsTheClockAndRecalibrates) {
 TEST_F(BoardControl, DefaultRangeGainsMatchTheBoard) {
   StartLab("wire");
   for (int r = -4; r <= 4; ++r) {
-    InputRange = r;
+    Board().InputRange = r;
     SetInputRange(r);
     // Counts per volt of peak = 32767 * G / sqrt(2).
-    EXPECT_NEAR(lab_->InputGain() * std::numbers::sqrt2 / 32767.0 / RangeGain[r + 4], 1.0, 1e-4)
+    EXPECT_NEAR(lab_->InputGain() * std::numbers::sqrt2 / 32767.0 / Board().RangeGain[r + 4], 1.0,
+                1e-4)
         << "range " << r;
   }
   SetInputRange(5);  // out of range: nothing changes
-  EXPECT_NEAR(lab_->InputGain() * std::numbers::sqrt2 / 32767.0, RangeGain[8], 1e-6);
+  EXPECT_NEAR(lab_->InputGain() * std::numbers::sqrt2 / 32767.0, Board().RangeGain[8], 1e-6);
 }
 
 TEST_F(BoardControl, RangeRelaysFollowTheTable) {
@@ -96,8 +97,8 @@ TEST_F(BoardControl, OutputLevelsComeOutAtTheirVoltage) {
   StartLab("wire");
   for (float level : {12.0f, 6.3f, 0.0f, -9.7f, -20.0f, -47.3f, -90.0f}) {
     SetOutputLevel(level);
-    EXPECT_LE(SignalScale, 1.0f);
-    const double volts = lab_->OutputGain() * SignalScale;
+    EXPECT_LE(Board().SignalScale, 1.0f);
+    const double volts = lab_->OutputGain() * Board().SignalScale;
     EXPECT_NEAR(volts / (0.775 * std::pow(10.0, level / 20.0)), 1.0, 1e-4) << level;
   }
 }
@@ -105,7 +106,7 @@ TEST_F(BoardControl, OutputLevelsComeOutAtTheirVoltage) {
 TEST_F(BoardControl, OutputLevelAboveTheMaximumClampsToStepZero) {
   StartLab("wire");
   SetOutputLevel(20.0f);
-  EXPECT_EQ(SignalScale, 1.0f);
+  EXPECT_EQ(Board().SignalScale, 1.0f);
   EXPECT_FALSE(OutputPad());
   EXPECT_NEAR(lab_->OutputGain(), kSimMaxOutVolts, 1e-9);
 }
@@ -118,13 +119,13 @@ TEST_F(BoardControl, OutputLevelRescalesTheLoadedSignal) {
   sb.play = {10000, -10000, 15000, 0};
   sb.play_length = 4;
   sb.loaded = true;
-  AppliedScale = 0.5f;
+  Board().AppliedScale = 0.5f;
   SetOutputLevel(-6.0f);
-  const double k = SignalScale / 0.5;
+  const double k = Board().SignalScale / 0.5;
   EXPECT_EQ(sb.play[0], std::lround(10000 * k));
   EXPECT_EQ(sb.play[1], -std::lround(10000 * k));
   EXPECT_EQ(sb.play[2], std::lround(15000 * k));
-  EXPECT_EQ(AppliedScale, SignalScale);
+  EXPECT_EQ(Board().AppliedScale, Board().SignalScale);
   FreeSignalBuffers();
 }
 
@@ -141,9 +142,9 @@ TEST_F(BoardControl, AutoRangeCases) {
        {Case{4, 32500, 1000, false, 4}, Case{0, 32500, 1000, true, 1}, Case{0, 100, 1000, true, -4},
         Case{0, 9000, 19000, false, 0}, Case{0, 25000, 19000, true, 1},
         Case{-4, 10, 1000, false, -4}, Case{2, 3000, 1000, true, 0}}) {
-    InputRange = c.range;
+    Board().InputRange = c.range;
     EXPECT_EQ(AutoRange(c.peak, c.frequency), c.changed) << c.range << " " << c.peak;
-    EXPECT_EQ(InputRange, c.after) << c.range << " " << c.peak;
+    EXPECT_EQ(Board().InputRange, c.after) << c.range << " " << c.peak;
   }
 }
 
@@ -151,12 +152,12 @@ TEST_F(BoardControl, NothingMovesWithoutHardware) {
   HardwareOptions o;
   o.backend = "none";
   HardwareSession hw(o);
-  InputRange = 0;
+  Board().InputRange = 0;
   EXPECT_FALSE(AutoRange(100, 1000));
-  EXPECT_EQ(InputRange, 0);
-  const float s = SignalScale;
+  EXPECT_EQ(Board().InputRange, 0);
+  const float s = Board().SignalScale;
   SetOutputLevel(-30.0f);
-  EXPECT_EQ(SignalScale, s);
+  EXPECT_EQ(Board().SignalScale, s);
 }
 
 }  // namespace

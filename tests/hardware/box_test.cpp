@@ -86,7 +86,7 @@ TEST_F(BoxOnPty, WatchShowsTemperatureAndReconnects) {
             "C");
   EXPECT_FALSE(r.show_not_responding);
   Box().present = false;  // as after a wrong echo
-  InputRange = 2;
+  Board().InputRange = 2;
   r = watch.Tick();
   EXPECT_TRUE(r.show_not_responding);
   EXPECT_EQ(r.temperature,
@@ -149,16 +149,13 @@ void PrintTo(const HandshakeCase& c, std::ostream* os) {
   *os << c.replies.size() << " replies";
 }
 
-class Handshake : public ::testing::TestWithParam<HandshakeCase> {
- protected:
-  void TearDown() override { StopHardware(); }
-};
+class Handshake : public ::testing::TestWithParam<HandshakeCase> {};
 
 TEST_P(Handshake, FollowsTheProtocol) {
   const HandshakeCase& c = GetParam();
   HardwareOptions none;
   none.backend = "none";
-  StartHardware(none);
+  HardwareSession hw(none);
   Backend& active = ActiveBackend();
   auto link = std::make_unique<ScriptedLink>(c.replies);
   auto clock = std::make_unique<CountingClock>();
@@ -223,6 +220,92 @@ TEST(BoxPort, DevicePathsFromSettingsAndEnvironment) {
   ::unsetenv("VORN_COM3");
   EXPECT_EQ(SerialDevicePath("COM4"), "/dev/ttyS3");
   EXPECT_EQ(SerialDevicePath("LPT1"), "");
+}
+
+// The end of a session is the program's closing order: the box is pinged (0, 170) and,
+// as it answers, reset: register B bit 4 cleared, stage P off, pad on, stage R off, both
+// loops off, register B bit 5 set, then the twelve memory bytes read (7, 0, address).
+// The phantom supply is left as it is. Afterwards the port is closed.
+TEST_F(BoxOnPty, SessionEndPingsAndResetsTheBox) {
+  StartLab("wire");
+  // Every switch on: stage P, phantom (bits cleared), both loops, pad; stage Q on,
+  // stage R off (bits set), auxiliary 4 on (set), auxiliary 5 on (cleared).
+  BoxWriteA(0xF3);
+  BoxWriteB(0x1F);
+  BoxFirmware& fw = lab_->Firmware();
+  fw.ClearReceived();
+  session_->Shutdown();
+  std::vector<std::uint8_t> expected = {
+      0, 170,            // ping
+      2, 0x0F,           // B: auxiliary 4 off
+      1, 0xF2, 1, 0xF0,  // A: stage P off, lower bit first
+      1, 0xF0, 1, 0xF0,  // A: pad on (already on; both writes go out)
+      2, 0x0F, 2, 0x0F,  // B: stage R off (already off)
+      1, 0xE0, 1, 0xC0,  // A: loop A off, then loop B off
+      2, 0x2F,           // B: auxiliary 5 off (set)
+  };
+  for (std::uint8_t address = 0; address < 12; ++address) {
+    expected.insert(expected.end(), {7, 0, address});  // memory byte `address`
+  }
+  EXPECT_EQ(fw.Received(), expected);
+  EXPECT_EQ(fw.RegA(), 0xC0);  // phantom still on, pad on, everything else off
+  EXPECT_EQ(fw.RegB(), 0x2F);
+  EXPECT_FALSE(ActiveBackend().serial->IsOpen());
+  // Ending the session again sends nothing more.
+  fw.ClearReceived();
+  session_->Shutdown();
+  EXPECT_TRUE(fw.Received().empty());
+}
+
+// A box that does not answer the ping at the end is not sent the reset sequence (each
+// command would only wait for its time-out); one that answers is.
+TEST(BoxAtSessionEnd, OnlyABoxThatAnswersThePingIsReset) {
+  struct Case {
+    std::deque<int> replies;
+    std::size_t bytes_sent;
+  };
+  // A box that answers: the ping, then the echo of each register write (B, A, A, A, A,
+  // B, B, A, A, B) and of each memory read.
+  std::deque<int> answering = {1, 169};
+  for (char reg : std::string("BAAAABBAAB")) {
+    answering.push_back(reg == 'A' ? 2 : 3);
+    answering.push_back(0);
+  }
+  for (int i = 0; i < 12; ++i) answering.insert(answering.end(), {8, 0, 0xFF});
+  // 255 to the ping's 0: absent, only the ping goes out. Answering: the ping and the
+  // whole reset (10 register writes of 2 bytes, 12 memory reads of 3 bytes).
+  for (const Case& c : {Case{{255, 255}, 2u}, Case{answering, 2u + 20u + 36u}}) {
+    HardwareOptions none;
+    none.backend = "none";
+    HardwareSession hw(none);
+    auto link = std::make_unique<ScriptedLink>(c.replies);
+    ScriptedLink* l = link.get();
+    ActiveBackend().serial = std::move(link);
+    Box().present = true;
+    hw.Shutdown();
+    ASSERT_GE(l->sent.size(), 2u);
+    EXPECT_EQ(l->sent[0], 0);
+    EXPECT_EQ(l->sent[1], 170);
+    EXPECT_EQ(l->sent.size(), c.bytes_sent) << c.replies.front();
+    EXPECT_EQ(BoxPresent(), c.replies.front() == 1);
+  }
+}
+
+// The saved microphone power is switched on by the session's start-up.
+TEST_F(BoxOnPty, SavedMicrophonePowerIsAppliedAtStart) {
+  for (bool on : {true, false}) {
+    HardwareOptions o;
+    o.backend = "sim";
+    o.noise = 0;
+    o.mic_power = on;
+    session_ = std::make_unique<HardwareSession>(o);
+    lab_ = CurrentVirtualLab();
+    ASSERT_NE(lab_, nullptr);
+    EXPECT_EQ(PhantomOn(), on);
+    EXPECT_EQ(Box().phantom, on);
+    EXPECT_EQ(lab_->Firmware().RegA() & kBoxPhantom, on ? 0 : kBoxPhantom);  // cleared = on
+    session_.reset();
+  }
 }
 
 }  // namespace

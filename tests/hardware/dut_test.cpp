@@ -274,9 +274,9 @@ TEST(DutParse, RejectsBadDescriptions) {
   HardwareOptions o;
   o.backend = "sim";
   o.dut = "nonsense";
-  EXPECT_THROW(StartHardware(o), std::invalid_argument);
+  EXPECT_THROW(HardwareSession hw(o), std::invalid_argument);
   o.backend = "bogus";
-  EXPECT_THROW(StartHardware(o), std::invalid_argument);
+  EXPECT_THROW(HardwareSession hw(o), std::invalid_argument);
   EXPECT_EQ(BackendName(), "none");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -20,29 +21,18 @@ std::vector<std::int16_t> Loaded() {
   return {sb.play.begin(), sb.play.begin() + static_cast<std::ptrdiff_t>(sb.play_length)};
 }
 
-// A stand-in sequence: chip i is +-17110 by the parity of i (the real one is the MLS
-// engine's; here only what the generator does with the chips matters).
-void AlternatingChips(int n, std::span<std::int16_t> chips, int hold) {
-  for (std::size_t i = 0; i < chips.size(); ++i) {
-    chips[i] = static_cast<std::int16_t>((i / static_cast<std::size_t>(hold)) % 2 ? -17110 : 17110);
-  }
-  (void)n;
-}
-
 class GeneratorPlay : public ::testing::Test {
  protected:
   void SetUp() override {
     GeneratorSettings() = GeneratorState{};
-    SignalScale = 0.5f;
-    AppliedScale = 1.0f;
+    Board().SignalScale = 0.5f;
+    Board().AppliedScale = 1.0f;
     SetGeneratorListener([this](bool playing) { events.push_back(playing); });
-    SetMlsSequenceSource(&AlternatingChips);
   }
   void TearDown() override {
     StopGenerator();
     SetGeneratorListener(nullptr);
-    SetMlsSequenceSource(nullptr);
-    SignalScale = 0.775f;
+    Board().SignalScale = 0.775f;
   }
   std::vector<bool> events;
 };
@@ -62,7 +52,7 @@ TEST_F(GeneratorPlay, BurstIsBuiltAtTheOutputScale) {
   }
   EXPECT_EQ(x[12], 16384);
   EXPECT_EQ(x[36], -16384);
-  EXPECT_EQ(AppliedScale, 0.5f);
+  EXPECT_EQ(Board().AppliedScale, 0.5f);
   const GeneratorState& s = GeneratorSettings();
   EXPECT_EQ(s.kind, SignalKind::Sine);
   EXPECT_EQ(s.frequency, 1000.0f);
@@ -111,15 +101,17 @@ TEST_F(GeneratorPlay, MlsPlaysOnePeriodScaled) {
   PlayMls(4096);
   const auto x = Loaded();
   ASSERT_EQ(x.size(), 4095u);
-  EXPECT_EQ(x[0], 8555);
-  EXPECT_EQ(x[1], -8555);
+  // The register starts with only bit 11 set: eleven chips of +17110, then the first
+  // -17110, each at half scale. One period of an order-12 sequence holds 2048 ones
+  // (negative chips) and 2047 zeros.
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(x[static_cast<std::size_t>(i)], 8555) << i;
+  EXPECT_EQ(x[11], -8555);
+  EXPECT_EQ(std::count(x.begin(), x.end(), std::int16_t{-8555}), 2048);
+  EXPECT_EQ(std::count(x.begin(), x.end(), std::int16_t{8555}), 2047);
   EXPECT_EQ(GeneratorSettings().mls_size, 4096);
   EXPECT_EQ(GeneratorSettings().kind, SignalKind::Mls);
 
   PlayMls(1000);  // not a generator size
-  EXPECT_FALSE(GeneratorPlaying());
-  SetMlsSequenceSource(nullptr);
-  PlayMls(8192);
   EXPECT_FALSE(GeneratorPlaying());
 }
 
@@ -129,14 +121,14 @@ TEST_F(GeneratorPlay, FilePlaysItsFirst32767SamplesScaled) {
   for (std::size_t i = 0; i < samples.size(); ++i)
     samples[i] = static_cast<std::int16_t>(i % 2001 - 1000);
   WriteSignalFile(dir / "long.sig", samples);  // 100000 bytes
-  SignalScale = 1.0f;
+  Board().SignalScale = 1.0f;
   PlayFile((dir / "long.sig").string());
   auto x = Loaded();
   ASSERT_EQ(x.size(), 32767u);
   EXPECT_TRUE(std::equal(x.begin(), x.end(), samples.begin()));
   EXPECT_EQ(GeneratorSettings().file_path, (dir / "long.sig").string());
 
-  SignalScale = 0.25f;
+  Board().SignalScale = 0.25f;
   RestartGenerator();
   x = Loaded();
   EXPECT_EQ(x[0], -250);  // -1000 * 0.25
@@ -183,7 +175,7 @@ double VoltsRms(const std::vector<std::int16_t>& stereo, std::size_t first_frame
   const std::size_t frames = stereo.size() / 2;
   for (std::size_t i = first_frame; i < frames; ++i) sum += double(stereo[2 * i]) * stereo[2 * i];
   const double rms = std::sqrt(sum / static_cast<double>(frames - first_frame));
-  return rms * std::sqrt(2.0) / (32767.0 * RangeGain[InputRange + 4]);
+  return rms * std::sqrt(2.0) / (32767.0 * Board().RangeGain[Board().InputRange + 4]);
 }
 
 TEST(GeneratorVirtualLab, LevelFollowsTheOutputLevelWithoutRestart) {
@@ -194,10 +186,10 @@ TEST(GeneratorVirtualLab, LevelFollowsTheOutputLevelWithoutRestart) {
   o.noise = 0.0;
   HardwareSession session(o);
   ASSERT_TRUE(VirtualLabActive());
-  InputRange = 1;  // 3.16 V rms full scale: room for +6 dBu
-  SetInputRange(InputRange);
-  OutputLevel = 0.0f;
-  SetOutputLevel(OutputLevel);
+  Board().InputRange = 1;  // 3.16 V rms full scale: room for +6 dBu
+  SetInputRange(Board().InputRange);
+  Board().OutputLevel = 0.0f;
+  SetOutputLevel(Board().OutputLevel);
   OpenOutput(48000);
   OpenInputStereo(48000);
 
@@ -209,8 +201,8 @@ TEST(GeneratorVirtualLab, LevelFollowsTheOutputLevelWithoutRestart) {
   CaptureBlock(9600, true, capture.data());
   EXPECT_NEAR(VoltsRms(capture, 4800), 0.775, 0.775 * 0.01);
 
-  OutputLevel = 6.0f;
-  SetOutputLevel(OutputLevel);
+  Board().OutputLevel = 6.0f;
+  SetOutputLevel(Board().OutputLevel);
   EXPECT_TRUE(GeneratorPlaying());
   EXPECT_EQ(Signals().play.data(), buffer);  // the same loop, rescaled in place
   CaptureBlock(9600, true, capture.data());

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "files/user_dialogs.h"
 #include "hardware/field_number.h"
-#include "hardware/generator_form.h"
+#include "hardware/generator_input.h"
 #include "hardware/generator_signals.h"
 #include "hardware/generator_state.h"
 #include "hardware/signal_file.h"
@@ -203,13 +206,11 @@ TEST(FieldNumber, ParsesPointDecimalsOnly) {
   EXPECT_FALSE(NumericFieldAcceptsKey('-'));
 }
 
-class GenInputFormTest : public ::testing::Test {
- protected:
-  RecordingDialogs dialogs;
-  ScopedDialogs scope{dialogs};
-};
+constexpr int kRate = 48000;
+using Msg = GenInputMessage;
+using Msgs = std::vector<GenInputMessage>;
 
-TEST_F(GenInputFormTest, OpensWithStoredValuesAnd32k) {
+TEST(GenInputForm, OpensWithStoredValuesAnd32k) {
   GeneratorState s;
   s.mls_size = 4096;
   const auto t = GenInputInitialTexts(s);
@@ -223,69 +224,113 @@ TEST_F(GenInputFormTest, OpensWithStoredValuesAnd32k) {
   EXPECT_EQ(GenInputLabels(SignalKind::TwoTone).size(), 4u);
 }
 
-TEST_F(GenInputFormTest, BurstTooLongBecomesContinuousSine) {
+TEST(GenInputForm, BurstTooLongBecomesContinuousSine) {
   GeneratorState s;
   GenInputTexts t = GenInputInitialTexts(s);
   t.frequency = "1000";
   t.time_on = "600";
   t.time_off = "82.5";
-  EXPECT_TRUE(ApplyGenInput(SignalKind::Sine, t, s));
-  ASSERT_EQ(dialogs.Messages().size(), 1u);
-  EXPECT_EQ(dialogs.Messages()[0].text, "Ton+Toff time too large");
-  EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+  GenInputResult r = ApplyGenInput(SignalKind::Sine, t, kRate, s);
+  EXPECT_TRUE(r.stored);
+  EXPECT_EQ(r.messages, (Msgs{{"Ton+Toff time too large", "ERROR"}}));
   EXPECT_EQ(s.frequency, 1000.0f);
   EXPECT_EQ(s.time_on, 0.0f);
   EXPECT_EQ(s.time_off, 0.0f);
 
-  dialogs.Clear();
   t.time_off = "82";  // exactly 682 ms is allowed
-  EXPECT_TRUE(ApplyGenInput(SignalKind::Sine, t, s));
-  EXPECT_TRUE(dialogs.Messages().empty());
+  r = ApplyGenInput(SignalKind::Sine, t, kRate, s);
+  EXPECT_TRUE(r.stored);
+  EXPECT_TRUE(r.messages.empty());
   EXPECT_EQ(s.time_on, 600.0f);
   EXPECT_EQ(s.time_off, 82.0f);
 }
 
-TEST_F(GenInputFormTest, InvalidValuesStoreNothing) {
+TEST(GenInputForm, InvalidValuesStoreNothing) {
   GeneratorState s;
   s.kind = SignalKind::Mls;
   const GeneratorState before = s;
   GenInputTexts t = GenInputInitialTexts(s);
   t.freq1 = "1000";
   t.level2 = "12,5";
-  EXPECT_FALSE(ApplyGenInput(SignalKind::TwoTone, t, s));
+  GenInputResult r = ApplyGenInput(SignalKind::TwoTone, t, kRate, s);
+  EXPECT_FALSE(r.stored);
   EXPECT_EQ(s, before);
-  ASSERT_EQ(dialogs.Messages().size(), 1u);
-  EXPECT_EQ(dialogs.Messages()[0].text, "Invalid Input Values");
-  EXPECT_EQ(dialogs.Messages()[0].caption, "WARNING");
+  EXPECT_EQ(r.messages, (Msgs{{"Invalid Input Values", "WARNING"}}));
 
   t = GenInputInitialTexts(s);
   t.frequency = "0";
-  EXPECT_FALSE(ApplyGenInput(SignalKind::Sine, t, s));
+  EXPECT_FALSE(ApplyGenInput(SignalKind::Sine, t, kRate, s).stored);
   EXPECT_EQ(s, before);
 
   t = GenInputInitialTexts(s);
   t.freq1 = "1000";
   t.freq2 = "2000";
   t.level1 = "30";
-  EXPECT_TRUE(ApplyGenInput(SignalKind::TwoTone, t, s));
+  EXPECT_TRUE(ApplyGenInput(SignalKind::TwoTone, t, kRate, s).stored);
   EXPECT_EQ(s.kind, SignalKind::TwoTone);
   EXPECT_EQ(s.frequency, 1000.0f);
   EXPECT_EQ(s.frequency2, 2000.0f);
   EXPECT_EQ(s.level1, 30.0f);
 
   t.mls_choice = 0;
-  EXPECT_TRUE(ApplyGenInput(SignalKind::Mls, t, s));
+  EXPECT_TRUE(ApplyGenInput(SignalKind::Mls, t, kRate, s).stored);
   EXPECT_EQ(s.mls_size, 4096);
   EXPECT_EQ(s.kind, SignalKind::Mls);
 }
 
-TEST_F(GenInputFormTest, BrowseOpensTheSignalFolder) {
+// Signals the board cannot play as typed: a frequency above half the rate, two tones
+// beyond full scale in sum. Each is refused with its message and nothing is stored;
+// the limits themselves are accepted.
+TEST(GenInputForm, UnplayableSignalsAreRefusedWithAMessage) {
+  const Msg too_high_48k{"Frequency too high (at most 24000 Hz)", "WARNING"};
+  const Msg too_high_8k{"Frequency too high (at most 4000 Hz)", "WARNING"};
+  const Msg too_loud{"Level too high (Level 1 + Level 2 at most 100 %)", "WARNING"};
+  struct Case {
+    SignalKind kind;
+    int rate;
+    std::vector<std::string> fields;  // frequency/on/off or f1/f2/l1/l2
+    std::optional<Msg> refused;
+  };
+  const std::vector<Case> cases = {
+      {SignalKind::Sine, 48000, {"100000000", "0", "0"}, too_high_48k},
+      {SignalKind::Sine, 48000, {"24000.01", "0", "0"}, too_high_48k},
+      {SignalKind::Sine, 48000, {"24000", "0", "0"}, std::nullopt},
+      {SignalKind::Sine, 8000, {"4001", "0", "0"}, too_high_8k},
+      {SignalKind::Sine, 8000, {"4000", "0", "0"}, std::nullopt},
+      {SignalKind::TwoTone, 48000, {"1000", "30000", "10", "10"}, too_high_48k},
+      {SignalKind::TwoTone, 48000, {"30000", "1000", "10", "10"}, too_high_48k},
+      {SignalKind::TwoTone, 48000, {"1000", "2000", "500", "0"}, too_loud},
+      {SignalKind::TwoTone, 48000, {"1000", "2000", "50", "50.01"}, too_loud},
+      {SignalKind::TwoTone, 48000, {"1000", "2000", "70", "30"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    GeneratorState s;
+    s.kind = SignalKind::Mls;
+    const GeneratorState before = s;
+    GenInputTexts t = GenInputInitialTexts(s);
+    if (c.kind == SignalKind::Sine) {
+      t.frequency = c.fields[0], t.time_on = c.fields[1], t.time_off = c.fields[2];
+    } else {
+      t.freq1 = c.fields[0], t.freq2 = c.fields[1], t.level1 = c.fields[2], t.level2 = c.fields[3];
+    }
+    const GenInputResult r = ApplyGenInput(c.kind, t, c.rate, s);
+    const std::string what = c.fields[0] + " " + c.fields[1] + " at " + std::to_string(c.rate);
+    if (c.refused) {
+      EXPECT_FALSE(r.stored) << what;
+      EXPECT_EQ(r.messages, Msgs{*c.refused}) << what;
+      EXPECT_EQ(s, before) << what;
+    } else {
+      EXPECT_TRUE(r.stored) << what;
+      EXPECT_TRUE(r.messages.empty()) << what;
+      EXPECT_EQ(s.kind, c.kind) << what;
+      EXPECT_EQ(s.frequency, std::stof(c.fields[0])) << what;
+    }
+  }
+}
+
+TEST(GenInputForm, BrowseRequestsTheSignalFolder) {
   test::TempDataRoot root;
-  dialogs.QueueFileName(std::string((root / "signal/WHITE.SIG").string()));
-  const auto name = BrowseSignalFile();
-  ASSERT_TRUE(name.has_value());
-  ASSERT_EQ(dialogs.FileRequests().size(), 1u);
-  const auto& req = dialogs.FileRequests()[0];
+  const FileDialogRequest req = SignalFileDialogRequest();
   EXPECT_EQ(req.title, "Select a Signal File");
   EXPECT_EQ(req.default_ext, "sig");
   EXPECT_EQ(std::filesystem::path(req.directory), root.path() / "signal");
@@ -293,10 +338,10 @@ TEST_F(GenInputFormTest, BrowseOpensTheSignalFolder) {
 
   GeneratorState s;
   GenInputTexts t = GenInputInitialTexts(s);
-  t.file_name = *name;
-  EXPECT_TRUE(ApplyGenInput(SignalKind::File, t, s));
+  t.file_name = (root / "signal/WHITE.SIG").string();
+  EXPECT_TRUE(ApplyGenInput(SignalKind::File, t, kRate, s).stored);
   EXPECT_EQ(s.kind, SignalKind::File);
-  EXPECT_EQ(s.file_path, *name);
+  EXPECT_EQ(s.file_path, t.file_name);
 }
 
 }  // namespace

@@ -21,9 +21,8 @@ namespace vorn::test {
 
 class SimLab : public ::testing::Test {
  protected:
+  // A fresh session: range 0, level 0 dBu, default tables.
   void StartLab(const std::string& dut) {
-    InputRange = 0;
-    OutputLevel = 0;
     HardwareOptions o;
     o.backend = "sim";
     o.dut = dut;
@@ -33,17 +32,13 @@ class SimLab : public ::testing::Test {
     lab_ = CurrentVirtualLab();
     ASSERT_NE(lab_, nullptr);
   }
-  void TearDown() override {
-    session_.reset();
-    InputRange = 0;
-    OutputLevel = 0;
-  }
+  void TearDown() override { session_.reset(); }
   // Output pad on, no attenuation, range 0: the full-scale output equals the full-scale
   // input, so a wire returns every sample unchanged.
   void UnityLoop() {
     SetPlaybackAttenuation(0);
     SetOutputPad(true);
-    InputRange = 0;
+    Board().InputRange = 0;
     SetInputRange(0);
   }
 

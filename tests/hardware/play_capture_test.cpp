@@ -57,7 +57,7 @@ class Cycle : public ::testing::Test {
   ScriptedStreams* Install(std::deque<int> lags, bool stalled = false) {
     HardwareOptions none;
     none.backend = "none";
-    StartHardware(none);
+    session_ = std::make_unique<HardwareSession>(none);
     auto s = std::make_unique<ScriptedStreams>(std::move(lags), stalled);
     ScriptedStreams* raw = s.get();
     ActiveBackend().streams = std::move(s);
@@ -66,7 +66,8 @@ class Cycle : public ::testing::Test {
     SetAudioPresent(true);
     return raw;
   }
-  void TearDown() override { StopHardware(); }
+  void TearDown() override { session_.reset(); }
+  std::unique_ptr<HardwareSession> session_;
 };
 
 struct LagCase {

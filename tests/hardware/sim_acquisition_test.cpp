@@ -38,7 +38,6 @@ TEST_F(Acquisition, BalancedModeOfAWireIsSilent) {
 }
 
 TEST_F(Acquisition, LatencyFollowsTheLabSetting) {
-  InputRange = 0;
   HardwareOptions o;
   o.backend = "sim";
   o.noise = 0;
@@ -70,16 +69,16 @@ TEST_F(Acquisition, FirstOrderLowpassIsThreeDbDownAtItsCorner) {
 
 TEST_F(Acquisition, ZeroDbuReadsItsVoltageOnRangeZero) {
   StartLab("wire");
-  InputRange = 0;
+  Board().InputRange = 0;
   SetInputRange(0);
   SetOutputLevel(0.0f);
   const std::size_t n = 4800;
-  const auto signal = Sine(n, 100, SignalScale * 32767.0);
+  const auto signal = Sine(n, 100, Board().SignalScale * 32767.0);
   std::vector<std::int16_t> capture(2 * n);
   int delay = 0;
   PlayAndCapture(n, 2, 0, signal.data(), capture.data(), delay);
   // A sine of peak s (samples) is s / (32767 G) volts rms.
-  const double volts = std::abs(Bin(capture.data(), n, 100)) / (32767.0 * RangeGain[4]);
+  const double volts = std::abs(Bin(capture.data(), n, 100)) / (32767.0 * Board().RangeGain[4]);
   EXPECT_NEAR(volts, 0.775, 0.775 * 0.01);
 }
 
@@ -102,7 +101,7 @@ TEST_F(Acquisition, InputClipsAtFullScale) {
   StartLab("wire");
   SetPlaybackAttenuation(0);
   SetOutputPad(false);  // the output is ~9.8 dB above range 0's full scale
-  InputRange = 0;
+  Board().InputRange = 0;
   SetInputRange(0);
   const auto signal = Sine(4800, 10, 30000);
   std::vector<std::int16_t> capture(2 * signal.size());
@@ -216,7 +215,6 @@ TEST_F(Acquisition, BusyWaitingStillSeesTimePass) {
 
 TEST_F(Acquisition, NoiseHasItsLevelAndRepeatsExactly) {
   auto capture = [] {
-    InputRange = 0;
     HardwareOptions o;
     o.backend = "sim";
     o.noise = 1e-3;  // volts rms at each input
@@ -257,7 +255,7 @@ TEST_F(Acquisition, WithoutHardwareTheSignalComesBack) {
 // time they stand for (unpaced, as every other test here runs it, it runs ahead).
 TEST_F(Acquisition, PacedLabTakesTheRealTimeOfItsSignal) {
   {
-    InputRange = 0;
+    Board().InputRange = 0;
     HardwareOptions o;
     o.backend = "sim";
     o.noise = 0;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/mls_sequence.h"
 #include "mls/mls_deconvolve.h"
-#include "mls/mls_sequence.h"
 
 namespace vorn {
 namespace {

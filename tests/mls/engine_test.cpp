@@ -13,13 +13,13 @@ namespace vorn {
 namespace {
 
 float VoltsPerCount() {
-  return static_cast<float>(std::sqrt(2.0) / 32767.0 / RangeGain[InputRange + 4]);
+  return static_cast<float>(std::sqrt(2.0) / 32767.0 / Board().RangeGain[Board().InputRange + 4]);
 }
 
 TEST(MlsEngine, LoopBackGivesTheUnitPulseInVolts) {
   test::TempDataRoot root;
   HardwareSession hw({.backend = "none"});
-  SignalScale = kStartAmplitudeFactor;  // the output factor of the no-hardware mode
+  Board().SignalScale = kStartAmplitudeFactor;  // the output factor of the no-hardware mode
   TMlsEngine e;
   TMlsSettings s;
   s.size = 4096;
@@ -70,17 +70,17 @@ TEST(MlsEngine, AveragingPassesAndImpulseStimulus) {
 // virtual wire reads 1 V rms as 23170 counts on range 0: +8 dBu (1.95 V) clips, 0 dBu not.
 TEST(MlsEngine, OverloadOfAnyAveragingPassIsKept) {
   test::TempDataRoot root;
-  InputRange = 0;
+  Board().InputRange = 0;
   HardwareSession hw({.backend = "sim", .dut = "wire", .noise = 0});
   struct Restore {
-    ~Restore() { OutputLevel = 0.0f; }
+    ~Restore() { Board().OutputLevel = 0.0f; }
   } restore;
   TMlsEngine e;
   TMlsSettings s;
   s.size = 4096;
   s.window_stop = 4095;
   auto level = [](float dbu) {
-    OutputLevel = dbu;
+    Board().OutputLevel = dbu;
     SetOutputLevel(dbu);
   };
   level(0.0f);

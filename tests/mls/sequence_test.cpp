@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/mls_sequence.h"
 #include "mls/mls_excitation.h"
-#include "mls/mls_sequence.h"
 
 namespace vorn {
 namespace {

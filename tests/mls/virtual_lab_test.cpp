@@ -48,7 +48,7 @@ struct Measured {
 };
 
 Measured Measure(const std::string& dut, const TMlsSettings& s, bool autorange = false) {
-  const int range = InputRange;
+  const int range = Board().InputRange;
   Measured m;
   {
     HardwareSession hw({.backend = "sim", .dut = dut, .noise = 0});
@@ -57,7 +57,7 @@ Measured Measure(const std::string& dut, const TMlsSettings& s, bool autorange =
     e.Measure(s);
     m = {s, e.arrays, e.uncalibrated_impedance};
   }
-  InputRange = range;  // autoranging moved the process-wide range
+  Board().InputRange = range;  // autoranging moved the process-wide range
   return m;
 }
 
@@ -189,14 +189,14 @@ TEST(VirtualLabRange, OverloadAndAutorange) {
   HardwareSession hw({.backend = "sim", .dut = "wire", .noise = 0});
   // The board state is process-wide: put it back for the tests that follow.
   struct Restore {
-    int range = InputRange;
-    float level = OutputLevel;
-    ~Restore() { InputRange = range, OutputLevel = level; }
+    int range = Board().InputRange;
+    float level = Board().OutputLevel;
+    ~Restore() { Board().InputRange = range, Board().OutputLevel = level; }
   } restore;
-  OutputLevel = 6.0f;
-  SetOutputLevel(OutputLevel);
-  InputRange = -4;
-  SetInputRange(InputRange);
+  Board().OutputLevel = 6.0f;
+  SetOutputLevel(Board().OutputLevel);
+  Board().InputRange = -4;
+  SetInputRange(Board().InputRange);
   TMlsSettings s;
   s.size = 4096;
   s.window_stop = 4095;
@@ -209,8 +209,8 @@ TEST(VirtualLabRange, OverloadAndAutorange) {
   e.callbacks.input_range_shown = [&](int r) { shown = r; };
   e.MeasureOnce(s);
   EXPECT_FALSE(e.overload);
-  EXPECT_GT(InputRange, -4);
-  EXPECT_EQ(shown, InputRange);
+  EXPECT_GT(Board().InputRange, -4);
+  EXPECT_EQ(shown, Board().InputRange);
 }
 
 }  // namespace

@@ -313,6 +313,13 @@ void AlsaStreams::StopPlayback() {
   play_pos_ = 0;
 }
 
+void AlsaStreams::EditPlayback(const std::function<void()>& edit) {
+  // The I/O thread copies the playing samples out under this lock, so an edit is never
+  // seen half done within one chunk.
+  std::lock_guard<std::mutex> lock(mu_);
+  edit();
+}
+
 void AlsaStreams::StartCapture(std::int16_t* buffer, std::size_t ring_frames,
                                std::uint64_t total_frames) {
   if (!capture_ || !running_ || ring_frames == 0) return;

@@ -3,7 +3,9 @@
 // together. Once open, both streams run continuously on their own I/O thread: playback
 // sends silence while no signal plays, capture discards frames while none are wanted.
 // Positions are taken from the streams themselves (frames written minus the frames still
-// queued before the converter; frames read).
+// queued before the converter; frames read). The I/O thread reads the playing samples and
+// writes the capture memory only while holding mu_ (see the threading rule of
+// AudioStreams).
 
 #include <alsa/asoundlib.h>
 
@@ -37,6 +39,7 @@ class AlsaStreams : public AudioStreams {
   int StreamRate() const override { return rate_; }
   void StartPlayback(const std::int16_t* samples, std::size_t n, std::uint32_t loops) override;
   void StopPlayback() override;
+  void EditPlayback(const std::function<void()>& edit) override;
   void StartCapture(std::int16_t* buffer, std::size_t ring_frames,
                     std::uint64_t total_frames) override;
   void StopCapture() override;

@@ -29,6 +29,7 @@ float BoxFirmware::Vref() const {
 }
 
 std::vector<std::uint8_t> BoxFirmware::Receive(std::uint8_t b) {
+  received_.push_back(b);
   switch (state_) {
     case State::Command:
       command_ = b;

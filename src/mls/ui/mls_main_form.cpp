@@ -16,6 +16,7 @@
 #include <map>
 
 #include "core/levels.h"
+#include "core/mls_sequence.h"
 #include "files/data_root.h"
 #include "files/lab_notes.h"
 #include "files/record_io.h"
@@ -29,7 +30,6 @@
 #include "hardware/virtual_lab.h"
 #include "mls/mls_export.h"
 #include "mls/mls_file.h"
-#include "mls/mls_sequence.h"
 #include "mls/mls_views.h"
 #include "mls/ui/mls_set_dlg.h"
 #include "ui/file_errors.h"
@@ -515,7 +515,7 @@ void TMlsMainForm::GoButtonClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   MainHardwareUsed();
   engine.autorange = MainAutorangeOn();
-  engine.board.output_level_db = OutputLevel;
+  engine.board.output_level_db = Board().OutputLevel;
   passes_->Start();
 }
 

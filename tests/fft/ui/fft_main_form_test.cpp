@@ -42,7 +42,7 @@ float Peak(const TCurveRecord& c) {
 }
 
 void SetLevel(float dbu) {
-  OutputLevel = dbu;
+  Board().OutputLevel = dbu;
   SetOutputLevel(dbu);
 }
 
@@ -52,7 +52,7 @@ class FftWindowTest : public test::TechniqueWindowTest<TFFTMainForm> {
     TechniqueWindowTest::SetUp();
     session = std::make_unique<HardwareSession>(
         HardwareOptions{.backend = "sim", .dut = "wire", .noise = 0});
-    InputRange = 0;
+    Board().InputRange = 0;
     SetInputRange(0);
     SetLevel(0.0f);
     PlaySine(1031.25f, 0.0f, 0.0f);

@@ -61,8 +61,8 @@ class MlsWindowTest : public test::TechniqueWindowTest<TMlsMainForm> {
     o.backend = "sim";
     o.dut = "wire";
     o.noise = 0;
-    InputRange = 0;
-    OutputLevel = 0.0f;
+    Board().InputRange = 0;
+    Board().OutputLevel = 0.0f;
     session = std::make_unique<HardwareSession>(o);
   }
   TMlsMainForm& Open() { return OpenWindow({900, 600}); }

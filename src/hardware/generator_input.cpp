@@ -1,4 +1,6 @@
-#include "hardware/generator_form.h"
+#include "hardware/generator_input.h"
+
+#include <cmath>
 
 #include "files/data_root.h"
 #include "hardware/field_number.h"
@@ -34,16 +36,49 @@ GenInputTexts GenInputInitialTexts(const GeneratorState& state) {
   return t;
 }
 
+std::optional<GenInputMessage> GenSignalProblem(const GeneratorState& state, int rate) {
+  // Half the rate is the highest frequency the converter can reproduce; above it the
+  // generator would play nothing at all.
+  const double nyquist = rate / 2.0;
+  auto too_high = [nyquist](float f) { return static_cast<double>(f) > nyquist; };
+  const GenInputMessage frequency{"Frequency too high (at most " +
+                                      std::to_string(static_cast<long>(std::floor(nyquist))) +
+                                      " Hz)",
+                                  "WARNING"};
+  switch (state.kind) {
+    case SignalKind::Sine:
+      if (too_high(state.frequency)) return frequency;
+      break;
+    case SignalKind::TwoTone:
+      if (too_high(state.frequency) || too_high(state.frequency2)) return frequency;
+      // Both tones peak together: beyond 100 % in sum the output clips.
+      if (static_cast<double>(state.level1) + state.level2 > 100.0) {
+        return GenInputMessage{"Level too high (Level 1 + Level 2 at most 100 %)", "WARNING"};
+      }
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
 namespace {
 
-bool Invalid() {
-  ShowMessage("Invalid Input Values", "WARNING");
-  return false;
+GenInputResult Refused(GenInputMessage m) {
+  GenInputResult r;
+  r.messages.push_back(std::move(m));
+  return r;
+}
+
+GenInputResult Invalid() {
+  return Refused({"Invalid Input Values", "WARNING"});
 }
 
 }  // namespace
 
-bool ApplyGenInput(SignalKind kind, const GenInputTexts& texts, GeneratorState& state) {
+GenInputResult ApplyGenInput(SignalKind kind, const GenInputTexts& texts, int rate,
+                             GeneratorState& state) {
+  GenInputResult result;
   GeneratorState next = state;
   next.kind = kind;
   switch (kind) {
@@ -67,7 +102,7 @@ bool ApplyGenInput(SignalKind kind, const GenInputTexts& texts, GeneratorState& 
       next.time_on = *on;
       next.time_off = *off;
       if (*on + *off > kMaxBurstMs) {
-        ShowMessage("Ton+Toff time too large", "ERROR");
+        result.messages.push_back({"Ton+Toff time too large", "ERROR"});
         next.time_on = 0.0f;
         next.time_off = 0.0f;
       }
@@ -90,8 +125,10 @@ bool ApplyGenInput(SignalKind kind, const GenInputTexts& texts, GeneratorState& 
     default:
       return Invalid();
   }
+  if (auto problem = GenSignalProblem(next, rate)) return Refused(*problem);
   state = next;
-  return true;
+  result.stored = true;
+  return result;
 }
 
 FileDialogRequest SignalFileDialogRequest() {
@@ -102,10 +139,6 @@ FileDialogRequest SignalFileDialogRequest() {
   r.directory = DataPath("signal").string();
   r.default_ext = "sig";
   return r;
-}
-
-std::optional<std::string> BrowseSignalFile() {
-  return Dialogs().FileName(SignalFileDialogRequest());
 }
 
 }  // namespace vorn

@@ -1,4 +1,4 @@
-#include "mls/mls_sequence.h"
+#include "core/mls_sequence.h"
 
 #include <stdexcept>
 
