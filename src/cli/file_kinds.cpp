@@ -14,6 +14,7 @@ const std::vector<FileKind>& FileKinds() {
        MlsFileExport,
        "[--mode 0|1|2] [--step S] [--view impulse|step|schroeder|etc]"},
       {"FFT", {".fft", ".rta"}, FftFileInfo, FftFileExport, "[--mode 0|1|2|3]"},
+      {"T&S", {".sml"}, TsFileInfo, TsFileExport, "(the parameter list; no options)"},
   };
   return kinds;
 }

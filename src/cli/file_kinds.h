@@ -14,7 +14,7 @@
 namespace vorn::cli {
 
 struct FileKind {
-  const char* technique;                // "MLS", "FFT"
+  const char* technique;                // "MLS", "FFT", "T&S"
   std::vector<std::string> extensions;  // lower case, with the dot
   // One JSON object: kind, version number and text, name, notes, the settings record's
   // fields by name and the array sizes. Throws on a file the reader refuses.
@@ -42,5 +42,8 @@ void MlsFileExport(const std::filesystem::path& file, const std::string& out,
 std::string FftFileInfo(const std::filesystem::path& file);
 void FftFileExport(const std::filesystem::path& file, const std::string& out,
                    const CommandArgs& args);
+std::string TsFileInfo(const std::filesystem::path& file);
+void TsFileExport(const std::filesystem::path& file, const std::string& out,
+                  const CommandArgs& args);
 
 }  // namespace vorn::cli

@@ -1,0 +1,36 @@
+// The T&S parameter files (.sml) for vorn-cli's info and export.
+
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/file_kinds.h"
+#include "cli/json_text.h"
+#include "cli/ts_json.h"
+#include "thiele_small/ts_export.h"
+#include "thiele_small/ts_file.h"
+
+namespace vorn::cli {
+
+std::string TsFileInfo(const std::filesystem::path& file) {
+  const TSDocument d = ReadSmlFile(file);
+  JsonObject o;
+  o.Text("kind", "sml")
+      .Number("version", d.version)
+      .Text("version_text", d.version_text)
+      .Bool("version4", d.version4)
+      .Text("name", d.name)
+      .Text("notes", d.comment)
+      .Raw("main", TsBlockJson(d.main))
+      .Raw("second", TsBlockJson(d.second));
+  return o.Str();
+}
+
+void TsFileExport(const std::filesystem::path& file, const std::string& out,
+                  const CommandArgs& args) {
+  for (const char* key : {"mode", "step", "view"})
+    if (args.Get(key)) throw UsageError{std::string("--") + key + " is not an option of T&S files"};
+  // The window's text export: the main block's parameter list.
+  ExportTsText(ReadSmlFile(file).main, out);
+}
+
+}  // namespace vorn::cli
