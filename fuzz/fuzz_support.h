@@ -35,7 +35,13 @@ class QuietDialogs : public UserDialogs {
 // removed at exit) and installs the quiet dialogs.
 inline const std::filesystem::path& Root() {
   static const std::filesystem::path root = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-fuzz-XXXXXX").string();
+    // In memory where the system offers it: millions of small files are written, and a
+    // disk file system may flush each rewritten one.
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "vorn-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     const std::filesystem::path dir = pattern;
     SetInstallDir(dir);
@@ -54,7 +60,10 @@ inline const std::filesystem::path& Root() {
 }
 
 // Writes the bytes as the whole file (plain write: the reader under test sees exactly them).
+// The old file is removed first: truncating a file in place makes some file systems flush.
 inline void WriteInput(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
