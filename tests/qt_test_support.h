@@ -34,7 +34,11 @@ inline QApplication& App() {
 // questions about the main window's switches from its fields.
 class RecordingFrame : public MainFrameLink {
  public:
-  void SendToMain(int message, int wparam) override { sent.push_back({message, wparam}); }
+  // Kept as the message numbers they stand for.
+  void RefreshLevels() override { sent.push_back({WM_LEVELS_REFRESH, 0}); }
+  void HardwareUsed() override { sent.push_back({WM_HW_CHANGED, 0}); }
+  void EnableBoxWatch(bool on) override { sent.push_back({WM_TIMER_ENABLE, on ? 1 : 0}); }
+  void RefreshMenu() override { sent.push_back({WM_MENU_REFRESH, 0}); }
   bool PromptOnPlay() const override { return prompt; }
   bool AutoscaleOn() const override { return autoscale; }
   bool AutorangeOn() const override { return false; }

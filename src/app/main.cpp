@@ -2,6 +2,7 @@
 // file to the running one and ends.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -11,7 +12,7 @@
 #include "app/qt_dialogs.h"
 #include "app/single_instance.h"
 #include "app/splash_form.h"
-#include "app/technique_windows.h"
+#include "app/techniques.h"
 #include "files/data_root.h"
 #include "files/record_io.h"
 
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
 
   vorn::QtDialogs dialogs;
   vorn::SetDialogs(&dialogs);
-  vorn::RegisterTechniqueWindows();
+  const vorn::TechniqueWindows technique_windows;
 
   std::optional<vorn::TSplashForm> splash;
   if (!options.no_splash) {
@@ -65,7 +66,9 @@ int main(int argc, char** argv) {
   }
   int rc = 0;
   {
-    vorn::TMainForm form({options.backend, options.dut});
+    // The virtual lab keeps a board's pace here; VORN_LAB_PACE=0 lets scripts run it flat out.
+    const char* pace = std::getenv("VORN_LAB_PACE");
+    vorn::TMainForm form({options.backend, options.dut, !(pace && std::string(pace) == "0")});
     dialogs.SetParent(&form);
     QObject::connect(&instance, &vorn::SingleInstance::RestoreRequested, &form,
                      &vorn::TMainForm::RestoreInstance);

@@ -3,7 +3,7 @@
 // windows; it owns the global controls of the measurement hardware (output level, input
 // full scale, autorange, loops, microphone power, generator), the File, Analysis,
 // Controls, Window and Help menus and the toolbar, and it forwards file, export and key
-// commands to the active measurement window.
+// commands to the active measurement window through its typed operations.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -27,8 +27,14 @@ class QToolButton;
 
 namespace vorn {
 
+class KeyRouter;
+class MeasurementWindow;
 class TProgressForm;
 
+// The class is split by job over main_form.cpp (the frame, its messages and its
+// measurement windows), main_actions.cpp (actions, menus, toolbar), main_controls.cpp
+// (the Controls menu), main_files.cpp (file commands) and main_lifecycle.cpp (start-up and
+// shutdown); keys and clicks are watched by KeyRouter.
 class TMainForm : public QMainWindow, public MainFrameLink {
   Q_OBJECT
  public:
@@ -38,7 +44,10 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   ~TMainForm() override;
 
   // MainFrameLink
-  void SendToMain(int message, int wparam = 0) override;
+  void RefreshLevels() override;
+  void HardwareUsed() override;
+  void EnableBoxWatch(bool on) override;
+  void RefreshMenu() override;
   bool PromptOnPlay() const override;
   bool AutoscaleOn() const override { return autoscale_; }
   bool AutorangeOn() const override { return autorange_; }
@@ -57,8 +66,9 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   // file. False when no window reads the extension.
   bool OpenFile(const std::string& path);
   // Shows the technique's window, creating it when needed; nullptr when not available.
-  QWidget* OpenTechnique(Technique t);
+  MeasurementWindow* OpenTechnique(Technique t);
   QWidget* TechniqueWindow(Technique t) const;
+  MeasurementWindow* MeasurementOf(Technique t) const;
   // The active measurement window, or nullptr.
   MeasurementWindow* ActiveMeasurement() const;
   QMdiArea* MdiArea() const { return mdi_; }
@@ -71,7 +81,7 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   bool LoopA() const { return loop_a_; }
   bool LoopB() const { return loop_b_; }
   bool MicPower() const { return mic_power_; }
-  bool ShiftHeld() const { return shift_held_; }
+  bool ShiftHeld() const;
   bool BoxWatchRunning() const;
   int HardwareErrorCode() const { return hw_.ErrorCode(); }
   ShellHardware& Hardware() { return hw_; }
@@ -80,11 +90,12 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   QAction* Action(const QString& name) const;
   // Runs one box-watch poll now (the timer does this every 5 s).
   void BoxWatchTick();
+  // Window > Tile: the children side by side, each at least as large as it can be used.
+  void Tile();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void BuildActions();
@@ -97,19 +108,14 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   QAction* MakeAction(const QString& name, const QString& text, const QString& icon = {},
                       const QKeySequence& key = {}, bool checkable = false);
 
-  // WM_ handlers.
-  void RefreshLevels();
-  void RefreshMenu();
-  void HardwareChanged();
-  void EnableTimer(bool on);
-
   // File menu.
   void FileOpen();
   void FileSaveAs();
   void Calibration();
   void ToggleAutoscale(bool on);
-  void ForwardCommand(int code, const TWindowCommand& cmd);
   void OpenPendingFile();
+  std::string LastDataFolder() const;
+  void RememberFolder(const std::string& path);
 
   // Controls.
   void ChangeOutputLevel(float delta);
@@ -119,22 +125,18 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   void SetMicPower(bool on);
   void KillGenerator();
   void GeneratorClick();
-  void GeneratorFromMenu();
   void UpdateGeneratorButton();
 
-  bool ForwardArrowKey(int key_code);
-  // Any key typed or click made into the MLS window while it measures in a loop ends the
-  // loop.
-  void StopLoopOnInput(QObject* watched);
+  // A new child opens inside the visible area of the MDI frame.
+  void PlaceNewWindow(QMdiSubWindow* sub);
   void UpdateCaption();
   void ShowStatus(const QString& text);
-  std::string LastDataFolder() const;
-  void RememberFolder(const std::string& path);
 
   ShellHardware hw_;
   QMdiArea* mdi_ = nullptr;
   QTimer* box_timer_ = nullptr;
   TProgressForm* progress_ = nullptr;
+  KeyRouter* keys_ = nullptr;
   std::map<QString, QAction*> actions_;
   std::map<Technique, QPointer<QMdiSubWindow>> windows_;
   std::map<Technique, QMenu*> technique_menus_;
@@ -156,14 +158,11 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   bool loop_b_ = false;
   bool mic_power_ = false;
   bool generator_kill_ = false;
-  bool shift_held_ = false;
   bool timer_wanted_ = true;
   bool shut_down_ = false;
   std::string pending_file_;
   bool pending_ = false;
   std::string last_folder_;
-  const QEvent* last_key_event_ = nullptr;
-  QPointer<QObject> last_key_receiver_;
 };
 
 }  // namespace vorn

@@ -25,6 +25,7 @@ void ShellHardware::Start(const HardwareStart& start, int input_range, float out
   HardwareOptions options;
   options.backend = start.backend.empty() ? g.backend : start.backend;
   if (!start.dut.empty()) options.dut = start.dut;
+  options.paced = start.paced;
   options.alsa_device = g.audio_device;
   options.serial.port = g.serial_port;
   InputRange = input_range;

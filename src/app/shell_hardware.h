@@ -12,6 +12,9 @@ namespace vorn {
 struct HardwareStart {
   std::string backend;  // --backend: "none", "sim", "linux" or empty (setting, then probe)
   std::string dut;      // --dut: the virtual lab's device under test
+  // The virtual lab keeps the pace of a real board. The window program turns it on (unless
+  // VORN_LAB_PACE=0); tests that build windows leave it off and run at full speed.
+  bool paced = false;
 };
 
 class ShellHardware {

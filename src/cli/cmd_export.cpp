@@ -1,10 +1,10 @@
-// vorn-cli export: the text export of a measurement file.
+// vorn-cli export: the text export of a measurement file, in the modes of its technique.
 
 #include <cstdio>
+#include <string>
 
 #include "cli/commands.h"
-#include "mls/mls_export.h"
-#include "mls/mls_file.h"
+#include "cli/file_kinds.h"
 
 namespace vorn::cli {
 namespace {
@@ -13,34 +13,20 @@ int RunExport(const GlobalOptions&, const std::vector<std::string>& args) {
   const CommandArgs a(args, {"out", "mode", "step", "view"});
   if (a.Positional().size() != 1) throw UsageError{"export wants one file"};
   const std::string out = a.Require("out");
-  const long mode = a.Integer("mode", 0);
-  if (mode < 0 || mode > 2)
-    throw UsageError{"--mode wants 0 (frequency response), 1 (spectrum) or 2 (time data)"};
-  const long step = a.Integer("step", 0);
-  MlsExportView view;
-  const std::string v = a.Get("view", "impulse");
-  if (v == "impulse")
-    view.time_view = kViewImpulse;
-  else if (v == "step")
-    view.time_view = kViewStep;
-  else if (v == "schroeder")
-    view.time_view = kViewSchroeder;
-  else if (v == "etc")
-    view.time_view = kViewEtc;
-  else
-    throw UsageError{"--view wants impulse, step, schroeder or etc"};
-  const MlsDocument d = ReadMlsFile(a.Positional()[0]);
-  view.processed_relative = d.settings.processed_relative != 0;
-  ExportMlsText(d, static_cast<int>(mode), static_cast<int>(step), out, view);
+  const std::filesystem::path file = a.Positional()[0];
+  FileKindOf(file, "export").export_text(file, out, a);
   std::printf("exported: %s\n", out.c_str());
   return 0;
 }
 
-const CommandRegistration reg(
-    {"export",
-     "export FILE --out TXT [--mode 0|1|2] [--step S] [--view impulse|step|schroeder|etc]\n"
-     "                the text export of a measurement file",
-     RunExport});
+const std::string& Synopsis() {
+  static const std::string s =
+      "export FILE --out TXT [options]  the text export of a measurement file" +
+      UsageByKind(&FileKind::export_options);
+  return s;
+}
+
+const CommandRegistration reg({"export", Synopsis().c_str(), RunExport});
 
 }  // namespace
 }  // namespace vorn::cli

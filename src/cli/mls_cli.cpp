@@ -103,6 +103,8 @@ MlsDocument MeasureMls(const TMlsSettings& settings, bool autorange) {
   if (doc.settings.unit == kMlsDbspl && MicCorrection(mic)) c.mic = UsedMicRecords(MicTable(mic));
   doc.curve = MagnitudeCurve(doc.arrays.spectrum_re, doc.arrays.spectrum_im, c).curve;
   if (engine.overload) std::printf("overload: the capture reached full scale\n");
+  if (engine.uncalibrated_impedance)
+    std::fprintf(stderr, "warning: %s (vorn-cli calibrate mls)\n", kUncalibratedImpedanceText);
   return doc;
 }
 

@@ -26,7 +26,12 @@ constexpr int kOverloadPeak = 32760;
 constexpr int kPreOffset = 70;
 constexpr int kTriggerWindow = 500;
 constexpr double kAutoRangePauseMs = 1000.0;
-// The longest a pass waits for the first recorded half of the ring before it gives up.
+// Blocks begin this many frames after the computed arrival of the generator's signal: a
+// real board's stream positions move in chunks of a few hundred frames, and its converters'
+// filters (and a short delay in the device under test) add a few dozen more.
+constexpr std::int64_t kArrivalMarginFrames = 512;
+// The longest a pass waits for the first recorded half of the ring, or for the generator's
+// signal to reach the converter, before it gives up.
 constexpr double kFirstBufferTimeoutMs = 5000.0;
 
 double RangeFactor() {
@@ -292,22 +297,46 @@ void FftAnalyser::WaitFirstBuffer() {
   }
 }
 
+bool FftAnalyser::SignalArrived(std::int64_t block_start) const {
+  const std::optional<std::int64_t> arrival = LoopArrivalInContinuous();
+  return !arrival || block_start >= *arrival + kArrivalMarginFrames;
+}
+
 bool FftAnalyser::AcquireFreeRunning(int& peak) {
   const auto n = running_.Size;
   std::uint32_t start;
+  std::int64_t position;
   if (need_sync_) {
     WaitFirstBuffer();
-    const auto p = static_cast<std::uint32_t>(ContinuousPosition());
+    position = ContinuousPosition();
+    const auto p = static_cast<std::uint32_t>(position);
     ring_.Sync(p);
     need_sync_ = false;
     start = (p - n) % ring_.Frames();
   } else {
-    const auto s = ring_.Advance(static_cast<std::uint32_t>(ContinuousPosition()), n);
+    position = ContinuousPosition();
+    const auto s = ring_.Advance(static_cast<std::uint32_t>(position), n);
     if (!s) return false;
     start = *s;
   }
+  if (!SignalArrived(position - static_cast<std::int64_t>(n))) return false;
   CopyFrames(SharedTransform().Capture.data(), ring_.Frames(), start, peak);
   return true;
+}
+
+void FftAnalyser::WaitForGeneratorSignal(std::uint32_t pre) {
+  // The capture starts after this wait, so its frame `pre` holds what the loop played at
+  // least this far in. A block capture waits for its frames anyway; this adds at most the
+  // output's latency.
+  Clock& clock = *ActiveBackend().clock;
+  const double t0 = clock.NowMs();
+  for (;;) {
+    const std::optional<std::int64_t> played = LoopPosition();
+    if (!played || *played + static_cast<std::int64_t>(pre) >= kArrivalMarginFrames) return;
+    if (clock.NowMs() - t0 > kFirstBufferTimeoutMs)
+      throw AudioError("The output plays nothing: check the audio device and start again.");
+    clock.SleepMs(1.0);
+  }
 }
 
 bool FftAnalyser::AcquireBlock(int& peak) {
@@ -328,6 +357,7 @@ bool FftAnalyser::AcquireBlock(int& peak) {
     trigger_offset_ = t;
     start += static_cast<std::uint32_t>(t);
   } else {
+    WaitForGeneratorSignal(pre);
     CaptureBlock(frames, true, block_buf_.data());
   }
   CopyFrames(block_buf_.data(), frames, start, peak);

@@ -64,7 +64,8 @@ class FftAnalyser {
   // One pass: acquire one block and, when it is valid, update spectra and curves. True
   // when the pass took a block (analysed, or discarded by the input checks); false when it
   // found none: not running, no new frames, frames dropped because the passes fell
-  // behind, or a synchronised capture whose trigger offset was out of range.
+  // behind, a synchronised capture whose trigger offset was out of range, or a free-running
+  // block that would begin before the playing generator's signal has reached the input.
   bool ProcessPass();
   bool IsRunning() const { return running_flag_; }
   // Rebuilds both display curves from the stored spectra (after zoom, unit or hold
@@ -139,6 +140,14 @@ class FftAnalyser {
   bool Acquire(int& peak);
   bool AcquireFreeRunning(int& peak);
   bool AcquireBlock(int& peak);
+  // False when the free-running block that begins at continuous position `block_start`
+  // would still hold the silence before the generator's signal reached the input (the
+  // output's latency after the generator started): a linear average would keep it for good.
+  bool SignalArrived(std::int64_t block_start) const;
+  // Before a block capture: waits until the playing generator's signal has reached the
+  // converter far enough that the block, which begins `pre` frames into the capture, holds
+  // none of the silence before it.
+  void WaitForGeneratorSignal(std::uint32_t pre);
   void AcquireSimulated(int& peak);
   void CopyFrames(const std::int16_t* frames, std::uint32_t ring_frames, std::uint32_t start,
                   int& peak);

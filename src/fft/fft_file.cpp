@@ -20,6 +20,8 @@ constexpr std::size_t kTailSize = kGeneratorStateSize + 2 * kCurveRecordSize;
 constexpr std::size_t kV4Head = 256 + 60 + 18;
 constexpr std::size_t kV4Settings = 60;
 constexpr int kRtaBands = 31;
+// Band levels of a version-4 band file lie far inside this, in dB.
+constexpr float kBandLevelLimit = 1000.0f;
 
 bool ValidN(std::uint32_t n) {
   return n >= 256 && n <= 65536 && (n & (n - 1)) == 0;
@@ -61,6 +63,8 @@ V4Acquisition ReadV4Acquisition(const std::vector<std::uint8_t>& b) {
   a.channel_b = p[17] != 0;
   if (a.rate < 1000 || a.rate > 65000)
     throw FileError("version-4 file: sampling rate out of range");
+  // The old program wrote its flags as 0 or 1; anything else is not one of its files.
+  if (p[2] > 1 || p[17] > 1) throw FileError("version-4 file: flag bytes are not 0 or 1");
   if (!std::isfinite(a.sens_a)) a.sens_a = 0.0f;
   if (!std::isfinite(a.sens_b)) a.sens_b = 0.0f;
   return a;
@@ -132,7 +136,10 @@ FftMeasurement DecodeV4Bands(const std::vector<std::uint8_t>& b) {
   float lmax = -1e30f;
   for (float& l : levels) {
     const float v = r.F32();
-    l = std::isfinite(v) ? v / d - 84.2875f : -180.0f;
+    l = v / d - 84.2875f;
+    // A level the analyser could never have measured is damage, not data.
+    if (!(std::abs(l) <= kBandLevelLimit))
+      throw FileError("version-4 band file: band level out of range");
     lmax = std::max(lmax, l);
   }
 
@@ -232,10 +239,14 @@ FftMeasurement DecodeFftFile(const std::vector<std::uint8_t>& bytes, const std::
   if (v < 600) {
     FftMeasurement m = Lower(ext) == ".fft" ? DecodeV4Narrow(bytes) : DecodeV4Bands(bytes);
     m.version = v;
+    m.version_text = header.version_text;
+    m.hardware = header.hardware;
     return m;
   }
   FftMeasurement m;
   m.version = v;
+  m.version_text = header.version_text;
+  m.hardware = header.hardware;
   m.isa_board = header.hardware == "ISA";
   const NameNotes nn = ReadNameNotes(r);
   m.name = nn.name;
@@ -244,7 +255,9 @@ FftMeasurement DecodeFftFile(const std::vector<std::uint8_t>& bytes, const std::
   m.settings = ReadFftSettings(r, m.short_record ? kFftSettingsOldSize : kFftSettingsSize);
   const std::uint32_t n = m.settings.Size;
   if (!ValidN(n)) throw FileError("FFT file: FFT size " + std::to_string(n) + " out of range");
-  if (bytes.size() < FftFileSize(n)) throw FileError("FFT file truncated");
+  if (bytes.size() != FftFileSize(n))
+    throw FileError("FFT file: " + std::to_string(bytes.size()) + " bytes where size " +
+                    std::to_string(n) + " needs " + std::to_string(FftFileSize(n)));
   r.Seek(kArraysAt);
   m.shown_a = ReadFloats(r, n);
   m.shown_b = ReadFloats(r, n);
@@ -278,8 +291,12 @@ void SaveFftFile(FftAnalyser& a, const std::filesystem::path& path, const std::s
   a.file_name = m.name;
 }
 
+FftMeasurement ReadFftFile(const std::filesystem::path& path) {
+  return DecodeFftFile(ReadFileBytes(path, FftFileSize(65536)), path.extension().string());
+}
+
 bool OpenFftFile(FftAnalyser& a, const std::filesystem::path& path, std::string* notes) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(path, FftFileSize(65536));
   const FftFileKind kind = ClassifyFftFile(bytes);
   if (kind == FftFileKind::TooOld) {
     ShowMessage("File not compatible!", "INFO");

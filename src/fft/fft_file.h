@@ -32,6 +32,8 @@ struct FftMeasurement {
   TCurveRecord curve1, curve2;
   // Set by the readers.
   int version = kProgramVersion;
+  std::string version_text;   // as the header holds it
+  std::string hardware;       // the header's board text
   bool isa_board = false;     // header hardware text "ISA"
   bool short_record = false;  // version 600 ... 605: only 72 bytes of settings
   bool version4 = false;      // converted from a version-4 file
@@ -54,6 +56,11 @@ FftFileKind ClassifyFftFile(const std::vector<std::uint8_t>& bytes);
 // Throws FileError for truncated files, sizes and counts outside their ranges, and files
 // older than version 4.
 FftMeasurement DecodeFftFile(const std::vector<std::uint8_t>& bytes, const std::string& extension);
+
+// Reads and decodes a measurement file with the checks OpenFftFile makes, for tools that
+// only inspect it (no messages, no analyser). Throws FileError, "File not compatible!" for
+// files older than version 4.
+FftMeasurement ReadFftFile(const std::filesystem::path& path);
 
 // The top of the vertical range for a band file whose largest level is `lmax` dB.
 float BandFileTop(float lmax);

@@ -281,6 +281,21 @@ void StopContinuous() {
   g_cont_half_frames = 0;
 }
 
+std::optional<std::int64_t> LoopPosition() {
+  if (!g_audio_present || !g_looping) return std::nullopt;
+  return Streams().PlaybackPosition();
+}
+
+std::optional<std::int64_t> LoopArrivalInContinuous() {
+  if (!g_audio_present || !g_looping || !g_cont_running) return std::nullopt;
+  AudioStreams& s = Streams();
+  const std::int64_t play = s.PlaybackPosition();
+  // The capture position read after the playback position: the lag comes out at worst a
+  // little late, never early.
+  const std::int64_t capture = s.CapturePosition();
+  return capture - play;
+}
+
 int DelayFromEntries(const std::vector<std::int64_t>& entries) {
   if (entries.empty()) return 0;
   double sum = 0;

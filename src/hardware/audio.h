@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,15 @@ std::int64_t ContinuousPosition();
 int ContinuousHalfFilled();
 bool ContinuousRunning();
 void StopContinuous();
+
+// Frames of the looping output that have reached the converter since PlayLoop started it:
+// negative while its first sample is still on the way (the output's latency). Nothing
+// while no loop plays.
+std::optional<std::int64_t> LoopPosition();
+// The continuous capture's position at which the looping output's first sample reaches the
+// input. Both streams run on one clock, so their positions read together differ by the lag
+// between them. Nothing while no loop plays or no continuous capture runs.
+std::optional<std::int64_t> LoopArrivalInContinuous();
 
 // The synchronous cycle: plays `signal` (n samples) `loops` times while capturing, measures
 // the latency, keeps the last captured period, reduces it to mono (channel_mode 0 = A,

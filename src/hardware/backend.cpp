@@ -145,6 +145,7 @@ int StartHardware(const HardwareOptions& options) {
     lab.dut = options.dut.empty() ? "wire" : options.dut;
     lab.noise = options.noise;
     lab.latency = options.latency;
+    lab.paced = options.paced;
     backend = MakeSimBackend(lab);  // throws on a bad DUT before anything is replaced
   } else if (name == "none") {
     backend = MakeNoneBackend();

@@ -150,6 +150,8 @@ struct HardwareOptions {
   double noise = 20e-6;
   // Virtual lab: frames between the playback start and its first sample at the converter.
   int latency = 300;
+  // Virtual lab: keep the pace of a real board (see VirtualLabOptions::paced).
+  bool paced = false;
   // linux: the ALSA device that acts as the board ("" = the board's own name).
   std::string alsa_device;
   // Serial port of the box.

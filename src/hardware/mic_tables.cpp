@@ -124,6 +124,10 @@ std::filesystem::path MicTablePath(MicInput input) {
   return DataPath(input == MicInput::A ? "micA.cal" : "micB.cal");
 }
 
+void ClearMicTables() {
+  for (MicCorrectionTable& t : g_tables) t = MicCorrectionTable{};
+}
+
 void LoadMicTables() {
   for (MicInput input : {MicInput::A, MicInput::B}) {
     std::vector<std::uint8_t> bytes;

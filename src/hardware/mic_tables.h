@@ -55,6 +55,10 @@ std::filesystem::path MicTablePath(MicInput input);
 // "Microphone Calibration File is greater than 100 points" (caption "ERROR") and clears its table.
 void LoadMicTables();
 
+// Forgets both tables (all zero, no correction), as before the first load: a fresh start of
+// the microphone state, e.g. for another data root.
+void ClearMicTables();
+
 // The records a measurement interpolates over: the leading records with a non-zero
 // frequency, at most 101 (empty when the first frequency is 0).
 std::span<const MicRecord> UsedMicRecords(const MicCorrectionTable& table);

@@ -12,7 +12,8 @@
 // with the pad on, attenuation step 0 and range 0 (SetOutputPad(true),
 // SetPlaybackAttenuation(0), SetInputRange(0)) a wire returns every sample unchanged.
 // Time moves only when the program waits (HardwareSleepMs, the bounded waits of the
-// acquisition operations) or keeps polling positions, so results are exactly repeatable.
+// acquisition operations) or keeps polling positions, so results are exactly repeatable;
+// paced, those waits also take the real time they stand for.
 
 #include <complex>
 #include <cstdint>
@@ -31,32 +32,39 @@ inline constexpr double kDividerOhms = 149.65;
 inline constexpr double kSimMaxOutVolts = 0.775 * 3.9810717055349722;  // +12 dBu
 double SimPadFactor();
 
-// One stage of a DUT chain. Processes whole blocks of volts.
-class DutStage {
+// One part of a DUT chain: a stretch of linear devices or the nonlinearity. Processes
+// whole blocks of volts; the output lags the input by Latency() frames.
+class DutSegment {
  public:
-  virtual ~DutStage() = default;
+  virtual ~DutSegment() = default;
   virtual void Process(double* samples, std::size_t n) = 0;
   virtual void Reset() = 0;
-  // The small-signal response at `hz` (linear stages; the static nonlinearity gives 1).
-  virtual std::complex<double> Response(double hz, double rate) const = 0;
+  virtual int Latency() const = 0;
 };
+struct AnalogResponse;
 
-// A parsed DUT: stages applied in order. Names: wire, lowpass1:fc, highpass1:fc,
+// A parsed DUT: devices applied in order. Names: wire, lowpass1:fc, highpass1:fc,
 // lowpass2:fc,q, highpass2:fc,q, delay:ms, resistor:r, capacitor:c, inductor:l,r,
 // speaker:re,le,fs,qms,qes,vas,sd[,mass,box], distort:h2,h3; joined with '+'.
+// Each linear device is its analog self (its analytic response from DC to 0.45 of the
+// rate); a delay is exact to a fraction of a sample.
 class Dut {
  public:
   // Throws std::invalid_argument with a message naming the fault.
   static Dut Parse(const std::string& text, double rate);
+  // Runs a block through the chain. The output lags by Latency() frames: the caller feeds
+  // the input that much ahead of the output it wants.
   void Process(double* samples, std::size_t n);
   void Reset();
+  int Latency() const;
+  // The analytic small-signal response of the chain at `hz` (the nonlinearity counts 1).
   std::complex<double> Response(double hz) const;
   const std::string& Text() const { return text_; }
 
  private:
   std::string text_;
-  double rate_ = 48000;
-  std::vector<std::shared_ptr<DutStage>> stages_;
+  std::vector<std::shared_ptr<DutSegment>> segments_;
+  std::shared_ptr<const AnalogResponse> response_;
 };
 
 // Electrical impedance of a moving-coil driver from its small-signal parameters
@@ -107,6 +115,10 @@ struct VirtualLabOptions {
   std::uint64_t seed = 1;
   // Frames the simulated clock moves per position read (the time a poll costs).
   int poll_frames = 4;
+  // Keep the pace of a real board: simulated time never runs ahead of the wall clock (the
+  // window program, so averaging, loops and meters look as they will on a board). Off, the
+  // lab runs as fast as it computes (tests, the command line).
+  bool paced = false;
 };
 
 // Builds the sim backend. The lab itself stays reachable through CurrentVirtualLab()

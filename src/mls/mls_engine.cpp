@@ -14,6 +14,7 @@
 #include "mls/mls_deconvolve.h"
 #include "mls/mls_excitation.h"
 #include "mls/mls_sequence.h"
+#include "mls/mls_spectrum.h"
 
 namespace vorn {
 namespace {
@@ -32,10 +33,14 @@ std::size_t SequenceSamples(const TMlsSettings& s) {
 }  // namespace
 
 void TMlsEngine::Prepare(const TMlsSettings& s) {
+  PrepareBuffers(s);
+  arrays.Resize(s.size);
+}
+
+void TMlsEngine::PrepareBuffers(const TMlsSettings& s) {
   if (!IsMlsSize(s.size)) throw std::invalid_argument("MLS size must be 4096 ... 131072");
   if (!IsMlsRate(s.fs)) throw std::invalid_argument("MLS rate must be 48000, 24000, 12000 or 8000");
   if (s.channel > 2) throw std::invalid_argument("MLS input channel must be A, B or BAL");
-  arrays.Resize(s.size);
   const std::size_t n = SequenceSamples(s);
   excitation.assign(n, 0);
   capture.assign(2 * n, 0);  // room for the stereo frames of one period
@@ -44,6 +49,15 @@ void TMlsEngine::Prepare(const TMlsSettings& s) {
 
 void TMlsEngine::MeasureOnce(const TMlsSettings& s) {
   Prepare(s);
+  MeasurePass(s, arrays.impulse_re);
+  std::fill(arrays.impulse_im.begin(), arrays.impulse_im.end(), 0.0f);
+  arrays.RecomputePeak();
+  data_present = true;
+}
+
+void TMlsEngine::MeasurePass(const TMlsSettings& s, std::vector<float>& h) {
+  PrepareBuffers(s);
+  h.resize(static_cast<std::size_t>(s.size));
   Notify(callbacks.timer_enable, 0);
   // The box watch restarts however the pass ends (a device that stops delivering throws).
   struct Resume {
@@ -75,7 +89,6 @@ void TMlsEngine::MeasureOnce(const TMlsSettings& s) {
   overload = peak > kOverload;
   if (b != 1) DecimateCapture(s.size, capture, b);
 
-  std::vector<float>& h = arrays.impulse_re;
   if (s.stimulus == 1) {
     const float k = kUnitPulse / kImpulseStimulus;
     std::vector<float> period(static_cast<std::size_t>(s.size - 1));
@@ -84,7 +97,6 @@ void TMlsEngine::MeasureOnce(const TMlsSettings& s) {
   } else {
     DeconvolveMls(s.size, capture, kMlsReferenceChip, h);
   }
-  std::fill(arrays.impulse_im.begin(), arrays.impulse_im.end(), 0.0f);
 
   // Counts to volts (or pascals): a sample s is s * sqrt(2) / (32767 * RangeGain) volts.
   double g = std::sqrt(2.0);
@@ -93,38 +105,55 @@ void TMlsEngine::MeasureOnce(const TMlsSettings& s) {
   g = g / 32767.0 / RangeGain[range + 4];
   const float gf = static_cast<float>(g);
   for (float& v : h) v *= gf;
-  arrays.RecomputePeak();
-  data_present = true;
 }
 
 void TMlsEngine::MeasureAveraged(const TMlsSettings& s) {
-  const int m = std::max(1, s.averages);
-  if (m == 1) {
-    MeasureOnce(s);
-    return;
+  MlsAveraging run(*this, s);
+  while (!run.Step()) {
   }
-  std::vector<double> acc(static_cast<std::size_t>(s.size), 0.0);
+}
+
+MlsAveraging::MlsAveraging(TMlsEngine& engine, const TMlsSettings& s)
+    : engine_(engine), s_(s), passes_(std::max(1, s.averages)) {
+  engine_.PrepareBuffers(s_);
+}
+
+bool MlsAveraging::Step() {
+  if (Done()) return true;
+  engine_.MeasurePass(s_, pass_);
+  ++done_;
   // A clipped pass spoils the average however clean the others were.
-  bool any_overload = false;
-  for (int pass = 1; pass <= m; ++pass) {
-    MeasureOnce(s);
-    any_overload = any_overload || overload;
-    overload = any_overload;
-    for (std::size_t k = 0; k < acc.size(); ++k) acc[k] += arrays.impulse_re[k];
-    if (pass < m) {
-      Notify(callbacks.pass_done, pass);
-      if (callbacks.pump_events) callbacks.pump_events();
-    }
+  any_overload_ = any_overload_ || engine_.overload;
+  engine_.overload = any_overload_;
+  if (passes_ == 1) {
+    Commit(pass_);
+    return true;
   }
-  for (std::size_t k = 0; k < acc.size(); ++k)
-    arrays.impulse_re[k] = static_cast<float>(acc[k] / m);
-  arrays.RecomputePeak();
+  if (acc_.empty()) acc_.assign(pass_.size(), 0.0);
+  for (std::size_t k = 0; k < acc_.size(); ++k) acc_[k] += pass_[k];
+  if (done_ < passes_) {
+    Notify(engine_.callbacks.pass_done, done_);
+    return false;
+  }
+  for (std::size_t k = 0; k < acc_.size(); ++k) pass_[k] = static_cast<float>(acc_[k] / passes_);
+  Commit(pass_);
+  return true;
+}
+
+void MlsAveraging::Commit(const std::vector<float>& mean) {
+  TMlsArrays& a = engine_.arrays;
+  a.Resize(s_.size);
+  std::copy(mean.begin(), mean.end(), a.impulse_re.begin());
+  std::fill(a.impulse_im.begin(), a.impulse_im.end(), 0.0f);
+  a.RecomputePeak();
+  engine_.data_present = true;
 }
 
 void TMlsEngine::ComputeSpectrum(const TMlsSettings& s) {
   MlsImpedanceBoard live = board;
   live.output_level_db = OutputLevel;
   vorn::ComputeSpectrum(arrays, s, ReadMlsCalibration(s.fs, MlsOrder(s.size)), live);
+  uncalibrated_impedance = s.unit == kMlsOhm && !arrays.calibrated;
 }
 
 void TMlsEngine::Measure(const TMlsSettings& s) {
@@ -186,7 +215,7 @@ std::vector<std::string> RunMlsCalibration(TMlsEngine& engine) {
         engine.MeasureOnce(s);
         TMlsArrays& a = engine.arrays;
         for (int k = 0; k < n; ++k) {
-          a.spectrum_re[k] = 1.822629f * a.impulse_re[k];
+          a.spectrum_re[k] = kMlsCalibrationScale * a.impulse_re[k];
           a.spectrum_im[k] = 0.0f;
         }
         ForwardSpectrum(a);

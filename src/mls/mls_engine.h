@@ -22,8 +22,6 @@ inline constexpr double kMlsReferenceChip = 13260.0;
 struct MlsCallbacks {
   // Like WM_TIMER_ENABLE: 0 before a pass (stop polling the box), 1 after it.
   std::function<void(int)> timer_enable;
-  // Let pending events run (between averaging passes).
-  std::function<void()> pump_events;
   // The input range changed by autoranging (index -4..4, shown as 10 x index " dB").
   std::function<void(int)> input_range_shown;
   // After each averaging pass but the last (the window shows "Waiting for OK" in manual
@@ -42,15 +40,24 @@ class TMlsEngine {
   bool overload = false;      // a capture peak above 32700 (in any pass of an average)
   bool data_present = false;  // a measurement or a file is loaded
   bool autorange = false;     // the main window's "Input Gain AutoRange"
-  MlsImpedanceBoard board;    // QC box model, sense resistance (output level read live)
+  // The last spectrum step converted to Ohm without a calibration of its rate and size:
+  // the result is not an impedance (kUncalibratedImpedanceText says so).
+  bool uncalibrated_impedance = false;
+  MlsImpedanceBoard board;  // QC box model, sense resistance (output level read live)
   MlsCallbacks callbacks;
 
   // Sizes the arrays for the settings' N and the buffers for (N - 1) * b samples.
   void Prepare(const TMlsSettings& s);
+  // The buffers alone; the result arrays are left as they are. Throws for settings that
+  // cannot be measured.
+  void PrepareBuffers(const TMlsSettings& s);
   // One pass: excitation, play and capture (with autoranging), decimation, impulse formed
   // and scaled into arrays.impulse_re (impulse_im cleared).
   void MeasureOnce(const TMlsSettings& s);
-  // `s.averages` passes averaged (one when below 2) into arrays.impulse_re.
+  // One pass as MeasureOnce, the impulse (N samples) going into `impulse`; the result
+  // arrays are not touched.
+  void MeasurePass(const TMlsSettings& s, std::vector<float>& impulse);
+  // `s.averages` passes averaged (one when below 2) into arrays.impulse_re, all at once.
   void MeasureAveraged(const TMlsSettings& s);
   // The spectrum step with the calibration file of the settings' rate and size.
   void ComputeSpectrum(const TMlsSettings& s);
@@ -58,9 +65,37 @@ class TMlsEngine {
   void Measure(const TMlsSettings& s);
 };
 
+// One averaged measurement taken a pass at a time, so that a window can run its events
+// between passes and give up at any of them. The engine's result arrays change only when
+// the last pass is in: an averaging that is abandoned leaves the previous result whole.
+class MlsAveraging {
+ public:
+  // Checks the settings (throws as Prepare does) and sizes the engine's buffers.
+  MlsAveraging(TMlsEngine& engine, const TMlsSettings& s);
+  // Runs the next pass; after each pass but the last the engine's pass_done callback is
+  // told. Returns true once the mean of all passes is in the engine's arrays (the impulse
+  // with impulse_im cleared, its peak, data_present).
+  bool Step();
+  bool Done() const { return done_ >= passes_; }
+  int Passes() const { return passes_; }
+  int PassesDone() const { return done_; }
+  const TMlsSettings& Settings() const { return s_; }
+
+ private:
+  void Commit(const std::vector<float>& mean);
+
+  TMlsEngine& engine_;
+  TMlsSettings s_;
+  int passes_;
+  int done_ = 0;
+  bool any_overload_ = false;
+  std::vector<float> pass_;
+  std::vector<double> acc_;
+};
+
 // The 20 calibration files (48, 24, 12 and 8 kHz x 4k ... 64k): measures the loop through
-// the box's loop switches at input range 0 and output level 0 dB, stores 1.822629 x the
-// impulse's spectrum per rate and size, and puts the board back as it was. Returns the
+// the box's loop switches at input range 0 and output level 0 dB, stores kMlsCalibrationScale x
+// the impulse's spectrum per rate and size, and puts the board back as it was. Returns the
 // files written.
 std::vector<std::string> RunMlsCalibration(TMlsEngine& engine);
 

@@ -117,8 +117,28 @@ std::filesystem::path SaveMlsFile(const std::filesystem::path& path, const MlsDo
   return target;
 }
 
+namespace {
+
+// Any file but one of the older "ISA" board must carry one of the four rates. An "ISA"
+// file takes the rate in use (`isa_rate`) when it is loaded; inspected, it keeps its own.
+void CheckRate(Parsed& p, std::optional<std::uint16_t> isa_rate) {
+  if (p.status != MlsOpenStatus::Loaded) return;
+  if (p.doc.hardware == "ISA") {
+    if (!isa_rate) return;
+    p.doc.settings.fs = *isa_rate;
+  }
+  if (!IsMlsRate(p.doc.settings.fs)) {
+    p.status = MlsOpenStatus::Damaged;
+    p.message = "Damaged MLS file: sampling rate " + std::to_string(p.doc.settings.fs) +
+                " Hz is not 48000, 24000, 12000 or 8000.";
+  }
+}
+
+}  // namespace
+
 MlsDocument ReadMlsFile(const std::filesystem::path& path) {
   Parsed p = Parse(path);
+  CheckRate(p, std::nullopt);
   if (p.status != MlsOpenStatus::Loaded) throw FileError(p.message);
   return std::move(p.doc);
 }
@@ -126,13 +146,7 @@ MlsDocument ReadMlsFile(const std::filesystem::path& path) {
 MlsOpenResult OpenMlsFile(const std::filesystem::path& path, MlsDocument& doc,
                           const MlsOpenContext& ctx) {
   Parsed p = Parse(path);
-  if (p.status == MlsOpenStatus::Loaded && p.doc.hardware == "ISA")
-    p.doc.settings.fs = ctx.current_fs;
-  if (p.status == MlsOpenStatus::Loaded && !IsMlsRate(p.doc.settings.fs)) {
-    p.status = MlsOpenStatus::Damaged;
-    p.message = "Damaged MLS file: sampling rate " + std::to_string(p.doc.settings.fs) +
-                " Hz is not 48000, 24000, 12000 or 8000.";
-  }
+  CheckRate(p, ctx.current_fs);
   if (p.status != MlsOpenStatus::Loaded) {
     ShowMessage(p.message, "ERROR");
     return {p.status, p.message};

@@ -28,9 +28,13 @@ void ApplyCalibration(std::span<float> re, std::span<float> im, const MlsCalibra
   }
 }
 
+float MlsCalibratedDrive(float level_db) {
+  return static_cast<float>(std::pow(10.0, level_db / 20.0) / kMlsCalibrationScale);
+}
+
 void ConvertToImpedance(std::span<float> re, std::span<float> im, std::uint8_t impedance_mode,
                         const MlsImpedanceBoard& board) {
-  const float drive = 0.55f * std::pow(10.0f, board.output_level_db / 20.0f);
+  const float drive = MlsCalibratedDrive(board.output_level_db);
   const std::size_t n = std::min(re.size(), im.size());
   for (std::size_t k = 0; k < n; ++k) {
     const TComplex h{re[k], im[k]};

@@ -12,6 +12,17 @@
 
 namespace vorn {
 
+// The calibration procedure stores the loop's spectrum times this, so a calibrated wire
+// reads its reciprocal, 0.548658 = 0.775 x 10^(-3/20), at output level 0 dB. The impedance
+// conversion takes that same figure as the drive, so calibration and conversion agree.
+inline constexpr float kMlsCalibrationScale = 1.822629f;
+// The calibrated drive at output level `level_db`: 10^(L/20) / kMlsCalibrationScale.
+float MlsCalibratedDrive(float level_db);
+
+// What an MLS result in Ohm is without a matching calibration: not an impedance.
+inline constexpr const char* kUncalibratedImpedanceText =
+    "NOT AN IMPEDANCE: no MLS calibration for this rate and size - run the MLS calibration";
+
 // Board facts the impedance conversion needs.
 struct MlsImpedanceBoard {
   float output_level_db = 0.0f;     // generator output level

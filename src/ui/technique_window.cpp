@@ -7,18 +7,38 @@
 
 namespace vorn {
 
+void MeasurementWindow::UserInput(QObject* target) {
+  if (!IsMeasuring()) return;
+  for (QObject* o = target; o; o = o->parent()) {
+    if (loop_control_ && o == loop_control_) return;
+  }
+  StopLoop();
+}
+
 QVBoxLayout* PrepareTechniqueWindow(QWidget* window, const QString& name) {
   window->setObjectName(name);
   window->setAttribute(Qt::WA_DeleteOnClose);
-  window->setMinimumSize(640, 420);
+  window->setMinimumSize(640, 300);
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   return layout;
 }
 
-void SendToMainWindow(int message, int wparam) {
-  if (MainFrame()) MainFrame()->SendToMain(message, wparam);
+void MainRefreshLevels() {
+  if (MainFrame()) MainFrame()->RefreshLevels();
+}
+
+void MainHardwareUsed() {
+  if (MainFrame()) MainFrame()->HardwareUsed();
+}
+
+void MainEnableBoxWatch(bool on) {
+  if (MainFrame()) MainFrame()->EnableBoxWatch(on);
+}
+
+void MainRefreshMenu() {
+  if (MainFrame()) MainFrame()->RefreshMenu();
 }
 
 void ShowMainProgress(int percent, const std::string& title) {

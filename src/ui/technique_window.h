@@ -1,13 +1,97 @@
 #pragma once
-// What every technique window does with its own widget and with the main window.
+// What every technique window is and does with the main window: the typed operations the
+// main window calls on the active measurement window (file commands, curve moves, compact
+// layout, stopping a loop), and what each window does with its own widget.
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <string>
+#include <vector>
+
+#include "files/window_messages.h"
 
 class QVBoxLayout;
-class QWidget;
 
 namespace vorn {
+
+// A text export as chosen in the export dialog: the item of the window's list and, for
+// the MLS window, the point-count choice (0 = 256 ... 3 = 2048 points).
+struct TextExport {
+  std::string path;
+  int item = 0;
+  int points = 0;
+};
+
+// A picture export: one path per graph (empty for a graph not wanted), the format index
+// (0 EMF, 1 BMP) and black and white.
+struct PictureExport {
+  std::string graph1_path;
+  std::string graph2_path;
+  int format = 0;
+  bool black_and_white = false;
+};
+
+// The base of every measurement window. The main window knows its measurement windows
+// only through this class; a window that has no use for an operation keeps the default,
+// which does nothing.
+class MeasurementWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MeasurementWindow(QWidget* parent = nullptr) : QWidget(parent) {}
+
+  virtual Technique Kind() const = 0;
+
+  // File commands of the main window's File menu.
+  virtual void OpenFile(const std::string& path) = 0;
+  virtual void SaveFile(const std::string& path) = 0;
+  virtual void ExportText(const TextExport&) {}
+  virtual void ExportPicture(const PictureExport&) {}
+  // Prints the graphs asked for.
+  virtual void Print(bool /*graph1*/, bool /*graph2*/) {}
+  // Imports a text curve as the main curve of its frequency graph.
+  virtual void ImportCurve(const std::string& /*path*/) {}
+  // The notes text of its measurement.
+  virtual void SetComment(const std::string& text) = 0;
+
+  // Up or Down typed in the main window: the main curve of the graph in use moves.
+  virtual void MoveCurve(bool /*up*/) {}
+  // Compact layout hides the extra panels and disables the controls (autosave, linked
+  // measurements); off restores them.
+  virtual void SetCompactLayout(bool /*on*/) {}
+  // Colours and line widths of the program changed: the graphs take them again.
+  virtual void ApplyColors() {}
+  // The main window's Autoscale switch changed.
+  virtual void AutoscaleChanged() {}
+  // Another window used the hardware: a running measurement starts again on it.
+  virtual void HardwareChanged() {}
+  // Output level, range or generator changed in the main window.
+  virtual void LevelsChanged() {}
+
+  // Ends a loop or an averaging under way after the pass that runs, keeping the previous
+  // result; nothing when nothing runs.
+  virtual void StopLoop() {}
+  virtual bool HoldsMeasurement() const = 0;
+  virtual bool IsMeasuring() const = 0;
+  // True when the window's data are impedance (Save As then offers the impedance format).
+  virtual bool ImpedanceMode() const { return false; }
+  // The window's own calibration procedure, run by the main window's Calibration command
+  // after the user agreed; windows without one do nothing.
+  virtual void RunCalibration() {}
+  // The commands of the Analysis submenu in their current state.
+  virtual std::vector<AnalysisCommand> AnalysisCommands() = 0;
+
+  // A key typed or a click made by the user on `target` inside this window. While the
+  // window measures it ends the loop (StopLoop), except on the control that switches the
+  // loop itself, which releases the loop on its own.
+  void UserInput(QObject* target);
+
+ protected:
+  void SetLoopControl(QWidget* control) { loop_control_ = control; }
+
+ private:
+  QPointer<QWidget> loop_control_;
+};
 
 // Names the window, lets it delete itself when closed, gives it the smallest usable size
 // and a margin-free vertical layout (toolbar, graphs, status bar) which it returns.
@@ -15,7 +99,10 @@ QVBoxLayout* PrepareTechniqueWindow(QWidget* window, const QString& name);
 
 // The main window's services as a technique window uses them. Without a main window (a
 // window tested on its own) nothing is sent and every switch reads off.
-void SendToMainWindow(int message, int wparam = 0);
+void MainRefreshLevels();
+void MainHardwareUsed();
+void MainEnableBoxWatch(bool on);
+void MainRefreshMenu();
 void ShowMainProgress(int percent, const std::string& title);
 bool MainPromptOnPlay();
 bool MainAutoscaleOn();

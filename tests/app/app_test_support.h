@@ -3,10 +3,13 @@
 // window that records what the main window asks of it.
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
+#include <string>
 #include <vector>
 
 #include "files/window_messages.h"
+#include "ui/technique_window.h"
 
 namespace vorn::test {
 
@@ -20,21 +23,33 @@ inline QApplication& QtApp() {
   return *app;
 }
 
+// Lets the event loop run a measurement's passes until the window stops measuring.
+inline bool MeasurementEnds(const MeasurementWindow* w, int timeout_ms = 60000) {
+  return QTest::qWaitFor([w] { return !w->IsMeasuring(); }, timeout_ms);
+}
+
+// What the main window asked of a recording window.
+enum class Op { Open, Save, MoveCurve, Levels, Hardware, Autoscale };
+
 // An MDI child that answers the main window like a measurement window and keeps every
-// message it received.
-class RecordingWindow : public QWidget, public MeasurementWindow {
+// operation asked of it.
+class RecordingWindow : public MeasurementWindow {
  public:
   struct Received {
-    int message;
-    int wparam;
-    TWindowCommand cmd;
+    Op op;
+    std::string path;  // Open, Save
+    bool up = false;   // MoveCurve
   };
   explicit RecordingWindow(Technique kind) : kind_(kind) { setWindowTitle("Recording window"); }
 
   Technique Kind() const override { return kind_; }
-  void HandleMessage(int message, int wparam, const TWindowCommand* cmd) override {
-    received.push_back({message, wparam, cmd ? *cmd : TWindowCommand{}});
-  }
+  void OpenFile(const std::string& path) override { received.push_back({Op::Open, path}); }
+  void SaveFile(const std::string& path) override { received.push_back({Op::Save, path}); }
+  void SetComment(const std::string&) override {}
+  void MoveCurve(bool up) override { received.push_back({Op::MoveCurve, {}, up}); }
+  void LevelsChanged() override { received.push_back({Op::Levels}); }
+  void HardwareChanged() override { received.push_back({Op::Hardware}); }
+  void AutoscaleChanged() override { received.push_back({Op::Autoscale}); }
   std::vector<AnalysisCommand> AnalysisCommands() override {
     return {
         {"&Go", "G", false, false, true, [this] { ++go_count; }},
@@ -47,10 +62,10 @@ class RecordingWindow : public QWidget, public MeasurementWindow {
   bool ImpedanceMode() const override { return impedance; }
   void RunCalibration() override { ++calibrations; }
 
-  std::vector<Received> Commands(int code) const {
+  std::vector<Received> Calls(Op op) const {
     std::vector<Received> out;
     for (const auto& r : received) {
-      if (r.message == WM_WINDOW_COMMAND && r.wparam == code) out.push_back(r);
+      if (r.op == op) out.push_back(r);
     }
     return out;
   }

@@ -83,7 +83,7 @@ class GeneratorGuiTest : public ::testing::Test {
   }
   int LevelRefreshes() const {
     int n = 0;
-    for (const auto& r : meter->received) n += r.message == WM_LEVELS_REFRESH;
+    for (const auto& r : meter->received) n += r.op == test::Op::Levels;
     return n;
   }
   QString ButtonHint() const { return form->findChild<QToolButton*>("GeneratorButton")->toolTip(); }

@@ -74,7 +74,7 @@ TEST_F(MainFormTest, StartsWithItsCaptionAndTheInitialLevelsWithoutHardware) {
   EXPECT_TRUE(form->findChild<QLabel*>("HardwareBadge")->isVisible());
   EXPECT_FALSE(form->BoxWatchRunning());
   // Without hardware the box watch stays off even when a window asks for it.
-  form->SendToMain(WM_TIMER_ENABLE, 1);
+  form->EnableBoxWatch(true);
   EXPECT_FALSE(form->BoxWatchRunning());
   EXPECT_TRUE(dialogs.Messages().empty());
 }
@@ -91,9 +91,9 @@ TEST_F(MainFormTest, VirtualLabIsPlainlyMarkedAndTheBoxIsWatched) {
   EXPECT_TRUE(form->BoxWatchRunning());
   // The first poll ran at start-up: the box's converter reads 219 with a 5.4 V reference.
   EXPECT_EQ(Box("TemperatureBox"), "24.3 \u00b0C");
-  form->SendToMain(WM_TIMER_ENABLE, 0);
+  form->EnableBoxWatch(false);
   EXPECT_FALSE(form->BoxWatchRunning());
-  form->SendToMain(WM_TIMER_ENABLE, 1);
+  form->EnableBoxWatch(true);
   EXPECT_TRUE(form->BoxWatchRunning());
 }
 
@@ -156,7 +156,7 @@ TEST_F(MainFormTest, InputFullScaleStopsAtItsLimits) {
   EXPECT_EQ(InputRange, 4);
   // Autoranging in a measurement moves the board's range; the window hears of it.
   InputRange = -2;
-  form->SendToMain(WM_LEVELS_REFRESH);
+  form->RefreshLevels();
   EXPECT_EQ(Box("InputLevelBox"), "-20 dBV");
   Click("range_button_up");
   EXPECT_EQ(InputRange, -1);
@@ -263,17 +263,21 @@ TEST_F(MainFormTest, MenuRefreshShowsTheActiveWindowsCommandsWithShortcuts) {
   EXPECT_FALSE(sub->menuAction()->isVisible());
 }
 
-TEST_F(MainFormTest, ArrowKeysGoToTheActiveWindowOnce) {
+TEST_F(MainFormTest, UpAndDownMoveTheActiveWindowsCurveOnce) {
   Start();
   form->OpenTechnique(Technique::Mls);
-  QTest::keyClick(form->MdiArea(), Qt::Key_Up);
-  QTest::keyClick(form->MdiArea(), Qt::Key_Left);
+  // Typed into a control deep inside the window: the key passes its parents, and is still
+  // seen once. Left and Right stay with the focused control.
+  auto* inner = new QWidget(mls);
+  inner->show();
+  QTest::keyClick(inner, Qt::Key_Up);
+  QTest::keyClick(inner, Qt::Key_Left);
   QTest::keyClick(form->MdiArea(), Qt::Key_Down);
-  const auto keys = mls->Commands(kCmdArrowKey);
-  ASSERT_EQ(keys.size(), 3u);
-  EXPECT_EQ(keys[0].cmd.Choice, kKeyUp);
-  EXPECT_EQ(keys[1].cmd.Choice, kKeyLeft);
-  EXPECT_EQ(keys[2].cmd.Choice, kKeyDown);
+  QTest::keyClick(inner, Qt::Key_Right);
+  const auto moves = mls->Calls(test::Op::MoveCurve);
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_TRUE(moves[0].up);
+  EXPECT_FALSE(moves[1].up);
 }
 
 TEST_F(MainFormTest, SaveAsOffersTheWindowsFormatAndForwardsThePath) {
@@ -287,15 +291,15 @@ TEST_F(MainFormTest, SaveAsOffersTheWindowsFormatAndForwardsThePath) {
   EXPECT_EQ(dialogs.FileRequests()[0].title, "Save As");
   EXPECT_EQ(dialogs.FileRequests()[0].filter, "MLS Response files (*.mls)");
   EXPECT_EQ(dialogs.FileRequests()[0].default_ext, "mls");
-  ASSERT_EQ(mls->Commands(kCmdSave).size(), 1u);
-  EXPECT_EQ(mls->Commands(kCmdSave)[0].cmd.Text1, path);
+  ASSERT_EQ(mls->Calls(test::Op::Save).size(), 1u);
+  EXPECT_EQ(mls->Calls(test::Op::Save)[0].path, path);
 
   mls->impedance = true;
   form->Action("saveas")->trigger();  // cancelled: nothing is sent
   EXPECT_EQ(dialogs.FileRequests()[1].filter, "MLS Impedance files (*.mlsi)");
   EXPECT_EQ(dialogs.FileRequests()[1].default_ext, "mlsi");
   EXPECT_EQ(dialogs.FileRequests()[1].directory, (root / "data").string());
-  EXPECT_EQ(mls->Commands(kCmdSave).size(), 1u);
+  EXPECT_EQ(mls->Calls(test::Op::Save).size(), 1u);
 
   mls->holds = false;  // nothing to save: no dialog at all
   form->Action("saveas")->trigger();
@@ -314,8 +318,8 @@ TEST_F(MainFormTest, OpenDispatchesByExtensionInAnyCase) {
   EXPECT_EQ(dialogs.FileRequests()[0].filter,
             "All VORN measurement files (*.mls *.mlsi *.fft *.met *.wtf *.sin *.sini *.sml)");
   ASSERT_NE(mls, nullptr);
-  ASSERT_EQ(mls->Commands(kCmdOpen).size(), 1u);
-  EXPECT_EQ(mls->Commands(kCmdOpen)[0].cmd.Text1, "/x/Speaker.Mls");
+  ASSERT_EQ(mls->Calls(test::Op::Open).size(), 1u);
+  EXPECT_EQ(mls->Calls(test::Op::Open)[0].path, "/x/Speaker.Mls");
   EXPECT_TRUE(form->Action("technique_mls")->isVisible() == false);
 
   // With the MLS window active its own entry comes first; the folder was remembered.
@@ -336,8 +340,8 @@ TEST_F(MainFormTest, PendingStartFileOpensOnceTheWindowShows) {
   form->SetPendingFile("/x/first.mlsi");
   EXPECT_EQ(mls, nullptr);
   form->show();
-  QTRY_VERIFY(mls != nullptr && mls->Commands(kCmdOpen).size() == 1u);
-  EXPECT_EQ(mls->Commands(kCmdOpen)[0].cmd.Text1, "/x/first.mlsi");
+  QTRY_VERIFY(mls != nullptr && mls->Calls(test::Op::Open).size() == 1u);
+  EXPECT_EQ(mls->Calls(test::Op::Open)[0].path, "/x/first.mlsi");
 }
 
 TEST_F(MainFormTest, CalibrationAsksFirstAndCancelOnlyTurnsAutorangeOff) {

@@ -16,7 +16,7 @@
 #include <fstream>
 
 #include "app/main_form.h"
-#include "app/technique_windows.h"
+#include "app/techniques.h"
 #include "app/window_registry.h"
 #include "app_test_support.h"
 #include "files/setup_file.h"
@@ -169,6 +169,7 @@ TEST_F(MicDlgTest, CancelKeepsEverything) {
 // The MLS window's level at 1 kHz through a wire, in dBSPL.
 double MlsLevelAt1k(TMainForm& form, TMlsMainForm& mls) {
   QTest::keyClick(&form, Qt::Key_G);
+  EXPECT_TRUE(test::MeasurementEnds(&mls));
   EXPECT_TRUE(mls.HoldsMeasurement());
   const TCurveRecord& c = mls.FreqGraph()->MainInput;
   const double pos = std::log(1000.0 / c.FirstX) / std::log(c.LastX / c.FirstX) * 2048.0;
@@ -176,7 +177,7 @@ double MlsLevelAt1k(TMainForm& form, TMlsMainForm& mls) {
 }
 
 TEST_F(MicDlgTest, MlsMeasurementInDbsplFollowsTheDialog) {
-  RegisterTechniqueWindows();
+  const TechniqueWindows windows;
   TMainForm form(HardwareStart{"sim", "wire"});
   form.show();
   form.activateWindow();
@@ -212,7 +213,6 @@ TEST_F(MicDlgTest, MlsMeasurementInDbsplFollowsTheDialog) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   EXPECT_NEAR(MlsLevelAt1k(form, *mls) - before, -20.0 * std::log10(2.0) - 3.0, 0.02);
   form.close();
-  UnregisterMeasurementWindow(Technique::Mls);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The main window driving the real MLS window in the virtual lab, as a user would.
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <cmath>
 
 #include "app/main_form.h"
-#include "app/technique_windows.h"
+#include "app/techniques.h"
 #include "app/window_registry.h"
 #include "app_test_support.h"
 #include "files/setup_file.h"
@@ -19,13 +22,20 @@
 namespace vorn {
 namespace {
 
-TEST(MlsInMainWindow, MeasureByShortcutThenSaveAs) {
-  test::QtApp();
+// The program's own windows registered, in a private data root, with fresh setups.
+class MlsInMainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::QtApp();
+    vorn::Setup() = SetupRecord{};
+  }
   test::TempDataRoot root;
-  vorn::Setup() = SetupRecord{};
   RecordingDialogs dialogs;
-  ScopedDialogs scoped(dialogs);
-  RegisterTechniqueWindows();
+  ScopedDialogs scoped{dialogs};
+  const TechniqueWindows windows;
+};
+
+TEST_F(MlsInMainWindow, MeasureByShortcutThenSaveAs) {
   TMainForm form({"sim", "lowpass1:fc=1000"});
   form.show();
   form.activateWindow();
@@ -36,6 +46,7 @@ TEST(MlsInMainWindow, MeasureByShortcutThenSaveAs) {
   ASSERT_NE(mls, nullptr);
   EXPECT_EQ(form.ActiveMeasurement(), mls);
   QTest::keyClick(&form, Qt::Key_G);  // "&Go" of the Analysis submenu
+  ASSERT_TRUE(test::MeasurementEnds(mls));
   ASSERT_TRUE(mls->HoldsMeasurement());
   // A first-order low-pass at 1 kHz is 3 dB down there: -2.21 dBV - 3.01 dB.
   const TCurveRecord& c = mls->FreqGraph()->MainInput;
@@ -66,7 +77,41 @@ TEST(MlsInMainWindow, MeasureByShortcutThenSaveAs) {
   EXPECT_EQ(mls->TimeView(), 1);
   EXPECT_EQ(mls->windowTitle(), "MLS - Step Response");
   form.close();
-  UnregisterMeasurementWindow(Technique::Mls);
+}
+
+// At the main window's default size the MLS and FFT windows open inside the visible area
+// (no scroll bars), and Tile gives each a place where all of it shows.
+TEST_F(MlsInMainWindow, NewWindowsOpenInsideTheAreaAndTileFitsThem) {
+  TMainForm form({"none", ""});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_EQ(form.size(), QSize(1200, 780));
+  QMdiArea* mdi = form.MdiArea();
+  auto fits = [mdi](const char* what) {
+    QApplication::processEvents();
+    const QRect area = mdi->viewport()->rect();
+    for (QMdiSubWindow* sub : mdi->subWindowList()) {
+      EXPECT_TRUE(area.contains(sub->geometry()))
+          << what << ": " << sub->widget()->objectName().toStdString();
+      // Nothing of the window is cut: its toolbar, graphs and status bar all have room.
+      const QWidget* w = sub->widget();
+      const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+      EXPECT_GE(w->width(), least.width()) << what;
+      EXPECT_GE(w->height(), least.height()) << what;
+    }
+    EXPECT_FALSE(mdi->horizontalScrollBar()->isVisible()) << what;
+    EXPECT_FALSE(mdi->verticalScrollBar()->isVisible()) << what;
+  };
+  ASSERT_NE(form.OpenTechnique(Technique::Mls), nullptr);
+  fits("MLS opened");
+  ASSERT_NE(form.OpenTechnique(Technique::Fft), nullptr);
+  fits("FFT opened over it");
+  form.Action("tile")->trigger();
+  fits("tiled");
+  const auto subs = mdi->subWindowList();
+  ASSERT_EQ(subs.size(), 2);
+  EXPECT_FALSE(subs[0]->geometry().intersects(subs[1]->geometry()));
+  form.close();
 }
 
 }  // namespace

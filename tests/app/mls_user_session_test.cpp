@@ -1,6 +1,7 @@
 // A user's first session with the MLS window: the program started from its command line in
 // the virtual lab, measuring, looking at every view, saving, closing and opening again.
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -14,13 +15,14 @@
 #include <QToolButton>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "app/app_options.h"
 #include "app/autofile.h"
 #include "app/main_form.h"
 #include "app/mls_view_option.h"
 #include "app/single_instance.h"
-#include "app/technique_windows.h"
+#include "app/techniques.h"
 #include "app/window_registry.h"
 #include "app_test_support.h"
 #include "files/setup_file.h"
@@ -61,13 +63,17 @@ class MlsUserSession : public ::testing::Test {
   void SetUp() override {
     test::QtApp();
     vorn::Setup() = SetupRecord{};
+    found = MlsProcess();
     FreshMlsProcess();
-    RegisterTechniqueWindows();
+    windows.emplace();
   }
   void TearDown() override {
     if (form) form->close();
     form.reset();
-    UnregisterMeasurementWindow(Technique::Mls);
+    windows.reset();
+    // The MLS state is process-wide (these tests measure 99999999 averages): the next test
+    // finds it as this one did.
+    MlsProcess() = found;
   }
 
   // Starts the main window as `vorn --home ROOT --backend sim --dut lowpass1:fc=1000` does.
@@ -94,6 +100,14 @@ class MlsUserSession : public ::testing::Test {
     sub->close();
     QTRY_VERIFY(form->TechniqueWindow(Technique::Mls) == nullptr);
   }
+  // The program started and its MLS window open, measuring short sequences (quick passes).
+  TMlsMainForm* StartWithShortSequences() {
+    StartProgram();
+    TMlsMainForm* mls = OpenMlsWindow();
+    MlsProcess().settings.edited.size = 4096;
+    MlsProcess().settings.edited.window_stop = 4095;
+    return mls;
+  }
   static void Click(TMlsMainForm* mls, const char* button) {
     QToolButton* b = mls->Button(button);
     ASSERT_NE(b, nullptr) << button;
@@ -105,6 +119,8 @@ class MlsUserSession : public ::testing::Test {
   RecordingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
   std::unique_ptr<TMainForm> form;
+  std::optional<TechniqueWindows> windows;
+  TMlsProcess found;
 };
 
 TEST_F(MlsUserSession, GoThenEveryViewAndSmoothing) {
@@ -115,6 +131,7 @@ TEST_F(MlsUserSession, GoThenEveryViewAndSmoothing) {
   EXPECT_FALSE(mls->HoldsMeasurement());
 
   Click(mls, "GoTB");
+  ASSERT_TRUE(test::MeasurementEnds(mls));
   ASSERT_TRUE(mls->HoldsMeasurement());
   EXPECT_EQ(mls->windowTitle(), "MLS - Frequency Response");
   const TCurveRecord curve = mls->FreqGraph()->MainInput;
@@ -187,6 +204,7 @@ TEST_F(MlsUserSession, SaveAsCloseReopenWindowAndFile) {
   TMlsMainForm* mls = OpenMlsWindow();
   ASSERT_NE(mls, nullptr);
   Click(mls, "GoTB");
+  ASSERT_TRUE(test::MeasurementEnds(mls));
   ASSERT_TRUE(mls->HoldsMeasurement());
   const TCurveRecord curve = mls->FreqGraph()->MainInput;
   const std::vector<float> impulse = MlsProcess().engine.arrays.impulse_re;
@@ -222,7 +240,7 @@ TEST_F(MlsUserSession, SaveAsCloseReopenWindowAndFile) {
   EXPECT_EQ(mls->FreqGraph()->MainInput, curve);
 }
 
-// A loop runs pass after pass until the user presses a key or clicks in the window.
+// How the user interrupts a measurement.
 struct Interrupt {
   const char* name;
   int key;               // a key typed into the focused control, or
@@ -232,77 +250,164 @@ void PrintTo(const Interrupt& i, std::ostream* os) {
   *os << i.name;
 }
 
-class MlsLoopStop : public MlsUserSession, public ::testing::WithParamInterface<Interrupt> {};
+class MlsLoopStop : public MlsUserSession, public ::testing::WithParamInterface<Interrupt> {
+ protected:
+  // Starts the measurement by its Go button and interrupts it as `how` says once three
+  // passes have run. The watchdog releases the loop and gives up an averaging should the
+  // interruption be lost; the test then fails. Returns the passes that ran.
+  int GoAndInterrupt(TMlsMainForm* mls, const Interrupt& how) {
+    int passes = 0;
+    bool done = false, watchdog = false;
+    MlsCallbacks& calls = MlsProcess().engine.callbacks;
+    const auto timer_enable = calls.timer_enable;
+    calls.timer_enable = [&passes, timer_enable](int on) {
+      if (timer_enable) timer_enable(on);
+      passes += on == 1;
+    };
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (done || passes < 3 || !mls->IsMeasuring()) return;
+      done = true;
+      if (how.key) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || !mls->isAncestorOf(target)) target = mls;
+        QTest::keyClick(target, static_cast<Qt::Key>(how.key));
+      } else {
+        QWidget* target = *how.click_on ? mls->findChild<QWidget*>(how.click_on)
+                                        : static_cast<QWidget*>(mls->FreqGraph());
+        QTest::mouseClick(target ? target : mls, Qt::LeftButton);
+      }
+    });
+    QTimer::singleShot(20000, mls, [&] {
+      watchdog = true;
+      mls->StopLoop();
+    });
+    poll.start();
+    Click(mls, "GoTB");
+    EXPECT_TRUE(test::MeasurementEnds(mls, 30000));
+    poll.stop();
+    calls.timer_enable = timer_enable;
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(watchdog) << "the measurement went on after " << how.name;
+    EXPECT_FALSE(mls->IsMeasuring());
+    EXPECT_FALSE(mls->Button("LoopTB")->isChecked());
+    return passes;
+  }
+};
 
+// A loop runs pass after pass until the user presses a key or clicks in the window.
 TEST_P(MlsLoopStop, EndsTheLoop) {
-  const Interrupt& how = GetParam();
-  StartProgram();
-  TMlsMainForm* mls = OpenMlsWindow();
+  TMlsMainForm* mls = StartWithShortSequences();
   ASSERT_NE(mls, nullptr);
-  // Short sequences keep the loop quick.
-  MlsProcess().settings.edited.size = 4096;
-  MlsProcess().settings.edited.window_stop = 4095;
   ASSERT_FALSE(mls->Button("ASaveTB")->isChecked());
   Click(mls, "LoopTB");
   ASSERT_TRUE(mls->Button("LoopTB")->isChecked());
-
-  // Counts the passes as the engine ends them; interrupts once three have run.
-  int passes = 0;
-  bool done = false, watchdog = false;
-  MlsCallbacks& calls = MlsProcess().engine.callbacks;
-  const auto timer_enable = calls.timer_enable;
-  calls.timer_enable = [&passes, timer_enable](int on) {
-    if (timer_enable) timer_enable(on);
-    passes += on == 1;
-  };
-  QTimer poll;
-  poll.setInterval(0);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (done || passes < 3 || !mls->IsMeasuring()) return;
-    done = true;
-    if (how.key) {
-      QWidget* target = QApplication::focusWidget();
-      if (!target || !mls->isAncestorOf(target)) target = mls;
-      QTest::keyClick(target, static_cast<Qt::Key>(how.key));
-    } else {
-      QWidget* target = *how.click_on ? mls->findChild<QWidget*>(how.click_on)
-                                      : static_cast<QWidget*>(mls->FreqGraph());
-      QTest::mouseClick(target ? target : mls, Qt::LeftButton);
-    }
-  });
-  // Should the interruption be lost, the loop is released here and the test fails.
-  QTimer::singleShot(20000, mls, [&] {
-    watchdog = true;
-    mls->Button("LoopTB")->setChecked(false);
-  });
-  poll.start();
-  Click(mls, "GoTB");
-  poll.stop();
-  calls.timer_enable = timer_enable;
-  EXPECT_TRUE(done);
-  EXPECT_FALSE(watchdog) << "the loop went on after " << how.name;
-  EXPECT_FALSE(mls->IsMeasuring());
-  EXPECT_FALSE(mls->Button("LoopTB")->isChecked());
+  const int passes = GoAndInterrupt(mls, GetParam());
   EXPECT_TRUE(mls->HoldsMeasurement());
   // The pass under way at the interruption is the last one.
   EXPECT_LE(passes, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeysAndClicks, MlsLoopStop,
-                         ::testing::Values(Interrupt{"Escape", Qt::Key_Escape, ""},
-                                           Interrupt{"A", Qt::Key_A, ""},
-                                           Interrupt{"Space", Qt::Key_Space, ""},
-                                           Interrupt{"G, the Go shortcut", Qt::Key_G, ""},
-                                           Interrupt{"Up, forwarded to the graph", Qt::Key_Up, ""},
-                                           Interrupt{"click on the graph", 0, ""},
-                                           Interrupt{"click on the status bar", 0, "StatusBar"},
-                                           Interrupt{"click on the loop button", 0, "LoopTB"}));
+// An averaging of 99999999 passes (the most the settings take) ends the same way, between
+// two passes, and leaves the result it would have replaced: arrays, settings and status.
+class MlsAveragingStop : public MlsLoopStop {};
+
+TEST_P(MlsAveragingStop, EndsAnEndlessAveragingAndKeepsThePreviousResult) {
+  const Interrupt& how = GetParam();
+  TMlsMainForm* mls = StartWithShortSequences();
+  ASSERT_NE(mls, nullptr);
+  Click(mls, "GoTB");
+  ASSERT_TRUE(test::MeasurementEnds(mls));
+  const std::vector<float> previous = MlsProcess().engine.arrays.impulse_re;
+  const QString status = mls->StatusSettingsText();
+  const float peak = MlsProcess().engine.arrays.peak_impulse;
+
+  MlsProcess().settings.edited.averages = 99999999;
+  MlsProcess().settings.edited.size = 8192;  // the result would change size
+  MlsProcess().settings.edited.window_stop = 8191;
+  const int passes = GoAndInterrupt(mls, how);
+  EXPECT_LE(passes, 5);
+  EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, previous);
+  EXPECT_EQ(MlsProcess().engine.arrays.peak_impulse, peak);
+  EXPECT_EQ(MlsProcess().settings.running.size, 4096);
+  EXPECT_EQ(MlsProcess().settings.running.averages, 1);
+  EXPECT_EQ(mls->StatusSettingsText(), status);
+  EXPECT_TRUE(mls->HoldsMeasurement());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // Nothing runs any more.
+  const std::vector<float> after = MlsProcess().engine.arrays.impulse_re;
+  QTest::qWait(50);
+  EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, after);
+}
+
+// The keys and clicks that end a measurement.
+const std::vector<Interrupt> kInterrupts = {
+    {"Escape", Qt::Key_Escape, ""},
+    {"A", Qt::Key_A, ""},
+    {"Space", Qt::Key_Space, ""},
+    {"G, the Go shortcut", Qt::Key_G, ""},
+    {"Up, forwarded to the graph", Qt::Key_Up, ""},
+    {"click on the graph", 0, ""},
+    {"click on the status bar", 0, "StatusBar"},
+};
+// The loop button ends a loop too; pressed during a single averaging it switches the loop on.
+std::vector<Interrupt> LoopInterrupts() {
+  std::vector<Interrupt> all = kInterrupts;
+  all.push_back({"click on the loop button", 0, "LoopTB"});
+  return all;
+}
+INSTANTIATE_TEST_SUITE_P(KeysAndClicks, MlsLoopStop, ::testing::ValuesIn(LoopInterrupts()));
+INSTANTIATE_TEST_SUITE_P(KeysAndClicks, MlsAveragingStop, ::testing::ValuesIn(kInterrupts));
+
+// Closing the window and quitting the program both end an averaging of 99999999 passes
+// at once, and what is kept is the result from before it.
+TEST_F(MlsUserSession, ClosingOrQuittingEndsAnEndlessAveraging) {
+  TMlsMainForm* mls = StartWithShortSequences();
+  ASSERT_NE(mls, nullptr);
+  Click(mls, "GoTB");
+  ASSERT_TRUE(test::MeasurementEnds(mls));
+  const std::vector<float> previous = MlsProcess().engine.arrays.impulse_re;
+  MlsProcess().settings.edited.averages = 99999999;
+
+  // Go, and on once two passes have run (the window installs its callbacks when it opens).
+  auto start_endless = [](TMlsMainForm* window) {
+    int passes = 0;
+    MlsCallbacks& calls = MlsProcess().engine.callbacks;
+    const auto shown = calls.pass_done;
+    calls.pass_done = [&passes, shown](int n) {
+      if (shown) shown(n);
+      ++passes;
+    };
+    Click(window, "GoTB");
+    const bool running = QTest::qWaitFor([&] { return passes >= 2; }, 30000);
+    calls.pass_done = shown;
+    return running && window->IsMeasuring();
+  };
+  ASSERT_TRUE(start_endless(mls));
+  CloseMlsWindow(mls);
+  EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, previous);
+  EXPECT_TRUE(MlsProcess().was_open_with_data);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  mls = OpenMlsWindow();
+  ASSERT_NE(mls, nullptr);
+  EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, previous);
+  ASSERT_TRUE(start_endless(mls));
+  // File > Exit.
+  form->Action("exit")->trigger();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(form->MdiArea()->subWindowList().isEmpty());
+  EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, previous);
+  EXPECT_TRUE(std::filesystem::exists(SetupPath()));
+}
 
 TEST_F(MlsUserSession, SettingsDialogCancelRestoresBothRecords) {
   StartProgram();
   TMlsMainForm* mls = OpenMlsWindow();
   ASSERT_NE(mls, nullptr);
   Click(mls, "GoTB");
+  ASSERT_TRUE(test::MeasurementEnds(mls));
   ASSERT_TRUE(mls->HoldsMeasurement());
   const MlsSettingsCopies before = MlsProcess().settings;
   const TCurveRecord curve = mls->FreqGraph()->MainInput;
@@ -348,6 +453,7 @@ TEST_F(MlsUserSession, ViewOptionShowsTheNamedView) {
   TMlsMainForm* mls = OpenMlsWindow();
   ASSERT_NE(mls, nullptr);
   Click(mls, "GoTB");
+  ASSERT_TRUE(test::MeasurementEnds(mls));
   struct Case {
     const char* name;
     const char* caption;
@@ -395,6 +501,7 @@ TEST_F(MlsUserSession, SecondInstanceHandsItsMlsFileToTheFirst) {
   TMlsMainForm* mls = OpenMlsWindow();
   ASSERT_NE(mls, nullptr);
   Click(mls, "GoTB");
+  ASSERT_TRUE(test::MeasurementEnds(mls));
   const TCurveRecord curve = mls->FreqGraph()->MainInput;
   const std::vector<float> impulse = MlsProcess().engine.arrays.impulse_re;
   const std::string path = (root / "data/handed.mls").string();

@@ -83,8 +83,8 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsFileToTheFirstAndEnds) {
       << err.toStdString();
   const std::string expected = (folder.path() / "speaker.mls").string();
   EXPECT_EQ(ReadAutoFile(), expected);
-  QTRY_VERIFY(mls != nullptr && mls->Commands(kCmdOpen).size() == 1u);
-  EXPECT_EQ(mls->Commands(kCmdOpen)[0].cmd.Text1, expected);
+  QTRY_VERIFY(mls != nullptr && mls->Calls(test::Op::Open).size() == 1u);
+  EXPECT_EQ(mls->Calls(test::Op::Open)[0].path, expected);
   EXPECT_FALSE(form.isMinimized());
   // The second start made no window of its own: this is still the only main window.
   EXPECT_EQ(form.MdiArea()->subWindowList().size(), 1);

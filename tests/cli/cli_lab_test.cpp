@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "cli/cli_support.h"
 #include "files/lab_notes.h"
@@ -25,11 +26,14 @@ double Dbu(double volts) {
 struct FftCase {
   const char* generator;
   const char* unit;
-  std::size_t bin;   // of 4096 at 48 kHz (11.71875 Hz wide)
-  double volts;      // rms of the tone
-  double level;      // expected reading in the unit
-  double level_tol;  // the tone between bins loses up to 3.92 dB with no window
+  std::size_t bin;  // of 4096 at 48 kHz (11.71875 Hz wide)
+  double volts;     // rms the tone leaves in its bin
+  double level;     // expected reading in the unit
+  double level_tol;
 };
+
+// What a bin of the rectangular window keeps of a tone a third of a bin away from it.
+const double kThirdBinScallop = std::sin(std::numbers::pi / 3) / (std::numbers::pi / 3);
 
 class CliFft : public ::testing::TestWithParam<FftCase> {};
 
@@ -61,9 +65,7 @@ TEST_P(CliFft, ToneThroughTheWireIsSavedAtItsBinAndLevel) {
   ASSERT_EQ(bytes.size(), 9784 + 16 * n + 8212);
   float power = 0.0f;
   std::memcpy(&power, bytes.data() + 1028 + 4 * c.bin, 4);
-  if (c.level_tol < 0.1) {
-    EXPECT_NEAR(power, c.volts * c.volts, 0.01 * c.volts * c.volts);
-  }
+  EXPECT_NEAR(power, c.volts * c.volts, 0.01 * c.volts * c.volts);
   float block_peak = 0.0f;
   for (std::size_t i = 0; i < n; ++i) {
     float s = 0.0f;
@@ -77,13 +79,15 @@ TEST_P(CliFft, ToneThroughTheWireIsSavedAtItsBinAndLevel) {
   EXPECT_EQ(bytes.substr(517, mark.size()), mark);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CliFft,
-                         ::testing::Values(FftCase{"sine:f=1500,level=-6", "dBu", 128,
-                                                   0.775 * std::pow(10.0, -0.3), -6.0, 0.03},
-                                           FftCase{"sine:f=750,level=0", "dBV", 64, 0.775,
-                                                   20.0 * std::log10(0.775), 0.03},
-                                           FftCase{"sine:f=1000,level=0", "dBV", 85, 0.775,
-                                                   20.0 * std::log10(0.775) - 1.96, 1.97}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliFft,
+    ::testing::Values(
+        FftCase{"sine:f=1500,level=-6", "dBu", 128, 0.775 * std::pow(10.0, -0.3), -6.0, 0.03},
+        FftCase{"sine:f=750,level=0", "dBV", 64, 0.775, 20.0 * std::log10(0.775), 0.03},
+        // 1000 Hz is bin 85 1/3: without a window
+        // bin 85 holds sin(pi/3) / (pi/3) of it.
+        FftCase{"sine:f=1000,level=0", "dBV", 85, 0.775 * kThirdBinScallop,
+                20.0 * std::log10(0.775 * kThirdBinScallop), 0.03}));
 
 struct GenerateCase {
   const char* dut;

@@ -139,13 +139,6 @@ TEST_F(CliMls, LowPassReadsHalfPowerAndMinusFortyFiveDegreesAtItsCutoff) {
   EXPECT_NEAR(std::abs(bin(wire, 3)) / std::abs(bin(wire, 1500)), 1.0, 0.01);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
 std::vector<std::string> Columns(const std::string& line) {
   std::vector<std::string> cols;
   std::istringstream in(line);
@@ -171,7 +164,7 @@ TEST_P(CliMlsExport, WritesTheModesRowsUnderItsHeader) {
   const CliResult r = RunCli(io_.path(), {"export", (io_ / "m.mls").string(), "--out", txt.string(),
                                           "--mode", c.mode, "--step", c.step});
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto lines = Lines(ReadText(txt));
+  const auto lines = TextLines(ReadText(txt));
   ASSERT_EQ(lines.size(), c.rows + 1);
   EXPECT_EQ(lines[0], c.header);
   EXPECT_NEAR(std::stod(Columns(lines[2])[0]), c.second_x, c.x_tol);
@@ -279,6 +272,25 @@ TEST_F(CliMls, CalibrationWritesTwentyFilesThatTheNextMeasurementApplies) {
     EXPECT_NEAR(d.arrays.spectrum_re[k], 1.0 / 1.822629, 1e-3) << k;
     EXPECT_NEAR(d.arrays.spectrum_im[k], 0.0, 1e-3) << k;
   }
+}
+
+// In Ohm without the calibration the result is a voltage ratio, and the command says so on
+// stderr; after the calibration a resistor reads its value.
+TEST_F(CliMls, OhmSaysPlainlyThatItIsNotAnImpedanceUntilCalibrated) {
+  const CliResult before = Measure("resistor:r=100", io_ / "r.mlsi", {"--unit", "Ohm"});
+  ASSERT_EQ(before.code, 0) << before.err;
+  EXPECT_NE(before.err.find("warning: NOT AN IMPEDANCE: no MLS calibration"), std::string::npos)
+      << before.err;
+
+  ASSERT_EQ(Run("wire", {"calibrate", "mls"}).code, 0);
+  const CliResult after = Measure("resistor:r=100", io_ / "r.mlsi", {"--unit", "Ohm"});
+  ASSERT_EQ(after.code, 0) << after.err;
+  EXPECT_EQ(after.err.find("NOT AN IMPEDANCE"), std::string::npos) << after.err;
+  const auto pos = after.out.find("\n      1000 ");
+  ASSERT_NE(pos, std::string::npos) << after.out;
+  double hz = 0, ohm = 0;
+  ASSERT_EQ(std::sscanf(after.out.c_str() + pos, "%lf %lf", &hz, &ohm), 2);
+  EXPECT_NEAR(ohm, 100.0, 0.05);
 }
 
 }  // namespace

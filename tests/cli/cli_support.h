@@ -73,6 +73,18 @@ inline CliResult RunCli(const std::filesystem::path& scratch,
   return r;
 }
 
+// The lines of a text, without their line ends.
+inline std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    const std::size_t e = text.find('\n', p);
+    lines.push_back(text.substr(p, e - p));
+    p = e == std::string::npos ? text.size() : e + 1;
+  }
+  return lines;
+}
+
 // A parsed JSON value. Objects keep their members in order.
 struct JsonValue {
   enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;

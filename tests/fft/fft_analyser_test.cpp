@@ -347,6 +347,37 @@ TEST_F(AnalyserLab, BlockCaptureAndSynchronisedCapture) {
   }
 }
 
+// The generator started together with the analyser: its signal reaches the input only
+// after the output's latency (300 frames in the lab). Whether the blocks come from the
+// free-running ring or are captured one by one, the first analysed block begins after
+// that, so one Lin average of the 0 dBu tone reads 0.775 V on its bin (N x 11/512) and
+// nothing but the converters' quantisation elsewhere, at every size.
+TEST_F(AnalyserLab, GeneratorStartedWithTheAnalyserIsNotInTheFirstBlock) {
+  for (const bool free_running : {true, false}) {
+    for (std::uint32_t n = 512; n <= 65536; n *= 2) {
+      SCOPED_TRACE(std::to_string(n) + (free_running ? " free-running" : " block capture"));
+      FftAnalyser a;
+      a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 1);
+      a.Edited().Size = n;
+      a.Edited().FreeRun = free_running;
+      ApplyFrequencyRange(a.Edited());
+      StopGenerator();
+      PlaySine(1031.25f, 0.0f, 0.0f);
+      a.Start();
+      // The first pass right away, as the window and the command line run it.
+      const int first = a.ProcessPass();
+      ASSERT_EQ(first + Run(a, 5), 1);
+      const auto s = a.Averaged(0);
+      const std::size_t tone = n * 11 / 512;
+      EXPECT_NEAR(Db(s[tone]), 20.0 * std::log10(0.775), 0.01);
+      double rest = 0.0;
+      for (std::size_t k = 1; k <= n / 2; ++k)
+        if (k != tone) rest += s[k];
+      EXPECT_LT(Db(rest / (n / 2 - 1)), -110.0);
+    }
+  }
+}
+
 TEST_F(AnalyserLab, AutoRangeStepsTheInputRangeAndDiscardsTheBlock) {
   struct Case {
     int start_range, final_range;

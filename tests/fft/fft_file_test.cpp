@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "damaged_files.h"
 #include "fft/fft_analyser.h"
 #include "fft/fft_export.h"
 #include "files/data_root.h"
@@ -142,12 +143,7 @@ TEST_F(FftFiles, ContinueAfterLoadingExtendsTheStoredMean) {
   EXPECT_NEAR(Db(b.Averaged(0)[88]), -2.214, 0.05);
 }
 
-// Writes the version text of a header in place ("6.05" ...).
-void SetVersionText(std::vector<std::uint8_t>& b, const std::string& text) {
-  b[21] = static_cast<std::uint8_t>(text.size());
-  std::memset(&b[22], 0, 4);
-  std::memcpy(&b[22], text.data(), text.size());
-}
+using test::SetVersionText;
 
 TEST_F(FftFiles, VersionsUpTo605RestoreOnlyTheFirst72Bytes) {
   FftAnalyser a;
@@ -183,48 +179,63 @@ TEST_F(FftFiles, VersionsUpTo605RestoreOnlyTheFirst72Bytes) {
   EXPECT_EQ(b.Running().Graph2Top, 55.0f);
 }
 
+// Everything an open may change: both settings copies, spectra, time blocks and curves.
+struct AnalyserState {
+  explicit AnalyserState(const FftAnalyser& a)
+      : running(a.Running()), edited(a.Edited()), curve1(a.Curve(1)), curve2(a.Curve(2)) {
+    for (int ch : {0, 1}) {
+      shown[ch].assign(a.Shown(ch).begin(), a.Shown(ch).end());
+      time[ch].assign(a.TimeBlock(ch).begin(), a.TimeBlock(ch).end());
+    }
+  }
+  bool operator==(const AnalyserState&) const = default;
+  TFFTSettings running, edited;
+  TCurveRecord curve1, curve2;
+  std::vector<float> shown[2], time[2];
+};
+
+// Every damaged copy of a saved measurement is refused (an error, or "File not
+// compatible!" for the oldest versions) and the loaded measurement stays exactly as it
+// was; a newer version number over the same layout reads the same measurement.
 TEST_F(FftFiles, DamagedFilesAreRefusedAndTheDataStay) {
   FftAnalyser a;
   Measure(a, TFFTSettings{}, 1);
   SaveFftFile(a, root_ / "good.fft", "");
+  ASSERT_TRUE(OpenFftFile(a, root_ / "good.fft"));
+  const AnalyserState before(a);
   const auto good = ReadFileBytes(root_ / "good.fft");
-  const std::vector<float> before(a.Shown(0).begin(), a.Shown(0).end());
 
-  std::vector<std::vector<std::uint8_t>> bad;
-  for (std::size_t len : {0ul, 100ul, 259ul, 700ul, 1000ul, good.size() / 2, good.size() - 1})
-    bad.emplace_back(good.begin(), good.begin() + static_cast<long>(len));
-  for (std::uint32_t n : {0u, 100u, 12345u, 1u << 30, 131072u}) {
-    auto b = good;
-    std::memcpy(&b[772 + 16], &n, 4);
-    bad.push_back(b);
+  for (const test::DamagedFile& c : test::DamagedCopies(good, {772 + 16, 1028, 4096})) {
+    SCOPED_TRACE(c.name);
+    WriteFileAtomic(root_ / "bad.fft", c.bytes);
+    dialogs_.Clear();
+    switch (c.damage) {
+      case test::Damage::Damaged:
+      case test::Damage::Version4:  // today's layout is no version-4 file
+        EXPECT_THROW(OpenFftFile(a, root_ / "bad.fft"), FileError);
+        break;
+      case test::Damage::TooOld:
+        EXPECT_FALSE(OpenFftFile(a, root_ / "bad.fft"));
+        ASSERT_EQ(dialogs_.Messages().size(), 1u);
+        EXPECT_EQ(dialogs_.Messages()[0].text, "File not compatible!");
+        break;
+      case test::Damage::NewerVersion:
+        EXPECT_TRUE(OpenFftFile(a, root_ / "bad.fft"));
+        break;
+    }
+    EXPECT_TRUE(AnalyserState(a) == before);
   }
+
+  // Random bytes under a current or a version-4 header, as .fft and as .rta files.
   std::mt19937 rng(7);
   for (int i = 0; i < 20; ++i) {
     auto b = good;
     for (auto& byte : b) byte = static_cast<std::uint8_t>(rng());
     SetVersionText(b, i % 2 ? "6.50" : "5.00");
-    bad.push_back(b);
-  }
-  int k = 0;
-  for (const auto& b : bad) {
-    const auto path = root_ / ("bad" + std::to_string(k) + (k % 3 ? ".fft" : ".rta"));
-    ++k;
+    const auto path = root_ / ("random" + std::to_string(i) + (i % 4 < 2 ? ".fft" : ".rta"));
     WriteFileAtomic(path, b);
-    try {
-      OpenFftFile(a, path);
-    } catch (const FileError&) {
-    }
-  }
-  // Nothing above may crash (random version-4 files may even load). Each refused file
-  // leaves the data as they were.
-  FftAnalyser c;
-  Measure(c, TFFTSettings{}, 1);
-  const std::vector<float> ref(c.Shown(0).begin(), c.Shown(0).end());
-  for (std::size_t i = 0; i < 12; ++i) {
-    const auto path = root_ / ("bad" + std::to_string(i) + ".fft");
-    WriteFileAtomic(path, bad[i]);
-    EXPECT_THROW(OpenFftFile(c, path), FileError) << i;
-    ASSERT_TRUE(std::equal(ref.begin(), ref.end(), c.Shown(0).begin())) << i;
+    EXPECT_THROW(OpenFftFile(a, path), FileError) << path;
+    EXPECT_TRUE(AnalyserState(a) == before) << path;
   }
 }
 

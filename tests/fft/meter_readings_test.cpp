@@ -24,10 +24,50 @@ TEST(MeterReadings, OneVoltSine) {
   EXPECT_EQ(PressureReading(p, kDf, "Vrms", 1000.0), 0.0);
 }
 
-TEST(MeterReadings, WeightingsAreNearOneAtOneKilohertz) {
-  EXPECT_NEAR(AWeighting(1000.0), 1.0, 0.01);
-  EXPECT_NEAR(CWeighting(1000.0), 1.0, 0.01);
-  EXPECT_LT(AWeighting(100.0), 0.15);
+// The A and C weightings of the sound level meter standard (IEC 61672-1), from their poles
+// at 20.6, 107.7, 737.9 and 12194 Hz, in dB relative to 1 kHz.
+double StandardA(double f) {
+  const double f2 = f * f, p4 = 12194.0 * 12194.0;
+  return p4 * f2 * f2 /
+         ((f2 + 20.6 * 20.6) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) * (f2 + p4));
+}
+double StandardC(double f) {
+  const double f2 = f * f, p4 = 12194.0 * 12194.0;
+  return p4 * f2 / ((f2 + 20.6 * 20.6) * (f2 + p4));
+}
+double Db(double v) {
+  return 20.0 * std::log10(v);
+}
+
+// The meter's curves follow the standard's shape from 10 Hz to 20 kHz (its top pole at
+// 12200 Hz moves them by less than 0.01 dB); at 1 kHz A is 1.256 times its poles'
+// product (-0.020 dB) and C the bare product (-0.062 dB), so both lie within 0.07 dB of
+// the standard's absolute values too.
+TEST(MeterReadings, WeightingsFollowTheStandardCurves) {
+  const double a1k = Db(AWeighting(1000.0)), c1k = Db(CWeighting(1000.0));
+  EXPECT_NEAR(a1k, -0.020, 0.001);
+  EXPECT_NEAR(c1k, -0.062, 0.001);
+  const double sa1k = Db(StandardA(1000.0)), sc1k = Db(StandardC(1000.0));
+  for (int band = -20; band <= 13; ++band) {  // 1/3-octave centres 10 Hz ... 20 kHz
+    const double f = 1000.0 * std::pow(10.0, band / 10.0);
+    EXPECT_NEAR(Db(AWeighting(f)) - a1k, Db(StandardA(f)) - sa1k, 0.01) << f;
+    EXPECT_NEAR(Db(CWeighting(f)) - c1k, Db(StandardC(f)) - sc1k, 0.01) << f;
+    EXPECT_NEAR(Db(AWeighting(f)), Db(StandardA(f)) - sa1k, 0.07) << f;
+    EXPECT_NEAR(Db(CWeighting(f)), Db(StandardC(f)) - sc1k, 0.07) << f;
+  }
+  // Some of the standard's tabulated values (to 0.1 dB) at the exact band centres
+  // 1000 x 10^(n/10), from 10 Hz to 20 kHz.
+  struct Nominal {
+    int band;
+    double a, c;
+  } table[] = {{-20, -70.4, -14.3}, {-15, -39.4, -3.0}, {-12, -26.2, -0.8}, {-9, -16.1, -0.2},
+               {-6, -8.6, 0.0},     {-3, -3.2, 0.0},    {3, 1.2, -0.2},     {6, 1.0, -0.8},
+               {9, -1.1, -3.0},     {12, -6.6, -8.5},   {13, -9.3, -11.2}};
+  for (const Nominal& n : table) {
+    const double f = 1000.0 * std::pow(10.0, n.band / 10.0);
+    EXPECT_NEAR(Db(AWeighting(f)), n.a, 0.1) << f;
+    EXPECT_NEAR(Db(CWeighting(f)), n.c, 0.12) << f;
+  }
 }
 
 TEST(MeterReadings, FrequencyInterpolatesTowardsTheLargerNeighbour) {

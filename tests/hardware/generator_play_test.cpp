@@ -53,8 +53,15 @@ TEST_F(GeneratorPlay, BurstIsBuiltAtTheOutputScale) {
   EXPECT_EQ(events, std::vector<bool>{true});
   const auto x = Loaded();
   ASSERT_EQ(x.size(), 4800u);
-  EXPECT_EQ(x, BuildSine(PlanSine(48000.0f, 1000.0f, 10.0f, 90.0f), 0.5f));
+  // 10 ms of 1000 Hz at 48 kHz: 480 samples of round(sin(2 pi i / 48) x 0.5 x 32767), ties
+  // to even (the crest 16383.5 becomes 16384), then 90 ms of silence.
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double tone =
+        i < 480 ? std::nearbyint(std::sin(2.0 * std::numbers::pi * i / 48.0) * 0.5 * 32767.0) : 0.0;
+    ASSERT_EQ(x[i], tone) << i;
+  }
   EXPECT_EQ(x[12], 16384);
+  EXPECT_EQ(x[36], -16384);
   EXPECT_EQ(AppliedScale, 0.5f);
   const GeneratorState& s = GeneratorSettings();
   EXPECT_EQ(s.kind, SignalKind::Sine);
@@ -70,16 +77,34 @@ TEST_F(GeneratorPlay, BurstBeyond682msPlaysAContinuousSine) {
   EXPECT_EQ(GeneratorSettings().time_off, 0.0f);
 }
 
+// 1000 and 2000 Hz play as 342 and 683 steps of 48000 / 16384 Hz over a 16384-sample
+// loop, at 40 % and 20 % of full scale times the output scale 0.5.
+std::vector<std::int16_t> ExpectedTwoTone() {
+  std::vector<std::int16_t> x(16384);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double t = 2.0 * std::numbers::pi * static_cast<double>(i) / 16384.0;
+    x[i] = static_cast<std::int16_t>(std::nearbyint(0.5 * 0.4 * 32767.0 * std::sin(342 * t) +
+                                                    0.5 * 0.2 * 32767.0 * std::sin(683 * t)));
+  }
+  return x;
+}
+
+// Samples may differ by one count where single precision rounds the other way.
+void ExpectNear(const std::vector<std::int16_t>& got, const std::vector<std::int16_t>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], 1) << i;
+}
+
 TEST_F(GeneratorPlay, TwoTonesAndRestart) {
   PlayTwoTone(1000.0f, 2000.0f, 40.0f, 20.0f);
-  EXPECT_EQ(Loaded(), BuildTwoTone(48000.0f, 1000.0f, 2000.0f, 40.0f, 20.0f, 0.5f));
+  ExpectNear(Loaded(), ExpectedTwoTone());
   StopGenerator();
   EXPECT_FALSE(GeneratorPlaying());
   StopGenerator();  // nothing plays: no second notice
   EXPECT_EQ(events, (std::vector<bool>{true, false}));
   RestartGenerator();
   EXPECT_TRUE(GeneratorPlaying());
-  EXPECT_EQ(Loaded(), BuildTwoTone(48000.0f, 1000.0f, 2000.0f, 40.0f, 20.0f, 0.5f));
+  ExpectNear(Loaded(), ExpectedTwoTone());
 }
 
 TEST_F(GeneratorPlay, MlsPlaysOnePeriodScaled) {

@@ -25,6 +25,7 @@ class MicSettingsTest : public ::testing::Test {
     SetMicSensitivity(MicInput::B, kDefaultMicSensitivity);
     SetMicCorrection(MicInput::A, false);
     SetMicCorrection(MicInput::B, false);
+    ClearMicTables();  // a table loaded by an earlier test would count as this root's
   }
   test::TempDataRoot root;
   RecordingDialogs dialogs;

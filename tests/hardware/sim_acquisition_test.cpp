@@ -1,5 +1,6 @@
 // End-to-end acquisition through the virtual lab: exact loop-back, filter responses, levels.
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "hw_fixture.h"
@@ -250,6 +251,27 @@ TEST_F(Acquisition, WithoutHardwareTheSignalComesBack) {
   EXPECT_EQ(delay, 0);
   EXPECT_TRUE(std::equal(signal.begin(), signal.end(), capture.begin()));
   EXPECT_EQ(CurrentRate(), 48000);
+}
+
+// Paced, the lab's clock keeps a board's pace: a wait and a capture take at least the real
+// time they stand for (unpaced, as every other test here runs it, it runs ahead).
+TEST_F(Acquisition, PacedLabTakesTheRealTimeOfItsSignal) {
+  {
+    InputRange = 0;
+    HardwareOptions o;
+    o.backend = "sim";
+    o.noise = 0;
+    o.paced = true;
+    HardwareSession hw(o);
+    UnityLoop();
+    const auto start = std::chrono::steady_clock::now();
+    HardwareSleepMs(150);
+    std::vector<std::int16_t> block(2 * 9600);
+    CaptureBlock(9600, true, block.data());  // 200 ms at 48000
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, 330.0);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
+#include "damaged_files.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "mls/mls_file.h"
@@ -82,39 +82,9 @@ TEST(MlsFileRefusal, LargestFileDamagedLeavesTheLoadedDocumentAlone) {
   RecordingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
   const auto good = ReadFileBytes(SaveMlsFile(root / "big.mls", Document(131072, 8000)));
-  auto with_size = [&](std::int32_t n) {
-    auto b = good;
-    std::memcpy(b.data() + 772 + 36, &n, 4);
-    return b;
-  };
-  auto with_version = [&](const char* text) {
-    auto b = good;
-    b[21] = static_cast<std::uint8_t>(std::strlen(text));
-    std::memset(b.data() + 22, 0, 4);
-    std::memcpy(b.data() + 22, text, std::strlen(text));
-    return b;
-  };
-  struct Case {
-    const char* name;
-    std::vector<std::uint8_t> bytes;
-  };
-  const std::vector<Case> cases = {
-      {"size 0", with_size(0)},
-      {"size 4095", with_size(4095)},
-      {"size 131073", with_size(131073)},
-      {"size 262144", with_size(262144)},
-      {"largest int size", with_size(std::numeric_limits<std::int32_t>::max())},
-      {"smallest int size", with_size(std::numeric_limits<std::int32_t>::min())},
-      {"last byte of the curve missing", {good.begin(), good.end() - 1}},
-      {"arrays cut in the middle", {good.begin(), good.begin() + 956 + 8 * 131072}},
-      {"settings cut", {good.begin(), good.begin() + 800}},
-      {"empty", {}},
-      {"version 6.51", with_version("6.51")},
-      {"version 9.99", with_version("9.99")},
-  };
   const MlsDocument before = Document(4096, 48000);
   MlsDocument loaded = before;
-  for (const Case& c : cases) {
+  for (const test::DamagedFile& c : test::DamagedCopies(good, {772 + 36, kMlsDataOffset, 131072})) {
     WriteFileAtomic(root / "bad.mls", c.bytes);
     dialogs.Clear();
     EXPECT_NE(OpenMlsFile(root / "bad.mls", loaded).status, MlsOpenStatus::Loaded) << c.name;

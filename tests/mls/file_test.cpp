@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "damaged_files.h"
 #include "files/user_dialogs.h"
 #include "mls/mls_export.h"
 #include "mls/mls_file.h"
@@ -127,51 +128,29 @@ TEST_F(MlsFileTest, IsaFilesTakeTheCurrentRate) {
 // Every damaged or foreign file is refused with a message and the loaded data unchanged.
 TEST_F(MlsFileTest, BadFilesAreRefusedAndLeaveTheDataAlone) {
   const auto good = ReadFileBytes(SaveMlsFile(root / "g.mls", Sample(4096, 48000)));
-  auto with_size = [&](std::int32_t n) {
-    auto b = good;
-    std::memcpy(b.data() + 772 + 36, &n, 4);
-    return b;
-  };
-  auto with_version = [&](const char* text) {
-    auto b = good;
-    b[21] = static_cast<std::uint8_t>(std::strlen(text));
-    std::memset(b.data() + 22, 0, 4);
-    std::memcpy(b.data() + 22, text, std::strlen(text));
-    return b;
-  };
-  struct Case {
-    const char* name;
-    std::vector<std::uint8_t> bytes;
-    MlsOpenStatus status;
-  };
-  std::vector<Case> cases = {
-      {"size 2048", with_size(2048), MlsOpenStatus::Damaged},
-      {"size 262144", with_size(262144), MlsOpenStatus::Damaged},
-      {"size -1", with_size(-1), MlsOpenStatus::Damaged},
-      {"size 8192 in a 4096 file", with_size(8192), MlsOpenStatus::Damaged},
-      {"truncated", std::vector<std::uint8_t>(good.begin(), good.end() - 1),
-       MlsOpenStatus::Damaged},
-      {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 300),
-       MlsOpenStatus::Damaged},
-      {"version 7.00", with_version("7.00"), MlsOpenStatus::NewerVersion},
-      {"version 5.00", with_version("5.00"), MlsOpenStatus::NotCompatible},
-      {"blank version", with_version(""), MlsOpenStatus::NotCompatible},
-  };
   MlsDocument loaded = Sample(8192, 24000);
   const MlsDocument before = loaded;
-  for (const Case& c : cases) {
+  for (const test::DamagedFile& c : test::DamagedCopies(good, {772 + 36, kMlsDataOffset, 4096})) {
+    const MlsOpenStatus want = c.damage == test::Damage::Damaged ? MlsOpenStatus::Damaged
+                               : c.damage == test::Damage::NewerVersion
+                                   ? MlsOpenStatus::NewerVersion
+                                   : MlsOpenStatus::NotCompatible;
     WriteFileAtomic(root / "bad.mls", c.bytes);
     dialogs.Clear();
     const MlsOpenResult r = OpenMlsFile(root / "bad.mls", loaded);
-    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.status, want) << c.name;
     ASSERT_EQ(dialogs.Messages().size(), 1u) << c.name;
     EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+    if (want == MlsOpenStatus::NotCompatible) {
+      EXPECT_EQ(dialogs.Messages()[0].text, "File not compatible!") << c.name;
+    }
     EXPECT_TRUE(loaded.arrays == before.arrays && loaded.settings == before.settings) << c.name;
   }
-  WriteFileAtomic(root / "bad.mls", with_version("5.00"));
-  dialogs.Clear();
-  OpenMlsFile(root / "bad.mls", loaded);
-  EXPECT_EQ(dialogs.Messages().at(0).text, "File not compatible!");
+  auto with_version = [&](const char* text) {
+    auto b = good;
+    test::SetVersionText(b, text);
+    return b;
+  };
   // A version 6.0 file is accepted.
   WriteFileAtomic(root / "old.mls", with_version("6.0"));
   EXPECT_EQ(OpenMlsFile(root / "old.mls", loaded).status, MlsOpenStatus::Loaded);

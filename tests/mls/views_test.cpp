@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <vector>
 
@@ -103,7 +104,18 @@ TEST(Views, SchroederStartsAtZeroAndFalls) {
   SchroederDecay(h, d);
   EXPECT_EQ(d[0], 0.0f);
   for (int k = 1; k < 4096; ++k) ASSERT_LE(d[k], d[k - 1]) << k;
-  EXPECT_LT(d[3000], -50.0f);
+  // The energy left after k samples, sum over i >= k of r^i (1 - cos(0.6 i)) / 2 with
+  // r = e^(-2/300), is two geometric series in closed form.
+  auto tail = [](int k) {
+    const int n = 4096;
+    const double r = std::exp(-2.0 / 300.0);
+    const std::complex<double> q = r * std::polar(1.0, 0.6);
+    const double plain = (std::pow(r, k) - std::pow(r, n)) / (1 - r);
+    const std::complex<double> turning = (std::pow(q, k) - std::pow(q, n)) / (1.0 - q);
+    return 0.5 * (plain - turning.real());
+  };
+  for (int k : {300, 1500, 3000})
+    EXPECT_NEAR(d[k], 10 * std::log10(tail(k) / tail(0)), 0.01) << k;  // -86.9 dB at 3000
 }
 
 TEST(Views, StepAndEtc) {

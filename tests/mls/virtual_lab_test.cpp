@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "hardware/backend.h"
@@ -31,6 +33,7 @@ TMlsSettings Settings(int n, std::uint16_t fs, std::uint8_t unit = kMlsDbv) {
 struct Measured {
   TMlsSettings s;
   TMlsArrays a;
+  bool uncalibrated_impedance = false;
   MlsViewContext c() const { return ViewContextFor(s); }
   // A grid curve read at frequency f (linear between grid points).
   static float At(const TCurveRecord& r, double f) {
@@ -44,11 +47,18 @@ struct Measured {
   }
 };
 
-Measured Measure(const std::string& dut, const TMlsSettings& s) {
-  HardwareSession hw({.backend = "sim", .dut = dut, .noise = 0});
-  TMlsEngine e;
-  e.Measure(s);
-  return {s, e.arrays};
+Measured Measure(const std::string& dut, const TMlsSettings& s, bool autorange = false) {
+  const int range = InputRange;
+  Measured m;
+  {
+    HardwareSession hw({.backend = "sim", .dut = dut, .noise = 0});
+    TMlsEngine e;
+    e.autorange = autorange;
+    e.Measure(s);
+    m = {s, e.arrays, e.uncalibrated_impedance};
+  }
+  InputRange = range;  // autoranging moved the process-wide range
+  return m;
 }
 
 class VirtualLab : public ::testing::Test {
@@ -111,18 +121,43 @@ TEST_F(VirtualLab, DelayReadsAsGroupDelay) {
   EXPECT_GT(checked, 1000);
 }
 
-// Both checks share one run of the calibration procedure (20 measurements).
+TEST_F(VirtualLab, OhmWithoutCalibrationIsNotAnImpedance) {
+  Uncalibrate();
+  const Measured r = Measure("resistor:r=100", Settings(4096, 48000, kMlsOhm));
+  EXPECT_FALSE(r.a.calibrated);
+  EXPECT_TRUE(r.uncalibrated_impedance);
+  EXPECT_FALSE(Measure("wire", Settings(4096, 48000, kMlsDbv)).uncalibrated_impedance);
+}
+
+// The checks share one run of the calibration procedure (20 measurements).
 TEST_F(VirtualLab, AfterCalibration) {
   Calibrate();
-  // A resistor in the board's divider reads its value in Ohm across the band.
-  const Measured r = Measure("resistor:r=100", Settings(16384, 48000, kMlsOhm));
-  EXPECT_TRUE(r.a.calibrated);
-  {
+  // A resistor in the board's divider reads its value in Ohm across the band, to 0.05 %
+  // (autoranging, so a small resistor is not read through a coarse range).
+  for (double ohm : {8.2, 100.0, 1000.0}) {
+    const Measured r =
+        Measure("resistor:r=" + std::to_string(ohm), Settings(16384, 48000, kMlsOhm), true);
+    EXPECT_TRUE(r.a.calibrated);
+    EXPECT_FALSE(r.uncalibrated_impedance);
     const MlsCurve z = MagnitudeCurve(r.a.spectrum_re, r.a.spectrum_im, r.c());
     for (int i = 0; i < 2048; ++i) {
       const double f = GridFrequency(z.curve.FirstX, z.curve.LastX, i);
       if (f < 20 || f > 20000) continue;
-      EXPECT_NEAR(z.curve.Points[i], 100.0, 1.0) << f << " Hz";
+      EXPECT_NEAR(z.curve.Points[i] / ohm, 1.0, 5e-4) << ohm << " Ohm at " << f << " Hz";
+    }
+  }
+
+  // A rising impedance reads its value at every rate below the band where the decimation
+  // chain of the lower rates folds the device's response above fs / 2 back (there, at
+  // 24 kHz, a 1 mH inductor reads up to 1 % off near 8.5 kHz; the chain, not the device).
+  for (std::uint16_t fs : {48000, 24000, 12000, 8000}) {
+    const Measured l = Measure("inductor:l=1e-3,r=0.5", Settings(16384, fs, kMlsOhm), true);
+    const MlsCurve z = MagnitudeCurve(l.a.spectrum_re, l.a.spectrum_im, l.c());
+    for (int i = 0; i < 2048; ++i) {
+      const double f = GridFrequency(z.curve.FirstX, z.curve.LastX, i);
+      if (f < 1000 || f > (fs == 48000 ? 20000 : 0.1 * fs)) continue;
+      const double want = std::abs(std::complex<double>(0.5, 2 * std::numbers::pi * f * 1e-3));
+      EXPECT_NEAR(z.curve.Points[i] / want, 1.0, 2e-3) << f << " Hz at " << fs;
     }
   }
 

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,6 +22,7 @@
 #include "qt_test_support.h"
 #include "ui/file_errors.h"
 #include "ui/group_box.h"
+#include "ui/pass_runner.h"
 #include "ui/settings_buttons.h"
 #include "ui/status_panels.h"
 #include "ui/technique_graph.h"
@@ -139,7 +143,7 @@ TEST(TechniqueWindowTest, PreparedWindowHasNameSizeAndBareLayout) {
   QVBoxLayout* layout = PrepareTechniqueWindow(window, "TSomeMainForm");
   EXPECT_EQ(window->objectName(), "TSomeMainForm");
   EXPECT_EQ(window->layout(), layout);
-  EXPECT_EQ(window->minimumSize(), QSize(640, 420));
+  EXPECT_EQ(window->minimumSize(), QSize(640, 300));
   EXPECT_EQ(layout->contentsMargins(), QMargins(0, 0, 0, 0));
   EXPECT_EQ(layout->spacing(), 0);
   // Closing it is the end of it.
@@ -152,7 +156,7 @@ TEST(TechniqueWindowTest, PreparedWindowHasNameSizeAndBareLayout) {
 
 TEST(TechniqueWindowTest, MainWindowServicesReachTheMainWindowWhenThereIsOne) {
   SetMainFrame(nullptr);
-  SendToMainWindow(WM_MENU_REFRESH);
+  MainRefreshMenu();
   ShowMainProgress(50, "nowhere");
   EXPECT_FALSE(MainPromptOnPlay());
   EXPECT_FALSE(MainAutoscaleOn());
@@ -162,14 +166,93 @@ TEST(TechniqueWindowTest, MainWindowServicesReachTheMainWindowWhenThereIsOne) {
   frame.prompt = true;
   frame.autoscale = true;
   SetMainFrame(&frame);
-  SendToMainWindow(WM_MENU_REFRESH);
-  SendToMainWindow(WM_TIMER_ENABLE, 1);
+  MainRefreshMenu();
+  MainEnableBoxWatch(true);
   EXPECT_TRUE(MainPromptOnPlay());
   EXPECT_TRUE(MainAutoscaleOn());
   EXPECT_FALSE(MainAutorangeOn());
   SetMainFrame(nullptr);
   const std::vector<std::pair<int, int>> expected = {{WM_MENU_REFRESH, 0}, {WM_TIMER_ENABLE, 1}};
   EXPECT_EQ(frame.sent, expected);
+}
+
+// Passes run one per turn of the event loop until the pass says it was the last, or until
+// stopped; a pass that runs the event loop itself (a message box) is not entered again.
+TEST(PassRunnerTest, RunsPassesFromTheEventLoopUntilTheLastOrAStop) {
+  App();
+  QObject owner;
+  int runs = 0, depth = 0;
+  bool reentered = false;
+  PassRunner* runner = nullptr;
+  runner = new PassRunner(&owner, [&] {
+    reentered = reentered || depth > 0 || !runner->InPass();
+    ++depth;
+    ++runs;
+    if (runs == 2) {
+      // Other events, this timer's among them, run inside the pass.
+      QEventLoop inner;
+      QTimer::singleShot(20, &inner, &QEventLoop::quit);
+      inner.exec();
+    }
+    --depth;
+    return runs < 4;
+  });
+  EXPECT_FALSE(runner->Running());
+  runner->Start();
+  EXPECT_TRUE(runner->Running());
+  EXPECT_EQ(runs, 0);  // nothing runs before the event loop does
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !runner->Running(); }, 5000));
+  EXPECT_EQ(runs, 4);
+  EXPECT_FALSE(reentered);
+  EXPECT_FALSE(runner->InPass());
+
+  runs = 0;
+  runner->Start();
+  QCoreApplication::processEvents();
+  runner->Stop();
+  const int at_stop = runs;
+  QTest::qWait(20);
+  EXPECT_EQ(runs, at_stop);
+  EXPECT_FALSE(runner->Running());
+}
+
+// A measurement window hears of the user's keys and clicks only while it measures, and not
+// of those on its loop switch.
+class StoppableWindow : public MeasurementWindow {
+ public:
+  StoppableWindow() {
+    loop = new QToolButton(this);
+    inner = new QWidget(loop);
+    other = new QLabel(this);
+    SetLoopControl(loop);
+  }
+  Technique Kind() const override { return Technique::Mls; }
+  void OpenFile(const std::string&) override {}
+  void SaveFile(const std::string&) override {}
+  void SetComment(const std::string&) override {}
+  std::vector<AnalysisCommand> AnalysisCommands() override { return {}; }
+  bool HoldsMeasurement() const override { return false; }
+  bool IsMeasuring() const override { return measuring; }
+  void StopLoop() override { ++stops; }
+  QToolButton* loop;
+  QWidget* inner;
+  QLabel* other;
+  bool measuring = false;
+  int stops = 0;
+};
+
+TEST(TechniqueWindowTest, UserInputStopsAMeasurementExceptOnTheLoopSwitch) {
+  App();
+  StoppableWindow w;
+  w.UserInput(w.other);
+  EXPECT_EQ(w.stops, 0);
+  w.measuring = true;
+  w.UserInput(w.loop);
+  w.UserInput(w.inner);
+  EXPECT_EQ(w.stops, 0);
+  w.UserInput(w.other);
+  w.UserInput(&w);
+  EXPECT_EQ(w.stops, 2);
 }
 
 // The grouped radio buttons move into the frame, so each group chooses on its own.

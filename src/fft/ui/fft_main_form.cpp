@@ -27,6 +27,7 @@
 #include "graph/audio_graph.h"
 #include "hardware/virtual_lab.h"
 #include "ui/file_errors.h"
+#include "ui/pass_runner.h"
 #include "ui/status_panels.h"
 #include "ui/technique_graph.h"
 #include "ui/technique_window.h"
@@ -84,7 +85,7 @@ std::string& FftNotes() {
   return notes;
 }
 
-TFFTMainForm::TFFTMainForm(QWidget* parent) : QWidget(parent) {
+TFFTMainForm::TFFTMainForm(QWidget* parent) : MeasurementWindow(parent) {
   QVBoxLayout* layout = PrepareTechniqueWindow(this, "TFFTMainForm");
   BuildToolbar();
 
@@ -112,9 +113,7 @@ TFFTMainForm::TFFTMainForm(QWidget* parent) : QWidget(parent) {
   status_file_->setContentsMargins(4, 0, 4, 0);
   layout->addWidget(status_);
 
-  pass_timer_ = new QTimer(this);
-  pass_timer_->setInterval(0);
-  connect(pass_timer_, &QTimer::timeout, this, &TFFTMainForm::RunPass);
+  passes_ = new PassRunner(this, [this] { return RunPass(); });
 
   FftAnalyser& a = FftProcess();
   InstallHooks();
@@ -144,7 +143,7 @@ TFFTMainForm::~TFFTMainForm() {
 void TFFTMainForm::InstallHooks() {
   FftAnalyserHooks& h = FftProcess().hooks;
   h.measurement_state = [this](bool running) { MeasurementState(running); };
-  h.levels_changed = [] { SendToMainWindow(WM_LEVELS_REFRESH); };
+  h.levels_changed = [] { MainRefreshLevels(); };
   h.overload_changed = [this](bool on) { OverloadChanged(on); };
   h.info_changed = [this] { RefreshStatus(); };
   h.busy_changed = [this](bool busy) {
@@ -360,36 +359,29 @@ void TFFTMainForm::MeasurementState(bool running) {
   Button("GoButton")->setEnabled(!running);
   Button("StopButton")->setEnabled(running);
   // The box poll would disturb the capture: it pauses while the analyser runs.
-  SendToMainWindow(WM_TIMER_ENABLE, running ? 0 : 1);
+  MainEnableBoxWatch(!running);
   if (running) {
-    pass_timer_->start();
+    passes_->Start();
   } else {
-    pass_timer_->stop();
+    passes_->Stop();
   }
   // Go and Stop of the Analysis submenu follow; posted, because the command that got here
   // may be one of that submenu's actions, which the refresh replaces.
-  QTimer::singleShot(0, this, [] { SendToMainWindow(WM_MENU_REFRESH); });
+  QTimer::singleShot(0, this, [] { MainRefreshMenu(); });
 }
 
-void TFFTMainForm::RunPass() {
+bool TFFTMainForm::RunPass() {
   FftAnalyser& a = FftProcess();
-  if (!a.IsRunning()) {
-    pass_timer_->stop();
-    return;
-  }
-  // A message box shown inside a pass runs the event loop, and with it this timer: the
-  // pass in progress must finish before another starts.
-  if (in_pass_) return;
+  if (!a.IsRunning()) return false;
   // The main window's range and scale switches may change between passes.
   TakeAppSwitches();
-  in_pass_ = true;
   const bool worked = a.ProcessPass();
-  in_pass_ = false;
-  if (!worked) return;
+  if (!worked) return a.IsRunning();
   ShowAverages();
   ApplyGraphRanges();
   ShowCurves();
   if (!a.IsRunning()) RefreshStatus();
+  return a.IsRunning();
 }
 
 bool TFFTMainForm::HoldsMeasurement() const {
@@ -520,66 +512,36 @@ void TFFTMainForm::GraphMessage(int message, int) {
 
 // ---- main-window commands -----------------------------------------------------------------
 
-void TFFTMainForm::HandleMessage(int message, int wparam, const TWindowCommand* cmd_in) {
-  const TWindowCommand cmd = cmd_in ? *cmd_in : TWindowCommand{};
-  FftAnalyser& a = FftProcess();
-  switch (message) {
-    case WM_WINDOW_COMMAND:
-      switch (wparam) {
-        case kCmdOpen:
-          OpenFile(cmd.Text1);
-          break;
-        case kCmdSave:
-          SaveFile(cmd.Text1);
-          break;
-        case kCmdNotes: {
-          std::string text;
-          TWindowCommand::SetText(text, cmd.Text1);
-          FftNotes() = NotesKeepingOrigin(FftNotes(), text);
-          RefreshStatus();
-          break;
-        }
-        case kCmdExportText:
-          ExportText(cmd);
-          break;
-        case kCmdColors:
-          graph1_->ApplyColors();
-          graph2_->ApplyColors();
-          break;
-        case kCmdArrowKey:
-          if (cmd.Choice == kKeyUp || cmd.Choice == kKeyDown) {
-            TAudioGraph* g = SecondGraphVisible() && graph2_->hasFocus() ? graph2_ : graph1_;
-            cmd.Choice == kKeyUp ? g->MoveCurveUp() : g->MoveCurveDown();
-          }
-          break;
-        default:
-          break;
-      }
-      break;
-    case WM_AUTOSCALE_CHANGED:
-      TakeAppSwitches();
-      break;
-    case WM_HW_CHANGED:
-      // Another window used the board: a running measurement starts again on it.
-      if (a.IsRunning()) {
-        a.Stop();
-        TakeAppSwitches();
-        StartAnalysis();
-        SyncView();
-      }
-      break;
-    case WM_COMPACT_ON:
-      SetCompact(true);
-      break;
-    case WM_COMPACT_OFF:
-      SetCompact(false);
-      break;
-    default:
-      break;
-  }
+void TFFTMainForm::SetComment(const std::string& text) {
+  FftNotes() = NotesKeepingOrigin(FftNotes(), NotesText(text));
+  RefreshStatus();
 }
 
-void TFFTMainForm::SetCompact(bool on) {
+void TFFTMainForm::ApplyColors() {
+  graph1_->ApplyColors();
+  graph2_->ApplyColors();
+}
+
+void TFFTMainForm::MoveCurve(bool up) {
+  TAudioGraph* g = SecondGraphVisible() && graph2_->hasFocus() ? graph2_ : graph1_;
+  up ? g->MoveCurveUp() : g->MoveCurveDown();
+}
+
+void TFFTMainForm::AutoscaleChanged() {
+  TakeAppSwitches();
+}
+
+void TFFTMainForm::HardwareChanged() {
+  // Another window used the board: a running measurement starts again on it.
+  FftAnalyser& a = FftProcess();
+  if (!a.IsRunning()) return;
+  a.Stop();
+  TakeAppSwitches();
+  StartAnalysis();
+  SyncView();
+}
+
+void TFFTMainForm::SetCompactLayout(bool on) {
   toolbar_->setEnabled(!on);
   graph1_->Toolbar()->setEnabled(!on);
   ShowStatusBar(status_, !on);
@@ -617,10 +579,10 @@ void TFFTMainForm::SaveFile(const std::string& path) {
   RefreshStatus();
 }
 
-void TFFTMainForm::ExportText(const TWindowCommand& cmd) {
+void TFFTMainForm::ExportText(const TextExport& e) {
   const FftAnalyser& a = FftProcess();
   if (!a.DataPresent()) return;
-  ShowingFileErrors([&] { ExportFftText(a, cmd.Choice, cmd.Text1); });
+  ShowingFileErrors([&] { ExportFftText(a, e.item, e.path); });
 }
 
 // ---- life cycle ---------------------------------------------------------------------------

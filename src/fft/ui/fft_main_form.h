@@ -9,17 +9,18 @@
 #include <string>
 
 #include "files/window_messages.h"
+#include "ui/technique_window.h"
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QStatusBar;
-class QTimer;
 class QToolButton;
 
 namespace vorn {
 
 class FftAnalyser;
+class PassRunner;
 class TAudioGraph;
 
 // The analyser of the program with the setup file read on first use, and the notes of
@@ -27,7 +28,7 @@ class TAudioGraph;
 FftAnalyser& FftProcess();
 std::string& FftNotes();
 
-class TFFTMainForm : public QWidget, public MeasurementWindow {
+class TFFTMainForm : public MeasurementWindow {
   Q_OBJECT
  public:
   explicit TFFTMainForm(QWidget* parent = nullptr);
@@ -35,7 +36,15 @@ class TFFTMainForm : public QWidget, public MeasurementWindow {
 
   // MeasurementWindow
   Technique Kind() const override { return Technique::Fft; }
-  void HandleMessage(int message, int wparam, const TWindowCommand* cmd) override;
+  void OpenFile(const std::string& path) override;
+  void SaveFile(const std::string& path) override;
+  void ExportText(const TextExport& e) override;
+  void SetComment(const std::string& text) override;
+  void MoveCurve(bool up) override;
+  void SetCompactLayout(bool on) override;
+  void ApplyColors() override;
+  void AutoscaleChanged() override;
+  void HardwareChanged() override;
   std::vector<AnalysisCommand> AnalysisCommands() override;
   bool HoldsMeasurement() const override;
   bool IsMeasuring() const override;
@@ -74,7 +83,7 @@ class TFFTMainForm : public QWidget, public MeasurementWindow {
   void InstallHooks();
   // Starts the analyser; the notes record whether the virtual lab supplies the data.
   void StartAnalysis();
-  void RunPass();
+  bool RunPass();
   void MeasurementState(bool running);
   void OverloadChanged(bool on);
   void UpdateControls();
@@ -85,10 +94,6 @@ class TFFTMainForm : public QWidget, public MeasurementWindow {
   void SyncView();
   void LayoutGraphs();
   void GraphMessage(int message, int wparam);
-  void OpenFile(const std::string& path);
-  void SaveFile(const std::string& path);
-  void ExportText(const TWindowCommand& cmd);
-  void SetCompact(bool on);
   void WriteDump();
   void RestoreDump();
   void TakeAppSwitches();
@@ -108,11 +113,10 @@ class TFFTMainForm : public QWidget, public MeasurementWindow {
   QComboBox* unit_cb_ = nullptr;
   QComboBox* avg_cb_ = nullptr;
   QAction* continue_ = nullptr;
-  QTimer* pass_timer_ = nullptr;
+  PassRunner* passes_ = nullptr;
   bool busy_cursor_ = false;
   bool overloaded_ = false;
   bool syncing_ = false;
-  bool in_pass_ = false;
 };
 
 }  // namespace vorn

@@ -2,9 +2,11 @@
 #include <cstdlib>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
+#include "hardware/backends/analog_filter.h"
 #include "hardware/virtual_lab.h"
 
 namespace vorn {
@@ -15,18 +17,12 @@ constexpr double kPi = std::numbers::pi;
 // Air density times the speed of sound squared (1.18 kg/m^3, 344 m/s).
 constexpr double kRhoC2 = 139636.48;
 
-using Poly = std::vector<double>;  // ascending powers
+using Poly = AnalogPoly;  // ascending powers
 
 Poly Mul(const Poly& a, const Poly& b) {
   Poly r(a.size() + b.size() - 1, 0.0);
   for (std::size_t i = 0; i < a.size(); ++i)
     for (std::size_t j = 0; j < b.size(); ++j) r[i + j] += a[i] * b[j];
-  return r;
-}
-
-Poly Pow(const Poly& p, std::size_t k) {
-  Poly r{1.0};
-  for (std::size_t i = 0; i < k; ++i) r = Mul(r, p);
   return r;
 }
 
@@ -41,92 +37,21 @@ Poly Scale(Poly a, double k) {
   return a;
 }
 
-// A rational transfer function of s, made discrete by the bilinear transform with
-// s = K (1 - z^-1) / (1 + z^-1), run in transposed direct form II in double precision.
-class RationalStage : public DutStage {
+// A stretch of linear devices, run as one analog filter.
+class LinearSegment : public DutSegment {
  public:
-  RationalStage(Poly num, Poly den, double k) {
-    const std::size_t order = std::max(num.size(), den.size()) - 1;
-    num.resize(order + 1, 0.0);
-    den.resize(order + 1, 0.0);
-    Poly b(order + 1, 0.0), a(order + 1, 0.0);
-    for (std::size_t i = 0; i <= order; ++i) {
-      const Poly term = Mul(Pow({1.0, -1.0}, i), Pow({1.0, 1.0}, order - i));
-      const double kk = std::pow(k, static_cast<double>(i));
-      b = Add(b, Scale(term, num[i] * kk));
-      a = Add(a, Scale(term, den[i] * kk));
-    }
-    const double a0 = a[0];
-    for (double& v : b) v /= a0;
-    for (double& v : a) v /= a0;
-    b_ = b;
-    a_ = a;
-    z_.assign(order + 1, 0.0);
-  }
-
-  void Process(double* x, std::size_t n) override {
-    const std::size_t order = a_.size() - 1;
-    if (order == 0) {
-      for (std::size_t i = 0; i < n; ++i) x[i] *= b_[0];
-      return;
-    }
-    double* z = z_.data();
-    const double* b = b_.data();
-    const double* a = a_.data();
-    for (std::size_t i = 0; i < n; ++i) {
-      const double in = x[i];
-      const double out = b[0] * in + z[0];
-      for (std::size_t k = 1; k < order; ++k) z[k - 1] = b[k] * in - a[k] * out + z[k];
-      z[order - 1] = b[order] * in - a[order] * out;
-      x[i] = out;
-    }
-  }
-
-  void Reset() override { std::fill(z_.begin(), z_.end(), 0.0); }
-
-  std::complex<double> Response(double hz, double rate) const override {
-    const std::complex<double> zi = std::polar(1.0, -2.0 * kPi * hz / rate);
-    std::complex<double> nb = 0, da = 0, p = 1;
-    for (std::size_t i = 0; i < b_.size(); ++i) {
-      nb += b_[i] * p;
-      da += a_[i] * p;
-      p *= zi;
-    }
-    return nb / da;
-  }
+  LinearSegment(const AnalogResponse& h, double rate) : filter_(h, rate) {}
+  void Process(double* x, std::size_t n) override { filter_.Process(x, n); }
+  void Reset() override { filter_.Reset(); }
+  int Latency() const override { return filter_.Latency(); }
 
  private:
-  Poly b_, a_, z_;
-};
-
-class DelayStage : public DutStage {
- public:
-  explicit DelayStage(std::size_t frames) : line_(frames, 0.0) {}
-  void Process(double* x, std::size_t n) override {
-    if (line_.empty()) return;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double out = line_[pos_];
-      line_[pos_] = x[i];
-      x[i] = out;
-      pos_ = pos_ + 1 == line_.size() ? 0 : pos_ + 1;
-    }
-  }
-  void Reset() override {
-    std::fill(line_.begin(), line_.end(), 0.0);
-    pos_ = 0;
-  }
-  std::complex<double> Response(double hz, double rate) const override {
-    return std::polar(1.0, -2.0 * kPi * hz * static_cast<double>(line_.size()) / rate);
-  }
-
- private:
-  std::vector<double> line_;
-  std::size_t pos_ = 0;
+  AnalogFilter filter_;
 };
 
 // y = x + 2 h2 x^2 + 4 h3 x^3 on x normalised to the full-scale output peak: a full-scale
 // sine comes out with 2nd and 3rd harmonics of h2 and h3 times the fundamental.
-class DistortStage : public DutStage {
+class DistortStage : public DutSegment {
  public:
   DistortStage(double h2, double h3, double full_scale)
       : a2_(2 * h2), a3_(4 * h3), fs_(full_scale) {}
@@ -137,13 +62,14 @@ class DistortStage : public DutStage {
     }
   }
   void Reset() override {}
-  std::complex<double> Response(double, double) const override { return 1.0; }
+  int Latency() const override { return 0; }
 
  private:
   double a2_, a3_, fs_;
 };
 
-struct Spec {
+// One device of the description as written: its name and its parameters.
+struct DutDescription {
   std::string name;
   std::map<std::string, double> values;
 };
@@ -152,8 +78,8 @@ struct Spec {
   throw std::invalid_argument("Invalid device under test \"" + text + "\": " + why);
 }
 
-Spec ParseStage(const std::string& whole, const std::string& item) {
-  Spec s;
+DutDescription ParseStage(const std::string& whole, const std::string& item) {
+  DutDescription s;
   const auto colon = item.find(':');
   s.name = item.substr(0, colon);
   if (s.name.empty()) Bad(whole, "a stage has no name");
@@ -175,7 +101,7 @@ Spec ParseStage(const std::string& whole, const std::string& item) {
 }
 
 // Takes the stage's parameters: allowed keys with their defaults (NAN = required).
-std::map<std::string, double> Params(const std::string& whole, const Spec& s,
+std::map<std::string, double> Params(const std::string& whole, const DutDescription& s,
                                      const std::map<std::string, double>& allowed) {
   std::map<std::string, double> out = allowed;
   for (const auto& [k, v] : s.values) {
@@ -192,11 +118,10 @@ void RequirePositive(const std::string& whole, const std::string& what, double v
   if (!(v > 0)) Bad(whole, what + " must be positive");
 }
 
-double Prewarp(const std::string& whole, double fc, double rate) {
+double Frequency(const std::string& whole, double fc) {
   RequirePositive(whole, "fc", fc);
-  if (fc >= rate / 2) Bad(whole, "fc must be below half the sampling rate");
-  const double w = 2 * kPi * fc;
-  return w / std::tan(w / (2 * rate));
+  if (fc > 1e9) Bad(whole, "fc must not exceed 1e9 Hz");
+  return fc;
 }
 
 struct Mech {
@@ -219,62 +144,59 @@ Mech SpeakerMech(const SpeakerParams& p) {
   return m;
 }
 
-std::shared_ptr<DutStage> MakeStage(const std::string& whole, const Spec& s, double rate) {
+// One device: a linear analog response, or the static nonlinearity (returned through
+// `distort`).
+struct Device {
+  std::optional<AnalogResponse::Factor> factor;
+  double delay = 0;
+  std::shared_ptr<DutSegment> distort;
+};
+
+Device MakeDevice(const std::string& whole, const DutDescription& s) {
   const double nan = std::nan("");
-  const double k2 = 2 * rate;  // bilinear without prewarping for the impedance models
+  Device d;
+  auto rational = [&](Poly num, Poly den) {
+    d.factor = AnalogResponse::Factor{std::move(num), std::move(den)};
+  };
   if (s.name == "wire") {
     Params(whole, s, {});
-    return nullptr;
-  }
-  if (s.name == "lowpass1" || s.name == "highpass1") {
+  } else if (s.name == "lowpass1" || s.name == "highpass1") {
     const auto p = Params(whole, s, {{"fc", nan}});
-    const double k = Prewarp(whole, p.at("fc"), rate);
-    const double tau = 1.0 / (2 * kPi * p.at("fc"));
-    Poly num = s.name == "lowpass1" ? Poly{1.0} : Poly{0.0, tau};
-    return std::make_shared<RationalStage>(num, Poly{1.0, tau}, k);
-  }
-  if (s.name == "lowpass2" || s.name == "highpass2") {
+    const double tau = 1.0 / (2 * kPi * Frequency(whole, p.at("fc")));
+    rational(s.name == "lowpass1" ? Poly{1.0} : Poly{0.0, tau}, Poly{1.0, tau});
+  } else if (s.name == "lowpass2" || s.name == "highpass2") {
     const auto p = Params(whole, s, {{"fc", nan}, {"q", 0.707}});
     RequirePositive(whole, "q", p.at("q"));
-    const double k = Prewarp(whole, p.at("fc"), rate);
-    const double w = 2 * kPi * p.at("fc");
+    const double w = 2 * kPi * Frequency(whole, p.at("fc"));
     Poly den{1.0, 1.0 / (w * p.at("q")), 1.0 / (w * w)};
-    Poly num = s.name == "lowpass2" ? Poly{1.0} : Poly{0.0, 0.0, 1.0 / (w * w)};
-    return std::make_shared<RationalStage>(num, den, k);
-  }
-  if (s.name == "delay") {
+    rational(s.name == "lowpass2" ? Poly{1.0} : Poly{0.0, 0.0, 1.0 / (w * w)}, den);
+  } else if (s.name == "delay") {
     const auto p = Params(whole, s, {{"ms", nan}});
     if (!(p.at("ms") >= 0) || p.at("ms") > 10000) Bad(whole, "ms must be 0 ... 10000");
-    return std::make_shared<DelayStage>(
-        static_cast<std::size_t>(std::llround(p.at("ms") * rate / 1000.0)));
-  }
-  if (s.name == "resistor") {
+    d.delay = p.at("ms") / 1000.0;
+  } else if (s.name == "resistor") {
     const auto p = Params(whole, s, {{"r", nan}});
     RequirePositive(whole, "r", p.at("r"));
-    return std::make_shared<RationalStage>(Poly{p.at("r")}, Poly{kDividerOhms + p.at("r")}, k2);
-  }
-  if (s.name == "capacitor") {
+    rational(Poly{p.at("r")}, Poly{kDividerOhms + p.at("r")});
+  } else if (s.name == "capacitor") {
     const auto p = Params(whole, s, {{"c", nan}});
     RequirePositive(whole, "c", p.at("c"));
-    return std::make_shared<RationalStage>(Poly{1.0}, Poly{1.0, kDividerOhms * p.at("c")}, k2);
-  }
-  if (s.name == "inductor") {
+    rational(Poly{1.0}, Poly{1.0, kDividerOhms * p.at("c")});
+  } else if (s.name == "inductor") {
     const auto p = Params(whole, s, {{"l", nan}, {"r", 0.0}});
     RequirePositive(whole, "l", p.at("l"));
     if (p.at("r") < 0) Bad(whole, "r must not be negative");
-    return std::make_shared<RationalStage>(Poly{p.at("r"), p.at("l")},
-                                           Poly{kDividerOhms + p.at("r"), p.at("l")}, k2);
-  }
-  if (s.name == "speaker") {
-    const SpeakerParams d;
+    rational(Poly{p.at("r"), p.at("l")}, Poly{kDividerOhms + p.at("r"), p.at("l")});
+  } else if (s.name == "speaker") {
+    const SpeakerParams def;
     const auto p = Params(whole, s,
-                          {{"re", d.re},
-                           {"le", d.le},
-                           {"fs", d.fs},
-                           {"qms", d.qms},
-                           {"qes", d.qes},
-                           {"vas", d.vas},
-                           {"sd", d.sd},
+                          {{"re", def.re},
+                           {"le", def.le},
+                           {"fs", def.fs},
+                           {"qms", def.qms},
+                           {"qes", def.qes},
+                           {"vas", def.vas},
+                           {"sd", def.sd},
                            {"mass", 0.0},
                            {"box", 0.0}});
     SpeakerParams sp{p.at("re"),  p.at("le"), p.at("fs"),   p.at("qms"), p.at("qes"),
@@ -282,17 +204,20 @@ std::shared_ptr<DutStage> MakeStage(const std::string& whole, const Spec& s, dou
     for (const char* key : {"re", "fs", "qms", "qes", "vas", "sd"})
       RequirePositive(whole, key, p.at(key));
     if (sp.le < 0 || sp.mass < 0 || sp.box < 0) Bad(whole, "le, mass and box must not be negative");
+    // Z = Re + s Le + Bl^2 / (Rms + s M + 1 / (s C)): with dz = 1 + s Rms C + s^2 M C,
+    // Z dz = (Re + s Le) dz + s Bl^2 C, and the divider gives Z dz / (Z dz + 149.65 dz).
     const Mech m = SpeakerMech(sp);
     const Poly dz{1.0, m.rms * m.c, m.m * m.c};
     const Poly nz = Add(Mul({sp.re, sp.le}, dz), Poly{0.0, m.bl2 * m.c});
-    return std::make_shared<RationalStage>(nz, Add(nz, Scale(dz, kDividerOhms)), k2);
-  }
-  if (s.name == "distort") {
+    rational(nz, Add(nz, Scale(dz, kDividerOhms)));
+  } else if (s.name == "distort") {
     const auto p = Params(whole, s, {{"h2", 0.0}, {"h3", 0.0}});
-    return std::make_shared<DistortStage>(p.at("h2"), p.at("h3"),
-                                          kSimMaxOutVolts * std::numbers::sqrt2);
+    d.distort = std::make_shared<DistortStage>(p.at("h2"), p.at("h3"),
+                                               kSimMaxOutVolts * std::numbers::sqrt2);
+  } else {
+    Bad(whole, "unknown device \"" + s.name + "\"");
   }
-  Bad(whole, "unknown device \"" + s.name + "\"");
+  return d;
 }
 
 }  // namespace
@@ -306,31 +231,53 @@ std::complex<double> SpeakerImpedance(const SpeakerParams& p, double hz) {
 Dut Dut::Parse(const std::string& text, double rate) {
   Dut d;
   d.text_ = text;
-  d.rate_ = rate;
   if (text.empty()) Bad(text, "empty description");
+  if (text.back() == '+') Bad(text, "empty stage");
+  // Consecutive linear devices make one analog response; the nonlinearity splits them.
+  AnalogResponse whole, linear;
+  bool pending = false;
+  auto flush = [&] {
+    if (pending) d.segments_.push_back(std::make_shared<LinearSegment>(linear, rate));
+    whole.factors.insert(whole.factors.end(), linear.factors.begin(), linear.factors.end());
+    whole.delay += linear.delay;
+    linear = AnalogResponse{};
+    pending = false;
+  };
   std::stringstream items(text);
   std::string item;
   while (std::getline(items, item, '+')) {
     if (item.empty()) Bad(text, "empty stage");
-    auto stage = MakeStage(text, ParseStage(text, item), rate);
-    if (stage) d.stages_.push_back(std::move(stage));
+    Device dev = MakeDevice(text, ParseStage(text, item));
+    if (dev.distort) {
+      flush();
+      d.segments_.push_back(dev.distort);
+      continue;
+    }
+    if (dev.factor) linear.factors.push_back(*dev.factor);
+    linear.delay += dev.delay;
+    pending = pending || dev.factor.has_value() || dev.delay > 0;
   }
-  if (!text.empty() && text.back() == '+') Bad(text, "empty stage");
+  flush();
+  d.response_ = std::make_shared<const AnalogResponse>(std::move(whole));
   return d;
 }
 
 void Dut::Process(double* samples, std::size_t n) {
-  for (auto& s : stages_) s->Process(samples, n);
+  for (auto& s : segments_) s->Process(samples, n);
 }
 
 void Dut::Reset() {
-  for (auto& s : stages_) s->Reset();
+  for (auto& s : segments_) s->Reset();
+}
+
+int Dut::Latency() const {
+  int frames = 0;
+  for (const auto& s : segments_) frames += s->Latency();
+  return frames;
 }
 
 std::complex<double> Dut::Response(double hz) const {
-  std::complex<double> r = 1.0;
-  for (const auto& s : stages_) r *= s->Response(hz, rate_);
-  return r;
+  return response_ ? response_->At(hz) : 1.0;
 }
 
 }  // namespace vorn

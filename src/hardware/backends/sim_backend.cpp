@@ -2,6 +2,8 @@
 // moves only when the program waits or polls), codec registers, mixer, the box firmware on
 // a pseudo-terminal and the device under test between output and input. Audio is computed
 // in whole blocks as time moves, so a cycle costs about the same as copying its samples.
+// The output signal is computed as far ahead as the device under test lags (its models
+// are centred filters), so the device's output lines up with its input exactly.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <thread>
 
 #include "hardware/backends/termios_link.h"
 #include "hardware/virtual_lab.h"
@@ -74,6 +78,7 @@ class SimCore : public VirtualLab {
  public:
   explicit SimCore(const VirtualLabOptions& o)
       : opts_(o), dut_(Dut::Parse(o.dut, 48000)), rng_(o.seed) {
+    ResetAhead();
     regs_[8] = static_cast<std::uint8_t>(DriverNibble(48000));
     for (auto& v : vol_) v = 0;
     OpenPty();
@@ -90,6 +95,7 @@ class SimCore : public VirtualLab {
   void SetDut(const std::string& text) override {
     dut_ = Dut::Parse(text, codec_rate_);
     opts_.dut = text;
+    ResetAhead();
   }
   const std::string& DutText() const override { return opts_.dut; }
   void SetNoise(double v) override { opts_.noise = v; }
@@ -263,6 +269,7 @@ class SimCore : public VirtualLab {
     if (rate == codec_rate_) return;
     codec_rate_ = rate;
     dut_ = Dut::Parse(opts_.dut, rate);
+    ResetAhead();
   }
 
   void EndModeChange() {
@@ -290,11 +297,29 @@ class SimCore : public VirtualLab {
            32767.0;
   }
 
+  // The output computed ahead for the frames the device under test lags: silence.
+  void ResetAhead() { ahead_.assign(static_cast<std::size_t>(dut_.Latency()), 0.0); }
+
+  // Paced: waits until the wall clock has caught up with the simulated time. A lab left
+  // idle does not bank the time it stood still (it never runs faster than a board).
+  void Pace(std::int64_t frames) {
+    if (!opts_.paced) return;
+    using Clock = std::chrono::steady_clock;
+    const auto wall = Clock::now();
+    const auto slack = std::chrono::milliseconds(20);
+    if (due_ < wall - slack) due_ = wall - slack;
+    due_ += std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(frames) / codec_rate_));
+    if (due_ > wall) std::this_thread::sleep_until(due_);
+  }
+
   void Advance(std::int64_t frames) {
     if (frames <= 0) return;
+    Pace(frames);
     if (!playing_ && !capturing_) {
       now_ += frames;
       dut_.Reset();
+      ResetAhead();
       return;
     }
     while (frames > 0) {
@@ -310,17 +335,21 @@ class SimCore : public VirtualLab {
   }
 
   void Generate(std::int64_t m) {
-    out_.assign(static_cast<std::size_t>(m), 0.0);
+    // The output for frames now + lead ... : what the device under test takes in now.
+    const auto lead = static_cast<std::int64_t>(ahead_.size());
+    dut_out_.assign(static_cast<std::size_t>(m), 0.0);
     const double og = OutputGain() * std::numbers::sqrt2 / 32767.0;  // volts per count
     if (playing_ && play_ && og != 0.0) {
       const auto n = static_cast<std::int64_t>(play_n_);
       const std::int64_t end = play_loops_ == 0 ? INT64_MAX : n * play_loops_;
       for (std::int64_t i = 0; i < m; ++i) {
-        const std::int64_t k = now_ + i - tp_ - opts_.latency;
-        if (k >= 0 && k < end) out_[static_cast<std::size_t>(i)] = play_[k % n] * og;
+        const std::int64_t k = now_ + lead + i - tp_ - opts_.latency;
+        if (k >= 0 && k < end) dut_out_[static_cast<std::size_t>(i)] = play_[k % n] * og;
       }
     }
-    dut_out_ = out_;
+    ahead_.insert(ahead_.end(), dut_out_.begin(), dut_out_.end());
+    out_.assign(ahead_.begin(), ahead_.begin() + m);
+    ahead_.erase(ahead_.begin(), ahead_.begin() + m);
     dut_.Process(dut_out_.data(), dut_out_.size());
     if (!capturing_ || !cap_) return;
     const double ig = InputGain();
@@ -372,6 +401,8 @@ class SimCore : public VirtualLab {
   std::size_t ring_ = 0;
   std::int64_t total_ = 0, tc_ = 0, cap_last_ = 0;
   std::vector<double> out_, dut_out_;
+  std::vector<double> ahead_;  // output already given to the DUT, for the frames it lags
+  std::chrono::steady_clock::time_point due_{};
 
   int master_ = -1, slave_ = -1;
   std::string slave_path_;

@@ -33,6 +33,7 @@
 #include "mls/mls_views.h"
 #include "mls/ui/mls_set_dlg.h"
 #include "ui/file_errors.h"
+#include "ui/pass_runner.h"
 #include "ui/status_panels.h"
 #include "ui/technique_graph.h"
 #include "ui/technique_window.h"
@@ -81,8 +82,9 @@ TMlsProcess& MlsProcess() {
   return *p;
 }
 
-TMlsMainForm::TMlsMainForm(QWidget* parent) : QWidget(parent) {
+TMlsMainForm::TMlsMainForm(QWidget* parent) : MeasurementWindow(parent) {
   QVBoxLayout* layout = PrepareTechniqueWindow(this, "TMlsMainForm");
+  passes_ = new PassRunner(this, [this] { return RunPass(); });
   BuildToolbar();
 
   graph_area_ = new QWidget(this);
@@ -143,12 +145,12 @@ TMlsMainForm::~TMlsMainForm() {
 
 void TMlsMainForm::InstallCallbacks() {
   MlsCallbacks& c = MlsProcess().engine.callbacks;
-  c.timer_enable = [](int on) { SendToMainWindow(WM_TIMER_ENABLE, on); };
-  c.pump_events = [] { QApplication::processEvents(); };
-  c.input_range_shown = [](int) { SendToMainWindow(WM_LEVELS_REFRESH); };
-  c.levels_changed = [] { SendToMainWindow(WM_LEVELS_REFRESH); };
-  c.pass_done = [](int) {
-    if (MlsProcess().settings.running.averaging_mode == 1) {
+  c.timer_enable = [](int on) { MainEnableBoxWatch(on != 0); };
+  c.input_range_shown = [](int) { MainRefreshLevels(); };
+  c.levels_changed = [] { MainRefreshLevels(); };
+  c.pass_done = [this](int) {
+    // Manual averaging waits for the user after every pass of the averaging under way.
+    if (run_ && run_->Settings().averaging_mode == 1) {
       ShowMessage("Waiting for OK", "INFO");
     }
   };
@@ -168,10 +170,8 @@ void TMlsMainForm::BuildToolbar() {
   // Autosave and the processing tools belong to windows of their own; until those exist
   // their buttons show but cannot be used.
   row.Button("ASaveTB", "Autosave", "autosave", true)->setEnabled(false);
-  connect(row.Button("LoopTB", "Measure in Loop", "loop", true), &QToolButton::toggled, this,
-          [this](bool down) {
-            if (!down) loop_ = false;
-          });
+  // Releasing the loop button ends the loop once the averaging under way is complete.
+  SetLoopControl(row.Button("LoopTB", "Measure in Loop", "loop", true));
   row.Button("PProcTB", "Execute Process", "process", true)->setEnabled(false);
   row.Button("MathTB", "Processing Tools", "math", false)->setEnabled(false);
   connect(row.Button("SetTB", "Settings", "settings", false), &QToolButton::clicked, this,
@@ -251,9 +251,13 @@ QString TMlsMainForm::SettingsText(const TMlsSettings& s) {
 }
 
 void TMlsMainForm::RefreshStatus() {
-  ShowFileName(status_file_, MlsProcess().name_notes.name);
-  status_settings_->setText(SettingsText(MlsProcess().settings.running));
-  ShowDataOrigin(status_origin_, MlsProcess().name_notes.notes);
+  const TMlsProcess& p = MlsProcess();
+  ShowFileName(status_file_, p.name_notes.name);
+  QString text = SettingsText(p.settings.running);
+  // An Ohm measurement without its calibration is a voltage ratio, not an impedance.
+  if (p.engine.uncalibrated_impedance) text = QString(kUncalibratedImpedanceText) + "    " + text;
+  status_settings_->setText(text);
+  ShowDataOrigin(status_origin_, p.name_notes.notes);
 }
 
 QString TMlsMainForm::StatusFileText() const {
@@ -366,7 +370,7 @@ void TMlsMainForm::FreqButtonClick() {
     RefreshFrequencyView(MainAutoscaleOn());
   }
   RefreshStatus();
-  SendToMainWindow(WM_MENU_REFRESH);
+  MainRefreshMenu();
 }
 
 void TMlsMainForm::TimeButtonClick() {
@@ -374,7 +378,7 @@ void TMlsMainForm::TimeButtonClick() {
   setProperty("helpContext", 10500);
   ShowDomain();
   RefreshTimeView(MainAutoscaleOn());
-  SendToMainWindow(WM_MENU_REFRESH);
+  MainRefreshMenu();
 }
 
 void TMlsMainForm::TimeViewClick(int view) {
@@ -384,7 +388,7 @@ void TMlsMainForm::TimeViewClick(int view) {
   time_view_ = view;
   UpdateCaption();
   RefreshTimeView(true);
-  SendToMainWindow(WM_MENU_REFRESH);
+  MainRefreshMenu();
 }
 
 void TMlsMainForm::PhaseButtonClick(bool down) {
@@ -451,6 +455,20 @@ void TMlsMainForm::ApplySettingChanges(const TMlsSettings& before, TMlsSettings&
   if (s.size != before.size || s.fs != before.fs) {
     s.range_t_start = 0.0f;
     s.range_t_stop = TimeRangeMs(s);
+  }
+  if (s.fs != before.fs) {
+    s.range_f_start = s.f_start;
+    s.range_f_stop = s.f_stop;
+  }
+  if (s.unit != before.unit) {
+    if (s.unit == kMlsOhm) s.mag_bottom = s.mag_top - 50.0f;
+    s.processed_relative = 0;
+  }
+}
+
+// The graphs follow a change of size, rate or unit once its first result is shown.
+void TMlsMainForm::ApplyGraphChanges(const TMlsSettings& before, const TMlsSettings& s) {
+  if (s.size != before.size || s.fs != before.fs) {
     time_->TimeMin = 0.0f;
     time_->TimeMax = s.range_t_stop;
     time_->WindowStart = s.window_start;
@@ -459,60 +477,115 @@ void TMlsMainForm::ApplySettingChanges(const TMlsSettings& before, TMlsSettings&
   if (s.fs != before.fs) {
     freq_->XMin = freq_->DefaultXMin = s.f_start;
     freq_->XMax = freq_->DefaultXMax = s.f_stop;
-    s.range_f_start = s.f_start;
-    s.range_f_stop = s.f_stop;
   }
   if (s.unit != before.unit) {
-    if (s.unit == kMlsOhm) s.mag_bottom = s.mag_top - 50.0f;
     processed_relative_ = false;
-    s.processed_relative = 0;
     freq_->SetLeftMax(s.mag_top);
     freq_->SetLeftMin(s.mag_bottom);
   }
+  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.unit, false));
+  time_->YLabel = QString::fromStdString(TimeYLabel(s.unit));
 }
 
+// Go starts the measurement and returns: the passes run from the pass timer, one per turn
+// of the event loop, until the averaging is complete and the loop button is up.
 void TMlsMainForm::GoButtonClick() {
   if (MainPromptOnPlay() &&
       ShowMessage("Start playing?", "WARNING", MsgButtons::OkCancel) != MsgAnswer::Ok) {
     return;
   }
   if (running_) return;
+  TMlsProcess& p = MlsProcess();
+  TMlsEngine& engine = p.engine;
+  shown_settings_ = p.settings.running;
+  p.settings.edited.date = NowAsDays();
+  p.settings.edited.dbrel_ref = RelativeReferenceDb();
+  ApplySettingChanges(shown_settings_, p.settings.edited);
+  try {
+    run_ = std::make_unique<MlsAveraging>(engine, p.settings.edited);
+  } catch (const std::exception& e) {
+    ShowMessage(std::string("The measurement stopped: ") + e.what(), "ERROR");
+    return;
+  }
   running_ = true;
+  first_result_ = true;
   setPalette(QPalette());
   setAutoFillBackground(false);
   if (GeneratorPlaying()) StopGenerator();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  SendToMainWindow(WM_HW_CHANGED);
-
-  TMlsProcess& p = MlsProcess();
-  TMlsEngine& engine = p.engine;
-  const TMlsSettings before = p.settings.running;
-  p.settings.edited.date = NowAsDays();
-  p.settings.edited.dbrel_ref = RelativeReferenceDb();
-  ApplySettingChanges(before, p.settings.edited);
-  p.settings.running = p.settings.edited;
-  const TMlsSettings& s = p.settings.running;
-  engine.Prepare(s);
+  MainHardwareUsed();
   engine.autorange = MainAutorangeOn();
   engine.board.output_level_db = OutputLevel;
-  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.unit, false));
-  time_->YLabel = QString::fromStdString(TimeYLabel(s.unit));
-  do {
-    QApplication::processEvents();
-    if (Button("LoopTB")->isChecked()) loop_ = true;
-    try {
-      engine.MeasureAveraged(s);
-    } catch (const std::exception& e) {
-      loop_ = false;
-      ShowMessage(std::string("The measurement stopped: ") + e.what(), "ERROR");
-      break;
-    }
-    ShowMeasurement();
-    if (!Button("LoopTB")->isChecked()) loop_ = false;
-  } while (loop_);
+  passes_->Start();
+}
+
+bool TMlsMainForm::RunPass() {
+  if (!run_) return false;
+  if (stop_requested_) {
+    // Asked to stop between passes: the averaging under way is given up, and the
+    // previous result stays as it was.
+    EndMeasurement();
+    return false;
+  }
+  TMlsProcess& p = MlsProcess();
+  bool complete = false;
+  try {
+    complete = run_->Step();
+  } catch (const std::exception& e) {
+    ShowMessage(std::string("The measurement stopped: ") + e.what(), "ERROR");
+    EndMeasurement();
+    return false;
+  }
+  if (close_after_pass_) {
+    // The window was closed while a pass ran: the averaging is given up, then it closes.
+    EndMeasurement();
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+    return false;
+  }
+  if (!complete && stop_requested_) {
+    EndMeasurement();
+    return false;
+  }
+  if (!complete) return true;
+  if (first_result_) {
+    p.settings.running = run_->Settings();
+    ApplyGraphChanges(shown_settings_, p.settings.running);
+    first_result_ = false;
+  }
+  ShowMeasurement();
+  if (!Button("LoopTB")->isChecked() || stop_requested_) {
+    EndMeasurement();
+    return false;
+  }
+  // The loop goes on with the settings as they are now (graph ranges follow the user).
+  try {
+    run_ = std::make_unique<MlsAveraging>(p.engine, p.settings.running);
+  } catch (const std::exception& e) {
+    ShowMessage(std::string("The measurement stopped: ") + e.what(), "ERROR");
+    EndMeasurement();
+    return false;
+  }
+  return true;
+}
+
+void TMlsMainForm::EndMeasurement() {
+  passes_->Stop();
+  run_.reset();
+  if (!running_) return;
+  running_ = false;
+  stop_requested_ = false;
+  close_after_pass_ = false;
   QApplication::restoreOverrideCursor();
   RefreshStatus();
-  running_ = false;
+}
+
+// The measurement ends at the next turn of the pass timer, before another pass: a pass
+// under way is never cut, and the key that stopped it (the Go shortcut among them) finds
+// the window still measuring, so it does not start a new measurement.
+void TMlsMainForm::StopLoop() {
+  Button("LoopTB")->setChecked(false);
+  if (running_) stop_requested_ = true;
 }
 
 void TMlsMainForm::ShowMeasurement() {
@@ -547,16 +620,12 @@ void TMlsMainForm::ShowMeasurement() {
 }
 
 void TMlsMainForm::keyPressEvent(QKeyEvent* e) {
-  loop_ = false;
-  Button("LoopTB")->setChecked(false);
+  StopLoop();
   QWidget::keyPressEvent(e);
 }
 
 void TMlsMainForm::mousePressEvent(QMouseEvent* e) {
-  if (running_) {
-    loop_ = false;
-    Button("LoopTB")->setChecked(false);
-  }
+  if (running_) StopLoop();
   QWidget::mousePressEvent(e);
 }
 
@@ -616,68 +685,42 @@ void TMlsMainForm::GraphMessage(int message, int wparam) {
 
 // ---- main-window commands ---------------------------------------------------------------
 
-void TMlsMainForm::HandleMessage(int message, int wparam, const TWindowCommand* cmd_in) {
-  const TWindowCommand cmd = cmd_in ? *cmd_in : TWindowCommand{};
-  switch (message) {
-    case WM_WINDOW_COMMAND:
-      switch (wparam) {
-        case kCmdOpen:
-          OpenFile(cmd.Text1);
-          break;
-        case kCmdSave:
-          SaveFile(cmd.Text1);
-          break;
-        case kCmdNotes: {
-          std::string text;
-          TWindowCommand::SetText(text, cmd.Text1);
-          std::string& notes = MlsProcess().name_notes.notes;
-          notes = NotesKeepingOrigin(notes, text);
-          RefreshStatus();
-          break;
-        }
-        case kCmdExportText:
-          ExportText(cmd);
-          break;
-        case kCmdColors:
-          freq_->ApplyColors();
-          time_->ApplyColors();
-          break;
-        case kCmdArrowKey:
-          if (cmd.Choice == kKeyUp || cmd.Choice == kKeyDown) {
-            const bool up = cmd.Choice == kKeyUp;
-            if (domain_ == 0) {
-              up ? freq_->MoveCurveUp() : freq_->MoveCurveDown();
-            } else {
-              up ? time_->MoveCurveUp() : time_->MoveCurveDown();
-            }
-          }
-          break;
-        default:
-          break;
-      }
-      break;
-    case WM_COMPACT_ON:
-    case WM_COMPACT_OFF: {
-      const bool full = message == WM_COMPACT_OFF;
-      freq_->ShowOverlayButtons(full);
-      freq_->ShowScaleButtons(full);
-      freq_->ShowZoomButtons(full);
-      time_->ShowScaleButtons(full);
-      time_->ShowZoomButtons(full);
-      time_->ShowWindowButtons(full);
-      findChild<QWidget*>("MlsToolBar")->setEnabled(full);
-      ShowStatusBar(findChild<QStatusBar*>("StatusBar"), full);
-      break;
-    }
-    case WM_AUTOSCALE_CHANGED:
-      if (domain_ == 0) {
-        RefreshFrequencyView(true);
-      } else {
-        RefreshTimeView(true);
-      }
-      break;
-    default:
-      break;
+void TMlsMainForm::SetComment(const std::string& text) {
+  std::string& notes = MlsProcess().name_notes.notes;
+  notes = NotesKeepingOrigin(notes, NotesText(text));
+  RefreshStatus();
+}
+
+void TMlsMainForm::ApplyColors() {
+  freq_->ApplyColors();
+  time_->ApplyColors();
+}
+
+void TMlsMainForm::MoveCurve(bool up) {
+  if (domain_ == 0) {
+    up ? freq_->MoveCurveUp() : freq_->MoveCurveDown();
+  } else {
+    up ? time_->MoveCurveUp() : time_->MoveCurveDown();
+  }
+}
+
+void TMlsMainForm::SetCompactLayout(bool on) {
+  const bool full = !on;
+  freq_->ShowOverlayButtons(full);
+  freq_->ShowScaleButtons(full);
+  freq_->ShowZoomButtons(full);
+  time_->ShowScaleButtons(full);
+  time_->ShowZoomButtons(full);
+  time_->ShowWindowButtons(full);
+  findChild<QWidget*>("MlsToolBar")->setEnabled(full);
+  ShowStatusBar(findChild<QStatusBar*>("StatusBar"), full);
+}
+
+void TMlsMainForm::AutoscaleChanged() {
+  if (domain_ == 0) {
+    RefreshFrequencyView(true);
+  } else {
+    RefreshTimeView(true);
   }
 }
 
@@ -721,6 +764,7 @@ void TMlsMainForm::OpenFile(const std::string& path) {
   p.engine.arrays = std::move(doc.arrays);
   p.engine.arrays.RecomputePeak();
   p.engine.data_present = true;
+  p.engine.uncalibrated_impedance = false;
   p.name_notes = doc.name_notes;
   p.name_notes.name = std::filesystem::path(path).filename().string();
   const TMlsSettings& s = p.settings.running;
@@ -754,7 +798,7 @@ void TMlsMainForm::SaveFile(const std::string& path) {
   RefreshStatus();
 }
 
-void TMlsMainForm::ExportText(const TWindowCommand& cmd) {
+void TMlsMainForm::ExportText(const TextExport& e) {
   TMlsProcess& p = MlsProcess();
   if (!p.engine.data_present) return;
   MlsDocument doc;
@@ -762,14 +806,14 @@ void TMlsMainForm::ExportText(const TWindowCommand& cmd) {
   doc.settings = p.settings.running;
   doc.arrays = p.engine.arrays;
   ShowingFileErrors([&] {
-    ExportMlsText(doc, cmd.Choice, cmd.SubChoice, cmd.Text1, {time_view_, processed_relative_});
+    ExportMlsText(doc, e.item, e.points, e.path, {time_view_, processed_relative_});
   });
 }
 
 void TMlsMainForm::RunCalibration() {
   TMlsProcess& p = MlsProcess();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  SendToMainWindow(WM_HW_CHANGED);
+  MainHardwareUsed();
   running_ = true;
   try {
     RunMlsCalibration(p.engine);
@@ -777,7 +821,7 @@ void TMlsMainForm::RunCalibration() {
     ShowMessage(std::string("The MLS calibration stopped: ") + e.what(), "ERROR");
   }
   running_ = false;
-  SendToMainWindow(WM_LEVELS_REFRESH);
+  MainRefreshLevels();
   QApplication::restoreOverrideCursor();
   ShowMainProgress(100, "Proceeding with MLS Calibration .....");
   RefreshStatus();
@@ -826,13 +870,16 @@ void TMlsMainForm::RestoreDump() {
 
 void TMlsMainForm::closeEvent(QCloseEvent* e) {
   TMlsProcess& p = MlsProcess();
-  if (running_) {
-    // A measurement still runs inside this window's loop: it ends first.
-    loop_ = false;
+  if (running_ && passes_->InPass()) {
+    // A pass is under way (a box it shows runs the events): the window closes after it.
     Button("LoopTB")->setChecked(false);
+    close_after_pass_ = true;
     e->ignore();
     return;
   }
+  // Closing gives up an averaging under way; the previous result is what the dump keeps.
+  Button("LoopTB")->setChecked(false);
+  EndMeasurement();
   if (p.engine.data_present && ShowingFileErrors([this] { WriteDump(); })) {
     p.was_open_with_data = true;
   }

@@ -6,12 +6,14 @@
 // the settings and result arrays are process-wide and outlive it.
 
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "files/file_header.h"
 #include "files/window_messages.h"
 #include "mls/mls_engine.h"
 #include "mls/mls_settings.h"
+#include "ui/technique_window.h"
 
 class QComboBox;
 class QLabel;
@@ -19,6 +21,7 @@ class QToolButton;
 
 namespace vorn {
 
+class PassRunner;
 class TAudioGraph;
 class TAudioGraphLin;
 
@@ -32,7 +35,7 @@ struct TMlsProcess {
 };
 TMlsProcess& MlsProcess();
 
-class TMlsMainForm : public QWidget, public MeasurementWindow {
+class TMlsMainForm : public MeasurementWindow {
   Q_OBJECT
  public:
   explicit TMlsMainForm(QWidget* parent = nullptr);
@@ -40,7 +43,15 @@ class TMlsMainForm : public QWidget, public MeasurementWindow {
 
   // MeasurementWindow
   Technique Kind() const override { return Technique::Mls; }
-  void HandleMessage(int message, int wparam, const TWindowCommand* cmd) override;
+  void OpenFile(const std::string& path) override;
+  void SaveFile(const std::string& path) override;
+  void ExportText(const TextExport& e) override;
+  void SetComment(const std::string& text) override;
+  void MoveCurve(bool up) override;
+  void SetCompactLayout(bool on) override;
+  void ApplyColors() override;
+  void AutoscaleChanged() override;
+  void StopLoop() override;
   std::vector<AnalysisCommand> AnalysisCommands() override;
   bool HoldsMeasurement() const override;
   bool IsMeasuring() const override { return running_; }
@@ -83,6 +94,9 @@ class TMlsMainForm : public QWidget, public MeasurementWindow {
   void UpdateCaption();
   void RefreshStatus();
   void ApplySettingChanges(const TMlsSettings& before, TMlsSettings& s);
+  void ApplyGraphChanges(const TMlsSettings& before, const TMlsSettings& s);
+  bool RunPass();
+  void EndMeasurement();
   void SelectDisplay(int display);
   // The scales stored for the magnitude (left) and the phase or delay display (right).
   void ShowStoredScales();
@@ -92,9 +106,6 @@ class TMlsMainForm : public QWidget, public MeasurementWindow {
   void ShowMeasurement();
   void AttachTimeData();
   void ShowDomain();
-  void OpenFile(const std::string& path);
-  void SaveFile(const std::string& path);
-  void ExportText(const TWindowCommand& cmd);
   void GraphMessage(int message, int wparam);
   void WriteDump();
   void RestoreDump();
@@ -113,7 +124,13 @@ class TMlsMainForm : public QWidget, public MeasurementWindow {
   int time_view_ = 0;  // impulse, step, Schroeder, ETC
   int display_ = 0;    // magnitude, phase, group delay
   bool running_ = false;
-  bool loop_ = false;
+  bool stop_requested_ = false;
+  bool close_after_pass_ = false;
+  PassRunner* passes_ = nullptr;
+  // The averaging under way and the settings the window showed before it.
+  std::unique_ptr<MlsAveraging> run_;
+  TMlsSettings shown_settings_;
+  bool first_result_ = false;
   bool processed_relative_ = false;
 };
 

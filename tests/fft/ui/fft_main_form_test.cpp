@@ -135,6 +135,40 @@ TEST_F(FftWindowTest, GoRunsLinearAveragingToItsTargetAndShowsIt) {
   EXPECT_EQ(w.Combo("AvgCB")->currentText(), "4");
 }
 
+// The generator started together with Go: the analyser's first block begins only once the
+// generator's signal has reached the input, so one Lin average of the 0 dBu tone through
+// the wire reads -2.214 dBV on its bin (N x 11/512) and leaves only the converters' floor
+// elsewhere, at every FFT size. A block holding the output's latency would spread the tone
+// over the whole spectrum and stay in the average.
+TEST_F(FftWindowTest, GeneratorStartedWithGoReadsTheToneAloneInOneBlockAtEverySize) {
+  TFFTMainForm& w = Open();
+  for (int item = 1; item <= 8; ++item) {  // "512" ... "65536"
+    {
+      TFFTSetDlg dlg(FftProcess(), false);
+      dlg.findChild<QComboBox*>("SizeCB")->setCurrentIndex(item);
+      dlg.findChild<QRadioButton*>("AvgLin")->click();
+      dlg.OkClick();
+      ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    const std::uint32_t n = 256u << item;
+    ASSERT_EQ(FftProcess().Edited().Size, n);
+    SCOPED_TRACE(n);
+    StopGenerator();
+    PlaySine(1031.25f, 0.0f, 0.0f);
+    QTest::mouseClick(w.Button("GoButton"), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+    EXPECT_EQ(w.AveragesText(), "1");
+    const auto s = FftProcess().Averaged(0);
+    ASSERT_EQ(s.size(), n);
+    const std::size_t tone = n * 11 / 512;
+    EXPECT_NEAR(10.0 * std::log10(s[tone]), kToneDbv, 0.01);
+    double rest = 0.0;
+    for (std::size_t k = 1; k <= n / 2; ++k)
+      if (k != tone) rest += s[k];
+    EXPECT_LT(10.0 * std::log10(rest / (n / 2 - 1) + 1e-30), -110.0);
+  }
+}
+
 TEST_F(FftWindowTest, ContinueFromTheSubmenuExtendsTheLinearMean) {
   TFFTMainForm& w = Open();
   ChooseAveraging(true);
@@ -273,18 +307,16 @@ TEST_F(FftWindowTest, ZoomOnTheLinearAxisRemapsTheCurveAndKeepsTheRanges) {
   EXPECT_FLOAT_EQ(e.Graph1Top, w.Graph1()->LeftMax);
   EXPECT_NE(e.Graph1Top, 0.0f);
   // The Down key forwarded by the main window moves the focused graph's curve back.
-  TWindowCommand key;
-  key.Choice = kKeyDown;
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdArrowKey, &key);
+  w.MoveCurve(false);
   EXPECT_FLOAT_EQ(e.Graph1Top, 0.0f);
   EXPECT_FLOAT_EQ(w.Graph1()->LeftMax, 0.0f);
 
   // The main window's reduced layout disables the controls and hides the status bar.
-  w.HandleMessage(WM_COMPACT_ON, 0, nullptr);
+  w.SetCompactLayout(true);
   EXPECT_FALSE(w.Button("GoButton")->isEnabled());
   EXPECT_FALSE(w.Graph1()->Toolbar()->isEnabled());
   EXPECT_FALSE(w.StatusBar()->isVisible());
-  w.HandleMessage(WM_COMPACT_OFF, 0, nullptr);
+  w.SetCompactLayout(false);
   EXPECT_TRUE(w.Button("GoButton")->isEnabled());
   EXPECT_TRUE(w.StatusBar()->isVisible());
   EXPECT_EQ(w.StatusBar()->height(), 28);
@@ -297,16 +329,15 @@ TEST_F(FftWindowTest, SavedMeasurementOpensWithTheSameCurve) {
   ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
   const TCurveRecord saved = w.Graph1()->MainInput;
   const std::vector<float> spectrum(FftProcess().Shown(0).begin(), FftProcess().Shown(0).end());
-  TWindowCommand cmd;
-  cmd.Text1 = (root / "data/tone.fft").string();
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  const std::string path = (root / "data/tone.fft").string();
+  w.SaveFile(path);
   EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");
-  EXPECT_EQ(ReadFileBytes(cmd.Text1).size(), FftFileSize(4096));
-  TWindowCommand text;
-  text.Text1 = (root / "data/tone.txt").string();
-  text.Choice = 0;  // "FFT Processed Data": a header and the 2048 curve points
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdExportText, &text);
-  const auto exported = ReadFileBytes(text.Text1);
+  EXPECT_EQ(ReadFileBytes(path).size(), FftFileSize(4096));
+  TextExport text;
+  text.path = (root / "data/tone.txt").string();
+  text.item = 0;  // "FFT Processed Data": a header and the 2048 curve points
+  w.ExportText(text);
+  const auto exported = ReadFileBytes(text.path);
   EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 2049);
 
   SetLevel(-20.0f);
@@ -315,7 +346,7 @@ TEST_F(FftWindowTest, SavedMeasurementOpensWithTheSameCurve) {
   EXPECT_NEAR(Peak(w.Graph1()->MainInput), kToneDbv - 20.0, 0.05);
   EXPECT_EQ(w.StatusFileText(), "Filename: ");
 
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  w.OpenFile(path);
   EXPECT_EQ(w.Graph1()->MainInput.Points, saved.Points);
   EXPECT_TRUE(std::equal(spectrum.begin(), spectrum.end(), FftProcess().Shown(0).begin()));
   EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");
@@ -324,9 +355,7 @@ TEST_F(FftWindowTest, SavedMeasurementOpensWithTheSameCurve) {
   // A file that cannot be written (a plain file stands where its folder should be) is
   // reported, and the window keeps the name it showed.
   WriteFileAtomic(root / "blocker", {});
-  TWindowCommand bad;
-  bad.Text1 = (root / "blocker/tone.fft").string();
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &bad);
+  w.SaveFile((root / "blocker/tone.fft").string());
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
   EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");
@@ -345,13 +374,10 @@ TEST_F(FftWindowTest, SimulatedSpectraSaySoInTheirNotesAndStatus) {
   EXPECT_EQ(FftNotes(), mark);
   EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
   EXPECT_TRUE(w.findChild<QLabel*>("StatusOrigin")->toolTip().endsWith("Device under test: wire"));
-  TWindowCommand cmd;
-  TWindowCommand::SetText(cmd.Text1, "tone at 1 kHz");
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdNotes, &cmd);
+  w.SetComment("tone at 1 kHz");
   EXPECT_EQ(FftNotes(), mark + "\r\ntone at 1 kHz");
   const std::string lab_file = (root / "data/lab.fft").string();
-  TWindowCommand::SetText(cmd.Text1, lab_file);
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  w.SaveFile(lab_file);
   const std::vector<std::uint8_t> bytes = ReadFileBytes(lab_file);
   const std::string expected = mark + "\r\ntone at 1 kHz";
   ASSERT_GT(bytes.size(), 772u);
@@ -362,13 +388,11 @@ TEST_F(FftWindowTest, SimulatedSpectraSaySoInTheirNotesAndStatus) {
   // file, opened again, shows its origin.
   FftNotes() = "bench";
   const std::string plain_file = (root / "data/plain.fft").string();
-  TWindowCommand::SetText(cmd.Text1, plain_file);
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  w.SaveFile(plain_file);
+  w.OpenFile(plain_file);
   EXPECT_EQ(FftNotes(), "bench");
   EXPECT_EQ(origin(), "");
-  TWindowCommand::SetText(cmd.Text1, lab_file);
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  w.OpenFile(lab_file);
   EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
 }
 

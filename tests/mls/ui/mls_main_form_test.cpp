@@ -12,7 +12,10 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <fstream>
+#include <functional>
+#include <numbers>
 
 #include "core/levels.h"
 #include "files/lab_notes.h"
@@ -25,6 +28,8 @@
 #include "hardware/board.h"
 #include "hardware/mic_tables.h"
 #include "hardware/microphone.h"
+#include "hardware/virtual_lab.h"
+#include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
 #include "mls/mls_spectrum.h"
 #include "mls/ui/mls_set_dlg.h"
@@ -61,13 +66,22 @@ class MlsWindowTest : public test::TechniqueWindowTest<TMlsMainForm> {
     session = std::make_unique<HardwareSession>(o);
   }
   TMlsMainForm& Open() { return OpenWindow({900, 600}); }
+  // Go (or `start`), then the passes run from the event loop until the measurement ends.
+  template <typename Start>
+  static void Measure(TMlsMainForm& w, Start start) {
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsMeasuring(); }, 60000));
+  }
+  static void Measure(TMlsMainForm& w) {
+    Measure(w, [&] { w.GoButtonClick(); });
+  }
 };
 
 TEST_F(MlsWindowTest, GoMeasuresTheWireAtTheOutputLevel) {
   TMlsMainForm& w = Open();
   EXPECT_EQ(w.windowTitle(), "MLS - Frequency Response");
   EXPECT_FALSE(w.HoldsMeasurement());
-  w.Button("GoTB")->click();
+  Measure(w, [&] { w.Button("GoTB")->click(); });
   ASSERT_TRUE(w.HoldsMeasurement());
   // 0 dBu out through a wire reads 0.775 V: -2.21 dBV across the band.
   const TCurveRecord& c = w.FreqGraph()->MainInput;
@@ -85,6 +99,26 @@ TEST_F(MlsWindowTest, GoMeasuresTheWireAtTheOutputLevel) {
       std::find(frame.sent.begin(), frame.sent.end(), std::make_pair(int(WM_TIMER_ENABLE), 0)),
       frame.sent.end());
   EXPECT_EQ(frame.sent.back(), std::make_pair(int(WM_TIMER_ENABLE), 1));
+}
+
+// Ohm without the calibration of the rate and size is a voltage ratio: the status bar says
+// so plainly until a calibration is there (and not for a file opened later).
+TEST_F(MlsWindowTest, OhmWithoutCalibrationSaysItIsNotAnImpedance) {
+  TMlsProcess& p = MlsProcess();
+  p.settings.edited.unit = kMlsOhm;
+  SetMlsSize(p.settings.edited, 4096);
+  TMlsMainForm& w = Open();
+  Measure(w, [&] { w.Button("GoTB")->click(); });
+  ASSERT_TRUE(w.HoldsMeasurement());
+  EXPECT_TRUE(w.StatusSettingsText().startsWith(
+      "NOT AN IMPEDANCE: no MLS calibration for this rate and size - run the MLS calibration"))
+      << w.StatusSettingsText().toStdString();
+
+  std::vector<float> re(4096, 1.0f), im(4096, 0.0f);
+  WriteMlsCalibration(48000, 12, re, im);
+  Measure(w, [&] { w.Button("GoTB")->click(); });
+  EXPECT_FALSE(w.StatusSettingsText().contains("NOT AN IMPEDANCE"))
+      << w.StatusSettingsText().toStdString();
 }
 
 // Every toolbar button draws its icon, from the set that suits the palette: the dark set
@@ -117,7 +151,7 @@ TEST_F(MlsWindowTest, ToolbarIconsComeFromTheSetOfThePalette) {
 
 TEST_F(MlsWindowTest, TimeViewsSetCaptionsScalesAndMenuCommands) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
+  Measure(w);
   w.Button("TimeTB")->click();
   EXPECT_EQ(w.windowTitle(), "MLS - Impulse Response");
   EXPECT_TRUE(w.TimeGraph()->isVisible());
@@ -143,17 +177,16 @@ TEST_F(MlsWindowTest, TimeViewsSetCaptionsScalesAndMenuCommands) {
 
 TEST_F(MlsWindowTest, SavedFileOpensAgainWithTheSameData) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
-  TWindowCommand cmd;
-  cmd.Text1 = (root / "data/wire.mls").string();
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  Measure(w);
+  const std::string path = (root / "data/wire.mls").string();
+  w.SaveFile(path);
   EXPECT_EQ(w.StatusFileText(), "Filename: wire.mls");
   const std::vector<float> impulse = MlsProcess().engine.arrays.impulse_re;
-  const MlsDocument doc = ReadMlsFile(cmd.Text1);
+  const MlsDocument doc = ReadMlsFile(path);
   EXPECT_EQ(doc.arrays.impulse_re, impulse);
 
   MlsProcess().engine.arrays.impulse_re.assign(impulse.size(), 0.0f);
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  w.OpenFile(path);
   EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, impulse);
   EXPECT_EQ(w.StatusFileText(), "Filename: wire.mls");
 }
@@ -162,11 +195,9 @@ TEST_F(MlsWindowTest, OhmDataAreSavedAsMlsi) {
   TMlsMainForm& w = Open();
   w.findChild<QComboBox*>("UnitCB")->setCurrentIndex(4);
   w.UnitCBChange(4);
-  w.GoButtonClick();
+  Measure(w);
   EXPECT_TRUE(w.ImpedanceMode());
-  TWindowCommand cmd;
-  cmd.Text1 = (root / "data/z.mls").string();
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  w.SaveFile((root / "data/z.mls").string());
   EXPECT_TRUE(std::filesystem::exists(root / "data/z.mlsi"));
   EXPECT_FALSE(std::filesystem::exists(root / "data/z.mls"));
   EXPECT_EQ(w.StatusFileText(), "Filename: z.mlsi");
@@ -174,7 +205,7 @@ TEST_F(MlsWindowTest, OhmDataAreSavedAsMlsi) {
 
 TEST_F(MlsWindowTest, WindowMarkersMoveTheGateAndTheStatus) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
+  Measure(w);
   w.Button("TimeTB")->click();
   w.TimeGraph()->WindowStart = 48;
   w.TimeGraph()->WindowStop = 480;
@@ -187,7 +218,7 @@ TEST_F(MlsWindowTest, WindowMarkersMoveTheGateAndTheStatus) {
 
 TEST_F(MlsWindowTest, ClosingKeepsADumpThatTheNextWindowReloads) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
+  Measure(w);
   const std::vector<float> impulse = MlsProcess().engine.arrays.impulse_re;
   w.close();
   EXPECT_EQ(ReadFileBytes(root / "TEMP/mlsdump.dat").size(), 184u + 5u * 4u * 16384u);
@@ -207,7 +238,7 @@ TEST_F(MlsWindowTest, CancelOnStartPlayingMeasuresNothing) {
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text, "Start playing?");
   EXPECT_TRUE(frame.sent.empty());
-  w.Button("GoTB")->click();  // OK this time
+  Measure(w, [&] { w.Button("GoTB")->click(); });  // OK this time
   EXPECT_TRUE(w.HoldsMeasurement());
 }
 
@@ -215,35 +246,102 @@ TEST_F(MlsWindowTest, ManualAveragingWaitsAfterEveryPassButTheLast) {
   TMlsMainForm& w = Open();
   MlsProcess().settings.edited.averages = 3;
   MlsProcess().settings.edited.averaging_mode = 1;
-  w.GoButtonClick();
+  Measure(w);
   int waits = 0;
   for (const auto& m : dialogs.Messages()) waits += m.text == "Waiting for OK";
   EXPECT_EQ(waits, 2);
 }
 
-TEST_F(MlsWindowTest, BackToFrequencyAfterMovingTheMarkersUsesTheNewGate) {
+// The passes of an averaging run from the event loop: between two of them a key, a click
+// or closing the window ends it, and the window keeps the result it showed before.
+TEST_F(MlsWindowTest, AveragingEndsBetweenPassesAndKeepsThePreviousResult) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
+  TMlsProcess& p = MlsProcess();
+  p.settings.edited.size = 4096;
+  p.settings.edited.window_stop = 4095;
+  Measure(w);
+  const std::vector<float> previous = p.engine.arrays.impulse_re;
+  const std::vector<float> spectrum = p.engine.arrays.spectrum_re;
+  const TCurveRecord curve = w.FreqGraph()->MainInput;
+  int passes = 0;
+  p.engine.callbacks.pass_done = [&passes](int) { ++passes; };
+
+  const std::pair<const char*, std::function<void()>> stops[] = {
+      {"Escape", [&] { QTest::keyClick(&w, Qt::Key_Escape); }},
+      {"a letter", [&] { QTest::keyClick(&w, Qt::Key_A); }},
+      {"a click", [&] { QTest::mouseClick(&w, Qt::LeftButton); }},
+      {"the loop button's owner stopping it", [&] { w.StopLoop(); }},
+      {"closing the window", [&] { w.close(); }},
+  };
+  for (const auto& [name, stop] : stops) {
+    SCOPED_TRACE(name);
+    w.show();
+    p.settings.edited.averages = 99999999;
+    p.settings.edited.fs = 24000;  // a result would change rate
+    passes = 0;
+    w.GoButtonClick();
+    ASSERT_TRUE(w.IsMeasuring());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes >= 2; }, 30000));
+    stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsMeasuring(); }, 5000));
+    const int at_stop = passes;
+    QTest::qWait(20);
+    EXPECT_EQ(passes, at_stop);
+    EXPECT_EQ(p.engine.arrays.impulse_re, previous);
+    EXPECT_EQ(p.engine.arrays.spectrum_re, spectrum);
+    EXPECT_EQ(p.settings.running.fs, 48000);
+    EXPECT_EQ(p.settings.running.averages, 1);
+    EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_TRUE(p.was_open_with_data);
+
+  // Without a stop the same averaging completes and replaces the result.
+  p.settings.edited.averages = 2;
+  Measure(w);
+  EXPECT_EQ(p.settings.running.fs, 24000);
+  EXPECT_NE(p.engine.arrays.impulse_re, previous);
+}
+
+// Back in the frequency domain the spectrum is the transform of the gated impulse alone:
+// samples start ... stop (both kept, Rectangular) moved to time 0, nothing else. A
+// first-order low-pass has a tail that the gate cuts while it is still 7 % of the peak,
+// so a sample too many or too few would show.
+TEST_F(MlsWindowTest, BackToFrequencyAfterMovingTheMarkersUsesTheNewGate) {
+  CurrentVirtualLab()->SetDut("lowpass1:fc=1000");
+  TMlsMainForm& w = Open();
+  Measure(w);
   const std::vector<float> full_gate = MlsProcess().engine.arrays.spectrum_re;
   w.Button("TimeTB")->click();
-  w.TimeGraph()->WindowStart = 0;
-  w.TimeGraph()->WindowStop = 200;
+  constexpr int kStart = 2, kStop = 24;
+  w.TimeGraph()->WindowStart = kStart;
+  w.TimeGraph()->WindowStop = kStop;
   w.Button("FreqTB")->click();
-  EXPECT_EQ(MlsProcess().settings.running.window_stop, 200);
-  TMlsArrays expected = MlsProcess().engine.arrays;
-  GateAndWindow(expected, MlsProcess().settings.running);
-  ForwardSpectrum(expected);
-  EXPECT_EQ(MlsProcess().engine.arrays.spectrum_re, expected.spectrum_re);
-  EXPECT_NE(MlsProcess().engine.arrays.spectrum_re, full_gate);
+  EXPECT_EQ(MlsProcess().settings.running.window_start, kStart);
+  EXPECT_EQ(MlsProcess().settings.running.window_stop, kStop);
+  const TMlsArrays& a = MlsProcess().engine.arrays;
+  const int n = a.N;
+  double scale = 0.0;
+  for (int j = kStart; j <= kStop; ++j) scale += std::hypot(a.impulse_re[j], a.impulse_im[j]);
+  ASSERT_GT(std::abs(a.impulse_re[kStop]), 0.05 * std::abs(a.impulse_re[0]));
+  for (int k = 0; k < n; k += 7) {
+    std::complex<double> x = 0.0;
+    for (int j = kStart; j <= kStop; ++j)
+      x += std::complex<double>(a.impulse_re[j], a.impulse_im[j]) *
+           std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) * (j - kStart) / n);
+    ASSERT_NEAR(a.spectrum_re[k], x.real(), 1e-5 * scale) << k;
+    ASSERT_NEAR(a.spectrum_im[k], x.imag(), 1e-5 * scale) << k;
+  }
+  EXPECT_NE(a.spectrum_re, full_gate);
 }
 
 TEST_F(MlsWindowTest, CompactModeHidesTheStatusAndDisablesTheToolbar) {
   TMlsMainForm& w = Open();
-  w.HandleMessage(WM_COMPACT_ON, 0, nullptr);
+  w.SetCompactLayout(true);
   EXPECT_FALSE(w.findChild<QWidget*>("StatusBar")->isVisible());
   EXPECT_FALSE(w.Button("GoTB")->isEnabled());
   EXPECT_FALSE(w.findChild<QComboBox*>("UnitCB")->isEnabled());
-  w.HandleMessage(WM_COMPACT_OFF, 0, nullptr);
+  w.SetCompactLayout(false);
   EXPECT_TRUE(w.findChild<QWidget*>("StatusBar")->isVisible());
   EXPECT_EQ(w.findChild<QWidget*>("StatusBar")->height(), 28);
   EXPECT_TRUE(w.Button("GoTB")->isEnabled());
@@ -253,7 +351,7 @@ TEST_F(MlsWindowTest, CompactModeHidesTheStatusAndDisablesTheToolbar) {
 // scale staying on the left; the right scale's buttons act on them and are stored.
 TEST_F(MlsWindowTest, PhaseAndGroupDelayGoOnTheRightScale) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
+  Measure(w);
   TAudioGraph& g = *w.FreqGraph();
   EXPECT_EQ(g.MainInput.Axis, 0);
   EXPECT_FALSE(g.RightAxis);
@@ -298,7 +396,7 @@ TEST_F(MlsWindowTest, PhaseAndGroupDelayGoOnTheRightScale) {
 // the main window's Autoscale is on.
 TEST_F(MlsWindowTest, WrappedPhaseAlwaysShowsTheFullCircle) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
+  Measure(w);
   for (TMlsSettings* s : {&MlsProcess().settings.running, &MlsProcess().settings.edited}) {
     s->phase_top = 90.0f;
     s->phase_bottom = -90.0f;
@@ -322,7 +420,7 @@ TEST_F(MlsWindowTest, WrappedPhaseAlwaysShowsTheFullCircle) {
 // move, never above 0 dB when raising, the span table for expand and compress.
 TEST_F(MlsWindowTest, DecayViewsFollowTheWindowsScaleRules) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
+  Measure(w);
   w.Button("TimeTB")->click();
   TAudioGraphLin& g = *w.TimeGraph();
   EXPECT_FALSE(g.OwnerScaled);
@@ -360,7 +458,7 @@ TEST_F(MlsWindowTest, DecayViewsFollowTheWindowsScaleRules) {
 // A new measurement shows its whole impulse, however the last one was zoomed.
 TEST_F(MlsWindowTest, EachMeasurementResetsTheTimeZoom) {
   TMlsMainForm& w = Open();
-  w.GoButtonClick();
+  Measure(w);
   w.Button("TimeTB")->click();
   TAudioGraphLin& g = *w.TimeGraph();
   g.TimeMin = 2.0f;
@@ -368,7 +466,7 @@ TEST_F(MlsWindowTest, EachMeasurementResetsTheTimeZoom) {
   g.Zoomed = true;
   emit g.GraphMessage(WM_GRAPH_XRANGE, 0);
   ASSERT_FLOAT_EQ(MlsProcess().settings.running.range_t_stop, 10.0f);
-  w.GoButtonClick();
+  Measure(w);
   const float full = 16384.0f / 48000.0f * 1000.0f;
   EXPECT_FLOAT_EQ(g.TimeMin, 0.0f);
   EXPECT_FLOAT_EQ(g.TimeMax, full);
@@ -396,7 +494,7 @@ TEST_F(MlsWindowTest, MicrophoneCorrectionAppliesToMagnitudeAndPhaseOnly) {
   } restore;
   TMlsMainForm& w = Open();
   MlsProcess().settings.edited.unit = kMlsDbspl;
-  w.GoButtonClick();
+  Measure(w);
   auto curves = [&w] {
     std::vector<TCurveRecord> c;
     w.Button("PhTB")->click();
@@ -425,7 +523,7 @@ TEST_F(MlsWindowTest, GoStampsTheRelativeReference) {
   SetRelativeReferenceDb(static_cast<float>(20.0 * std::log10(2.0)));  // 2 V
   TMlsMainForm& w = Open();
   MlsProcess().settings.edited.unit = kMlsDbrel;
-  w.GoButtonClick();
+  Measure(w);
   EXPECT_FLOAT_EQ(MlsProcess().settings.running.dbrel_ref, 20.0f * std::log10(2.0f));
   EXPECT_FLOAT_EQ(MlsProcess().settings.edited.dbrel_ref, 20.0f * std::log10(2.0f));
   // 0.775 V through the wire against 2 V.
@@ -442,30 +540,25 @@ TEST_F(MlsWindowTest, SimulatedDataSaySoInTheirNotesAndStatus) {
   auto origin = [&w] { return test::OriginPanelText(w); };
   EXPECT_EQ(origin(), "");
   const std::string mark = std::string(kLabMarkPrefix) + "wire";
-  w.GoButtonClick();
+  Measure(w);
   EXPECT_EQ(MlsProcess().name_notes.notes, mark);
   EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
   EXPECT_TRUE(w.findChild<QLabel*>("StatusOrigin")->toolTip().endsWith("Device under test: wire"));
-  TWindowCommand cmd;
-  TWindowCommand::SetText(cmd.Text1, "left speaker");
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdNotes, &cmd);
+  w.SetComment("left speaker");
   EXPECT_EQ(MlsProcess().name_notes.notes, mark + "\r\nleft speaker");
   const std::string lab_file = (root / "data/lab.mls").string();
-  TWindowCommand::SetText(cmd.Text1, lab_file);
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  w.SaveFile(lab_file);
   EXPECT_EQ(ReadMlsFile(lab_file).name_notes.notes, mark + "\r\nleft speaker");
 
   // Without the lab: the mark goes, the user's notes stay exactly as written.
   session.reset();
   session = std::make_unique<HardwareSession>(HardwareOptions{.backend = "none"});
-  TWindowCommand::SetText(cmd.Text1, "bench 2");
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdNotes, &cmd);
-  w.GoButtonClick();
+  w.SetComment("bench 2");
+  Measure(w);
   EXPECT_EQ(MlsProcess().name_notes.notes, "bench 2");
   EXPECT_EQ(origin(), "");
   const std::string real_file = (root / "data/real.mls").string();
-  TWindowCommand::SetText(cmd.Text1, real_file);
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdSave, &cmd);
+  w.SaveFile(real_file);
   const std::vector<std::uint8_t> bytes = ReadFileBytes(real_file);
   ASSERT_GT(bytes.size(), 772u);
   EXPECT_EQ(bytes[516], 7);
@@ -473,11 +566,9 @@ TEST_F(MlsWindowTest, SimulatedDataSaySoInTheirNotesAndStatus) {
   EXPECT_TRUE(std::all_of(bytes.begin() + 524, bytes.begin() + 772, [](auto b) { return b == 0; }));
 
   // Opening the lab's file shows that it is simulated again.
-  TWindowCommand::SetText(cmd.Text1, lab_file);
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  w.OpenFile(lab_file);
   EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
-  TWindowCommand::SetText(cmd.Text1, real_file);
-  w.HandleMessage(WM_WINDOW_COMMAND, kCmdOpen, &cmd);
+  w.OpenFile(real_file);
   EXPECT_EQ(origin(), "");
 }
 

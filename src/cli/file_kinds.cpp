@@ -1,0 +1,54 @@
+#include "cli/file_kinds.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace vorn::cli {
+
+const std::vector<FileKind>& FileKinds() {
+  static const std::vector<FileKind> kinds = {
+      {"MLS",
+       {".mls", ".mlsi"},
+       MlsFileInfo,
+       MlsFileExport,
+       "[--mode 0|1|2] [--step S] [--view impulse|step|schroeder|etc]"},
+      {"FFT", {".fft", ".rta"}, FftFileInfo, FftFileExport, "[--mode 0|1|2|3]"},
+  };
+  return kinds;
+}
+
+std::string KnownExtensions() {
+  std::string known;
+  for (const FileKind& k : FileKinds())
+    for (const std::string& e : k.extensions) known += (known.empty() ? "" : ", ") + e;
+  return known;
+}
+
+std::string UsageByKind(const char* FileKind::*what) {
+  std::vector<std::string> names;
+  std::size_t width = 0;
+  for (const FileKind& k : FileKinds()) {
+    std::string exts;
+    for (const std::string& e : k.extensions) exts += (exts.empty() ? "" : "/") + e;
+    width = std::max(width, exts.size());
+    names.push_back(exts);
+  }
+  std::string u;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    u += "\n                " + names[i] + std::string(width + 2 - names[i].size(), ' ') +
+         FileKinds()[i].*what;
+  return u;
+}
+
+const FileKind& FileKindOf(const std::filesystem::path& file, const std::string& command) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const FileKind& k : FileKinds())
+    for (const std::string& e : k.extensions)
+      if (e == ext) return k;
+  throw std::runtime_error(command + " reads measurement files (" + KnownExtensions() + "); '" +
+                           file.string() + "' is not one");
+}
+
+}  // namespace vorn::cli

@@ -1,0 +1,46 @@
+#pragma once
+// The measurement files vorn-cli's `info` and `export` read: one row per kind of file, with
+// the extensions that choose it (in any case, as the window program's file dispatch
+// matches them), the JSON description and the text export. Every row reads through the
+// same reader as the technique's window, so a damaged file is refused by the same checks.
+// A technique adds its kind as one row of the table in file_kinds.cpp.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+
+namespace vorn::cli {
+
+struct FileKind {
+  const char* technique;                // "MLS", "FFT"
+  std::vector<std::string> extensions;  // lower case, with the dot
+  // One JSON object: kind, version number and text, name, notes, the settings record's
+  // fields by name and the array sizes. Throws on a file the reader refuses.
+  std::string (*info)(const std::filesystem::path& file);
+  // Writes the text export to `out` with the options of `args` (--mode, ...). Throws
+  // UsageError for options the kind does not take, else on a refused file.
+  void (*export_text)(const std::filesystem::path& file, const std::string& out,
+                      const CommandArgs& args);
+  const char* export_options;  // for the usage text
+};
+
+const std::vector<FileKind>& FileKinds();
+// The extensions of every row, e.g. ".mls, .mlsi, .fft, .rta".
+std::string KnownExtensions();
+// One usage line per row: its extensions and `what` of the row, e.g. the export options.
+std::string UsageByKind(const char* FileKind::*what);
+// The row for `file`'s extension; throws std::runtime_error (naming the extensions read)
+// when no row takes it. `command` names the asking command in that message.
+const FileKind& FileKindOf(const std::filesystem::path& file, const std::string& command);
+
+// The rows' functions, one pair per technique (<technique>_file_kind.cpp).
+std::string MlsFileInfo(const std::filesystem::path& file);
+void MlsFileExport(const std::filesystem::path& file, const std::string& out,
+                   const CommandArgs& args);
+std::string FftFileInfo(const std::filesystem::path& file);
+void FftFileExport(const std::filesystem::path& file, const std::string& out,
+                   const CommandArgs& args);
+
+}  // namespace vorn::cli
