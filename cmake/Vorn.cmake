@@ -1,7 +1,10 @@
 # Helpers shared by every module: one library per folder, sources picked up by glob so a
 # new file needs no edit here, and one test executable per tests/<module> folder.
 
-set(VORN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+set(VORN_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VORN_WARNINGS -Wshadow=local)
+endif()
 
 if(VORN_SANITIZE AND VORN_TSAN)
   message(FATAL_ERROR "VORN_SANITIZE and VORN_TSAN cannot be combined: use two build trees")
@@ -13,6 +16,17 @@ endif()
 if(VORN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+endif()
+
+# The fuzzing build: every library instrumented for libFuzzer's coverage feedback and
+# checked by ASan and UBSan; the harnesses in fuzz/ add libFuzzer's own main.
+if(VORN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VORN_FUZZ needs clang (libFuzzer): configure with CXX=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 # vorn_library(NAME <target> DIRS <dir>... [QT] [DEPS <targets>...])

@@ -7,8 +7,13 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#if defined(__clang__)
+// Clang (the fuzzing build) takes the target per function.
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 namespace {
 
@@ -125,6 +130,10 @@ void RunFftPassesAvx2(const FftPassList& list, float* re, float* im, float* sre,
 
 }  // namespace vorn::detail
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif

@@ -7,12 +7,19 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#if defined(__clang__)
+// Clang (the fuzzing build) takes the target per function.
+#pragma clang attribute push(__attribute__((target("avx512f,avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx2,fma")
+#endif
 // GCC 12's AVX-512 shuffle intrinsics start from an undefined vector, which trips
 // -Wmaybe-uninitialized inside the compiler's own header.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace {
 
@@ -226,7 +233,13 @@ void RunFftPassesAvx512(const FftPassList& list, float* re, float* im, float* sr
 
 }  // namespace vorn::detail
 
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif

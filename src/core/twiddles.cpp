@@ -37,18 +37,14 @@ bool HasFileName(int N) {
   return N >= kMinTransformSize && N <= kMaxTransformSize && (N & (N - 1)) == 0;
 }
 
-float SinEntry(int N, int k) {
-  return static_cast<float>(std::sin(2 * kPi * k / N));
-}
-
 void DeriveCosines(int N, const float* SinTable, float* CosTable) {
   const int q = N / 4;
   for (int k = 0; k < q; ++k) CosTable[k] = SinTable[k + q];
   for (int k = q; k < N / 2; ++k) CosTable[k] = -SinTable[k - q];
 }
 
-// Reads the cached sines. A file of the wrong length, or whose values are not the sines
-// of this size (damaged, or written for another size), is refused so the tables are
+// Reads the cached sines. A file of the wrong length, or with any value that is not the
+// sine of this size (damaged, or written for another size), is refused so the tables are
 // computed afresh and the file replaced.
 bool ReadTable(const std::filesystem::path& file, int N, float* SinTable) {
   std::ifstream in(file, std::ios::binary);
@@ -66,11 +62,13 @@ bool ReadTable(const std::filesystem::path& file, int N, float* SinTable) {
                                std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
     SinTable[k] = std::bit_cast<float>(bits);
   }
-  // Spot checks against freshly computed entries across the whole table.
-  for (int k = 0; k < N / 2; k += std::max(1, N / 64)) {
-    if (!(std::fabs(SinTable[k] - SinEntry(N, k)) <= 1e-6f)) return false;
+  // Every entry is checked: one damaged value would corrupt every transform of this size
+  // without a trace. Double precision is ample for a single-precision table.
+  const double step = 2 * 3.14159265358979323846 / N;
+  for (int k = 0; k < N / 2; ++k) {
+    if (!(std::fabs(SinTable[k] - std::sin(step * k)) <= 1e-6)) return false;
   }
-  return std::fabs(SinTable[N / 2 - 1] - SinEntry(N, N / 2 - 1)) <= 1e-6f;
+  return true;
 }
 
 // Writes beside the target and renames, so a reader never sees a half-written table and

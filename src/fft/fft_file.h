@@ -48,6 +48,7 @@ std::vector<std::uint8_t> EncodeFftFile(const FftMeasurement& m);
 
 enum class FftFileKind { Current, Version4, TooOld };
 // The kind of a file by its header's version text: below 400 too old, below 600 version 4.
+// Throws FileError for a file shorter than the header.
 FftFileKind ClassifyFftFile(const std::vector<std::uint8_t>& bytes);
 
 // Decodes a current .fft file, or a version-4 file (".FFT" narrow band, any other

@@ -135,7 +135,8 @@ double RecordReader::F64() {
 
 void RecordReader::Bytes(std::span<std::uint8_t> out) {
   const std::uint8_t* p = Take(out.size());
-  std::memcpy(out.data(), p, out.size());
+  // memcpy wants valid pointers even for no bytes; an empty span may hold none.
+  if (!out.empty()) std::memcpy(out.data(), p, out.size());
 }
 
 std::string RecordReader::ShortString(std::size_t capacity) {
@@ -146,12 +147,12 @@ std::string RecordReader::ShortString(std::size_t capacity) {
 
 void RecordReader::F32Array(std::span<float> out) {
   const std::uint8_t* p = Take(out.size_bytes());
-  std::memcpy(out.data(), p, out.size_bytes());
+  if (!out.empty()) std::memcpy(out.data(), p, out.size_bytes());
 }
 
 void RecordReader::I16Array(std::span<std::int16_t> out) {
   const std::uint8_t* p = Take(out.size_bytes());
-  std::memcpy(out.data(), p, out.size_bytes());
+  if (!out.empty()) std::memcpy(out.data(), p, out.size_bytes());
 }
 
 void RecordReader::Skip(std::size_t n) {

@@ -237,8 +237,11 @@ void BoxReset() {
     sum += mem[i];
   }
   if (!Box().present || sum == 12 * 255) return;  // blank memory: keep the values
-  Box().vref = FloatFromBytes(mem);
-  Box().adc_ref = FloatFromBytes(mem + 4);
+  // A reference that is not a positive number (a damaged or foreign memory image) would
+  // turn every level and temperature derived from it into garbage: keep the previous one.
+  const float vref = FloatFromBytes(mem), adc_ref = FloatFromBytes(mem + 4);
+  if (std::isfinite(vref) && vref > 0.0f) Box().vref = vref;
+  if (std::isfinite(adc_ref) && adc_ref > 0.0f) Box().adc_ref = adc_ref;
 }
 
 BoxWatch::Result BoxWatch::Tick() {

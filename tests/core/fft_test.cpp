@@ -277,6 +277,31 @@ TEST_F(TableCacheTest, ShortOrForeignFileIsReplaced) {
   }
 }
 
+// One damaged value anywhere in a table of the right length is found: the file is
+// replaced and the tables in use are the true ones.
+TEST_F(TableCacheTest, SingleDamagedEntryIsReplaced) {
+  const int N = 4096;
+  const auto file = TwiddleFilePath(dir_.path(), N);
+  std::vector<float> made_sin(N / 2), made_cos(N / 2);
+  MakeTwiddles(N, made_sin.data(), made_cos.data());
+  for (int k : {1, 3, 100, N / 2 - 2}) {
+    std::vector<float> table = made_sin;
+    table[k] += 0.01f;
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(table.data()), N * 2);
+    }
+    std::vector<float> sn(N / 2), cs(N / 2);
+    LoadTwiddles(N, sn.data(), cs.data());
+    EXPECT_EQ(sn, made_sin) << k;
+    EXPECT_EQ(cs, made_cos) << k;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<float> stored(N / 2);
+    in.read(reinterpret_cast<char*>(stored.data()), N * 2);
+    EXPECT_EQ(stored, made_sin) << k;
+  }
+}
+
 TEST_F(TableCacheTest, UnwritableFolderStillGivesTables) {
   SetTableFolder(dir_ / "missing" / "deeper");
   const int N = 128;

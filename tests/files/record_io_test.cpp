@@ -39,6 +39,21 @@ TEST(RecordIo, LengthByteAboveCapacityIsClamped) {
   EXPECT_EQ(r.ShortString(3), "abc");
 }
 
+// Arrays of no elements read from no data (an empty file): nothing is copied and nothing
+// throws. The sanitizer build checks that no null pointer reaches memcpy.
+TEST(RecordIo, EmptyArraysFromEmptyData) {
+  RecordReader r(std::span<const std::uint8_t>{});
+  std::vector<float> f;
+  std::vector<std::int16_t> i;
+  std::vector<std::uint8_t> b;
+  EXPECT_NO_THROW(r.F32Array(f));
+  EXPECT_NO_THROW(r.I16Array(i));
+  EXPECT_NO_THROW(r.Bytes(b));
+  EXPECT_EQ(r.Position(), 0u);
+  float one = 0;
+  EXPECT_THROW(r.F32Array({&one, 1}), FileError);
+}
+
 TEST(RecordIo, FailedAtomicWriteKeepsThePreviousFile) {
   test::TempDir dir;
   const auto path = dir / "keep.bin";

@@ -1,5 +1,7 @@
 // The serial box: protocol over the virtual box on a pseudo-terminal, and the handshake's
 // recovery path over a scripted link.
+#include <cmath>
+#include <cstring>
 #include <deque>
 
 #include "hw_fixture.h"
@@ -44,6 +46,29 @@ TEST_F(BoxOnPty, BlankMemoryKeepsTheReferences) {
   EXPECT_FLOAT_EQ(Box().vref, 1.5f);
   EXPECT_FLOAT_EQ(Box().adc_ref, 5.0f);
   EXPECT_TRUE(BoxPresent());
+}
+
+// A memory image whose references are not positive numbers leaves those references as
+// they were; a usable one beside it is still taken.
+TEST_F(BoxOnPty, UnusableReferencesInMemoryAreNotTaken) {
+  StartLab("wire");
+  struct Case {
+    float vref, adc_ref, want_vref, want_adc_ref;
+  } cases[] = {{std::nanf(""), 5.0f, 1.5f, 5.0f},
+               {-1.0f, 0.0f, 1.5f, 4.0f},
+               {INFINITY, 4.5f, 1.5f, 4.5f},
+               {1.7f, -INFINITY, 1.7f, 4.0f}};
+  for (const Case& c : cases) {
+    std::uint8_t memory[12] = {};
+    std::memcpy(memory, &c.vref, 4);
+    std::memcpy(memory + 4, &c.adc_ref, 4);
+    lab_->Firmware().SetMemory(memory);
+    Box().vref = 1.5f;
+    Box().adc_ref = 4.0f;
+    BoxReset();
+    EXPECT_FLOAT_EQ(Box().vref, c.want_vref) << c.vref;
+    EXPECT_FLOAT_EQ(Box().adc_ref, c.want_adc_ref) << c.adc_ref;
+  }
 }
 
 TEST_F(BoxOnPty, OptionsProbeReopensThePort) {

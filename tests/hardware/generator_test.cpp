@@ -142,6 +142,11 @@ TEST(SignalFile, LongFileIsCutTo32767Samples) {
   WriteFileAtomic(dir / "short.sig", bytes);
   EXPECT_EQ(ReadSignalFile(dir / "short.sig"), (std::vector<std::int16_t>{0x1234, 32767, -32768}));
   EXPECT_TRUE(ReadSignalFile(dir / "missing.sig").empty());
+  // Empty and one-byte files hold no sample.
+  for (std::size_t n : {0u, 1u}) {
+    WriteFileAtomic(dir / "empty.sig", std::span<const std::uint8_t>(bytes, n));
+    EXPECT_TRUE(ReadSignalFile(dir / "empty.sig").empty()) << n;
+  }
 }
 
 TEST(GeneratorState, BlockLayoutAndRoundTrip) {

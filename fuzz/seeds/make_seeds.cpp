@@ -1,0 +1,206 @@
+// make_seeds OUT: writes a starting corpus for every harness into OUT/<harness>/, each
+// input made by the program's own writers (the version-4 FFT files, which this program
+// only reads, are laid out field by field; the box script is recorded from the virtual
+// lab's box firmware). Measurement files from real runs are added by scripts/fuzz.
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "box_link.h"
+#include "core/fft.h"
+#include "fft/fft_analyser.h"
+#include "fft/fft_file.h"
+#include "files/data_root.h"
+#include "files/file_header.h"
+#include "files/record_io.h"
+#include "files/setup_file.h"
+#include "fuzz_support.h"
+#include "graph/model/graph_state.h"
+#include "hardware/backends/backends.h"
+#include "hardware/signal_file.h"
+#include "hardware/virtual_lab.h"
+#include "mls/mls_calibration_file.h"
+#include "mls/mls_file.h"
+#include "mls/mls_settings.h"
+
+using namespace vorn;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_out;
+
+fs::path Root() {
+  return fuzz::Root();
+}
+
+void Put(const std::string& harness, const std::string& name, std::vector<std::uint8_t> bytes,
+         int prefix = -1) {
+  if (prefix >= 0) bytes.insert(bytes.begin(), static_cast<std::uint8_t>(prefix));
+  fs::create_directories(g_out / harness);
+  WriteFileAtomic(g_out / harness / name, bytes);
+}
+
+void PutFile(const std::string& harness, const std::string& name, const fs::path& file,
+             int prefix = -1) {
+  Put(harness, name, ReadFileBytes(file), prefix);
+}
+
+template <typename T>
+void Poke(std::vector<std::uint8_t>& b, std::size_t at, T v) {
+  std::memcpy(&b[at], &v, sizeof v);
+}
+
+// A version-4 file: the header with version text "4.00", then the old blocks.
+std::vector<std::uint8_t> Version4(std::size_t total) {
+  RecordWriter w;
+  WriteFileHeader(w);
+  auto b = w.Take();
+  b.resize(total, 0);
+  b[21] = 4;  // the version text's length byte follows maker and product
+  std::memcpy(&b[22], "4.00", 4);
+  Poke<std::uint16_t>(b, 316, 48000);
+  Poke<float>(b, 319, 20.0f);
+  Poke<float>(b, 323, 30.0f);
+  return b;
+}
+
+void FftSeeds() {
+  FftAnalyser a;
+  a.Adopt();
+  SaveFftFile(a, Root() / "zero.fft", "notes");
+  PutFile("fft_file", "zero", Root() / "zero.fft", 0);
+  SaveFftSetup(a);
+  PutFile("fft_setup", "default", DataPath(kFftSetupFile));
+  WriteFftDump(a, "notes");
+  PutFile("fft_dump", "default", DataPath(kFftDumpFile));
+
+  const std::uint16_t n = 100;
+  auto narrow = Version4(334 + 60 + 2 * (n + 1) * 8);
+  Poke<std::uint32_t>(narrow, 334, 1024);
+  Poke<std::uint16_t>(narrow, 334 + 7, 8);
+  Poke<std::uint16_t>(narrow, 334 + 9, 3);
+  narrow[334 + 12] = 1;
+  narrow[334 + 21] = 1;
+  Poke<float>(narrow, 334 + 26, 10.0f);
+  Poke<float>(narrow, 334 + 38, 80.0f);
+  Poke<std::uint16_t>(narrow, 334 + 58, n);
+  for (int i = 0; i <= n; ++i) Poke<float>(narrow, 394 + 8 * i, static_cast<float>(i));
+  Put("fft_file", "v4narrow", narrow, 1);
+  auto bands = Version4(334 + 2 + 31 * 4);
+  bands[316 + 2] = 1;
+  Poke<std::int16_t>(bands, 334, 10);
+  for (int i = 0; i < 31; ++i)
+    Poke<float>(bands, 336 + 4 * i, static_cast<float>((84.2875 + i) * 10));
+  Put("fft_file", "v4bands", bands, 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: make_seeds OUT\n";
+    return 2;
+  }
+  g_out = fs::absolute(argv[1]);
+  Root();
+
+  SetupRecord setup;
+  Put("setup_file", "default", EncodeSetup(setup));
+  setup.general.company_name = "Company";
+  setup.general.serial_devices[1] = "/dev/ttyUSB0";
+  setup.input_range = -2;
+  Put("setup_file", "edited", EncodeSetup(setup));
+
+  TMlsSettings mls = DefaultMlsSettings();
+  SaveMlsSetup(mls);
+  PutFile("mls_setup", "default", MlsSetupPath());
+  SetMlsSize(mls, 4096);
+  SetMlsRate(mls, 24000);
+  SaveMlsSetup(mls);
+  PutFile("mls_setup", "small", MlsSetupPath());
+
+  for (int order : {12, 13}) {
+    const std::size_t n = std::size_t{1} << order;
+    std::vector<float> re(n, 1.0f), im(n, 0.0f);
+    WriteMlsCalibration(48000, order, re, im);
+    auto bytes = ReadFileBytes(MlsCalibrationPath(48000, order));
+    bytes.insert(bytes.begin(), {static_cast<std::uint8_t>(order), 0});
+    Put("mls_calibration", "order" + std::to_string(order), bytes);
+  }
+
+  MlsDocument doc;
+  doc.settings = mls;
+  doc.arrays.Resize(4096);
+  doc.arrays.impulse_re[10] = 1.0f;
+  for (int k = 0; k < 4096; ++k) doc.arrays.spectrum_re[k] = 1.0f;
+  doc.name_notes.notes = "notes";
+  PutFile("mls_file", "impulse", SaveMlsFile(Root() / "impulse.mls", doc));
+
+  FftSeeds();
+
+  const std::string mic =
+      "Frequency Response dB Phase\n20 -1.5 0\n100 -0.2 0\n1000 0 0\n"
+      "10000 1.25 -3\n20000 -2 0\n";
+  Put("mic_table", "table", std::vector<std::uint8_t>(mic.begin(), mic.end()));
+
+  std::vector<std::int16_t> sine(4800);
+  for (std::size_t i = 0; i < sine.size(); ++i)
+    sine[i] =
+        static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * M_PI * 1000 * i / 48000.0)));
+  WriteSignalFile(Root() / "sine.sig", sine);
+  PutFile("signal_file", "sine", Root() / "sine.sig");
+
+  TFreqGraphState freq;
+  freq.XMin = 20;
+  freq.XMax = 20000;
+  freq.Records[0].Shown = 1;
+  Put("graph_state", "freq", EncodeFreqGraphState(freq), 0);
+  TLinGraphState lin;
+  lin.SampleCount = 4096;
+  lin.WindowStop = 4095;
+  lin.TimeMax = 85.3f;
+  Put("graph_state", "lin", EncodeLinGraphState(lin), 1);
+
+  SetTableFolder(Root() / "TABLES");
+  for (int order : {4, 8, 12}) {
+    const int n = 1 << order;
+    std::vector<float> s(n / 2), c(n / 2);
+    LoadTwiddles(n, s.data(), c.data());  // writes the cache file
+    PutFile("twiddles", "sc_" + std::to_string(order), TwiddleFilePath(Root() / "TABLES", n),
+            order - 4);
+  }
+
+  // The box: a session against the lab's firmware, with and without a memory image.
+  for (bool programmed : {false, true}) {
+    BoxFirmware firmware;
+    if (programmed) {
+      std::uint8_t memory[12] = {};
+      const float vref = 1.5f, adc = 5.0f;
+      std::memcpy(memory, &vref, 4);
+      std::memcpy(memory + 4, &adc, 4);
+      firmware.SetMemory(memory);
+    }
+    firmware.SetTemperatureReading(219);
+    Backend b = MakeNoneBackend();
+    auto link = std::make_unique<fuzz::ScriptedLink>(std::span<const std::uint8_t>());
+    fuzz::ScriptedLink* recorder = link.get();
+    recorder->SetReplier([&](std::uint8_t sent) { return firmware.Receive(sent); });
+    b.serial = std::move(link);
+    b.clock = std::make_unique<fuzz::InstantClock>();
+    b.serial_path = [](const std::string& name) { return "/dev/fuzz-" + name; };
+    InstallBackend(std::move(b));
+    fuzz::RunBoxSession();
+    if (!BoxPresent()) {
+      std::cerr << "make_seeds: the lab's box did not answer the session\n";
+      return 1;
+    }
+    Put("box_stream", programmed ? "programmed" : "blank", recorder->Recorded());
+  }
+  InstallBackend(MakeNoneBackend());
+  return 0;
+}

@@ -1,0 +1,32 @@
+// The general setup file "vornpci.stp": the decoder and the loader.
+
+#include <cstdlib>
+
+#include "files/record_io.h"
+#include "files/setup_file.h"
+#include "fuzz_support.h"
+
+using namespace vorn;
+
+namespace {
+void Check(const SetupRecord& s) {
+  const GeneralSettings& g = s.general;
+  if (s.input_range < -4 || s.input_range > 4) std::abort();
+  if (g.active_scheme < 0 || g.active_scheme > 5) std::abort();
+  if (g.screen_line_width < 1 || g.screen_line_width > 3) std::abort();
+  if (g.print_line_width < 1 || g.print_line_width > 3) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    Check(DecodeSetup({data, size}));
+  } catch (const FileError&) {
+  }
+  const auto path = fuzz::Root() / "vornpci.stp";
+  fuzz::WriteInput(path, {data, size});
+  SetupRecord s;
+  LoadSetup(s, path);
+  Check(s);
+  return 0;
+}
