@@ -50,15 +50,8 @@ ProcessOutcome MlsProcessHost::ApplyFromTools(const MlsProcessData& d) {
 }
 
 ProcessOutcome MlsProcessHost::SwitchOn(const MlsProcessData& d) {
-  execute_on_ = false;
-  if (!HasData(d)) {
-    execute_on_ = true;
-    return {.ok = true};
-  }
-  Save(d);
-  const ProcessOutcome o = Run(d);
-  execute_on_ = o.ok;
-  return o;
+  return SwitchProcessingOn(
+      execute_on_, HasData(d), [&] { Save(d); }, [&] { return Run(d); });
 }
 
 bool MlsProcessHost::SwitchOff(const MlsProcessData& d) {

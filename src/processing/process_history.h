@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "processing/process_engine.h"
 #include "processing/process_record.h"
 
 namespace vorn {
@@ -22,5 +23,18 @@ struct ProcessHistory {
     return Count;
   }
 };
+
+// "Execute Process" pressed in a hosting window: without data processing is simply on;
+// with data they are saved as the unprocessed state and processed, and processing stays on
+// only when the process succeeded.
+template <typename Save, typename Run>
+ProcessOutcome SwitchProcessingOn(bool& on, bool has_data, Save save, Run run) {
+  on = !has_data;
+  if (!has_data) return {.ok = true};
+  save();
+  const ProcessOutcome o = run();
+  on = o.ok;
+  return o;
+}
 
 }  // namespace vorn

@@ -1,8 +1,8 @@
 #include "processing/saved_unprocessed.h"
 
-#include "core/mls_sequence.h"
 #include "files/data_root.h"
 #include "files/record_io.h"
+#include "mls/mls_dump.h"
 
 namespace vorn {
 
@@ -10,31 +10,20 @@ std::filesystem::path MlsSavedUnprocessedPath() {
   return DataPath("TEMP/mlssaveproc.dat");
 }
 
+namespace {
+constexpr auto kSavedArrays = {&TMlsArrays::spectrum_re, &TMlsArrays::spectrum_im,
+                               &TMlsArrays::impulse_re, &TMlsArrays::impulse_im};
+}  // namespace
+
 void SaveMlsUnprocessed(const TMlsSettings& running, const TMlsArrays& a) {
-  RecordWriter w;
-  WriteMlsSettings(w, running);
-  for (const auto* v : {&a.spectrum_re, &a.spectrum_im, &a.impulse_re, &a.impulse_im})
-    w.F32Array(*v);
-  WriteFileAtomic(MlsSavedUnprocessedPath(), w.Data());
+  WriteMlsStateFile(MlsSavedUnprocessedPath(), running, a, kSavedArrays);
 }
 
 std::optional<MlsUnprocessed> ReadMlsUnprocessed() {
-  try {
-    const auto bytes = ReadFileBytes(MlsSavedUnprocessedPath(), 8u << 20);
-    RecordReader r(bytes);
-    MlsUnprocessed u;
-    u.settings = ReadMlsSettings(r);
-    const int n = u.settings.size;
-    if (!IsMlsSize(n) || r.Remaining() != 4u * 4u * static_cast<std::size_t>(n))
-      return std::nullopt;
-    TMlsArrays& a = u.arrays;
-    a.Resize(n);
-    for (auto* v : {&a.spectrum_re, &a.spectrum_im, &a.impulse_re, &a.impulse_im}) r.F32Array(*v);
-    a.RecomputePeak();
-    return u;
-  } catch (const FileError&) {
+  MlsUnprocessed u;
+  if (!ReadMlsStateFile(MlsSavedUnprocessedPath(), u.settings, u.arrays, kSavedArrays))
     return std::nullopt;
-  }
+  return u;
 }
 
 std::filesystem::path SinSavedUnprocessedPath() {

@@ -39,15 +39,8 @@ ProcessOutcome SinProcessHost::ApplyFromTools(const SinProcessData& d) {
 }
 
 ProcessOutcome SinProcessHost::SwitchOn(const SinProcessData& d) {
-  execute_on_ = false;
-  if (d.table.Points.empty()) {
-    execute_on_ = true;
-    return {.ok = true};
-  }
-  Save(d);
-  const ProcessOutcome o = Run(d);
-  execute_on_ = o.ok;
-  return o;
+  return SwitchProcessingOn(
+      execute_on_, !d.table.Points.empty(), [&] { Save(d); }, [&] { return Run(d); });
 }
 
 bool SinProcessHost::SwitchOff(const SinProcessData& d) {
