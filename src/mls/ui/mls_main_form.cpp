@@ -486,7 +486,11 @@ void TMlsMainForm::PProcButtonClick(bool down) {
   } else {
     host.SwitchOff(ProcessData());
   }
-  if (MlsProcess().engine.data_present) ShowProcessed(changed_time);
+  if (MlsProcess().engine.data_present) {
+    ShowProcessed(changed_time);
+  } else {
+    MainRefreshMenu();
+  }
 }
 
 void TMlsMainForm::ShowProcessed(bool time_data_changed) {
@@ -497,6 +501,7 @@ void TMlsMainForm::ShowProcessed(bool time_data_changed) {
   RefreshFrequencyView(MainAutoscaleOn());
   if (time_data_changed) RefreshTimeView(MainAutoscaleOn());
   RefreshStatus();
+  MainRefreshMenu();  // the menu's "Process" shows the toggle's state
 }
 
 void TMlsMainForm::ApplySettingChanges(const TMlsSettings& before, TMlsSettings& s) {
