@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "core/filters.h"
@@ -56,6 +57,18 @@ RefUnitRule UnitRuleOf(std::uint8_t code) {
   }
 }
 
+bool AllFinite(std::initializer_list<const std::vector<float>*> arrays) {
+  for (const auto* v : arrays)
+    for (float x : *v)
+      if (!std::isfinite(x)) return false;
+  return true;
+}
+bool AllFinite(const std::vector<SinPoint>& points) {
+  for (const SinPoint& p : points)
+    if (!std::isfinite(p.Re) || !std::isfinite(p.Im)) return false;
+  return true;
+}
+
 bool IsCalculator(std::uint8_t code) {
   return code == kProcCi || code == kProcCv;
 }
@@ -66,6 +79,9 @@ ProcessOutcome MlsFilter(const TProcessRecord& r, const TMlsSettings& s, TMlsArr
   const double fc = r.Value1, bw = r.Value2;
   if (!(fc >= 2.0 * s.f_start && fc <= 0.9 * s.f_stop)) return Refuse(kFrequencyRangeText);
   if (!(bw > 0.0 && bw <= 10.0)) return Refuse(kBandwidthRangeText);
+  // An upper edge at or above half the rate has no prewarped frequency: the design would
+  // give an unstable filter.
+  if (!(fc * std::pow(2.0, bw / 2) < s.fs / 2.0)) return Refuse(kBandwidthRangeText);
   const BandpassCoefficients c = DesignBandpass(s.fs, bw, fc);
   ApplyBandpass(c, a.impulse_re.data(), a.N);
   ApplyBandpass(c, a.impulse_im.data(), a.N);
@@ -138,6 +154,11 @@ ProcessOutcome ExecuteMlsProcess(const TProcessRecord& r, TMlsSettings& running,
       ImpulseFromSpectrum(work);
     }
   }
+  // Values beyond the range of the data's numbers (a shift of thousands of dB) are not a
+  // result: finite data stay as they were.
+  if (!AllFinite({&work.spectrum_re, &work.spectrum_im, &work.impulse_re, &work.impulse_im}) &&
+      AllFinite({&a.spectrum_re, &a.spectrum_im, &a.impulse_re, &a.impulse_im}))
+    return Refuse(kInvalidInputText);
   if (o.relative) s.processed_relative = 1;
   a = std::move(work);
   running = s;
@@ -198,6 +219,7 @@ ProcessOutcome ExecuteSinProcess(const TProcessRecord& r, SinProcessTable& t,
       o.unit_ohm = true;
     }
   }
+  if (!AllFinite(work.Points) && AllFinite(t.Points)) return Refuse(kInvalidInputText);
   o.ok = true;
   t = std::move(work);
   return o;
