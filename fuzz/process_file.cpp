@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteInput(path, {data, size});
   for (ProcessTechnique t : {ProcessTechnique::Mls, ProcessTechnique::Sin}) {
     const ProcessFileRead r = ReadProcessFile(path, t);
-    if (r.record.has_value() == r.error.empty()) std::abort();
+    if (r.record.has_value() != r.error.empty()) std::abort();
     if (!r.record) continue;
     TProcessRecord rec = *r.record;
     // References are the reference reader's harness: no file is named here.
