@@ -169,9 +169,8 @@ TEST_F(MlsWindowTest, TimeViewsSetCaptionsScalesAndMenuCommands) {
   for (const AnalysisCommand& c : w.AnalysisCommands()) texts.push_back(c.text);
   // "Process" is listed because "Execute Process" can be used.
   EXPECT_EQ(texts, (std::vector<std::string>{"&Go", "Autosave", "Loop", "Process",
-                                             "Processing Tools", "&Settings", "&Time",
-                                             "&Frequency", "&Impulse", "Ste&p",
-                                             "Schroeder &Decay", "&ETC"}));
+                                             "Processing Tools", "&Settings", "&Time", "&Frequency",
+                                             "&Impulse", "Ste&p", "Schroeder &Decay", "&ETC"}));
   w.Button("FreqTB")->click();
   EXPECT_EQ(w.windowTitle(), "MLS - Frequency Response");
   EXPECT_EQ(w.AnalysisCommands()[8].text, "&Phase");
