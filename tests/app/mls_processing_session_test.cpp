@@ -24,6 +24,7 @@
 #include "mls/ui/mls_main_form.h"
 #include "processing/mls_process_host.h"
 #include "processing/ui/math_dlg.h"
+#include "processing/ui/math_dlg_driver.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -77,21 +78,13 @@ class MlsProcessingSession : public ::testing::Test {
   }
   // "Processing Tools" from the menu, `use` working the dialog while it is open.
   bool Tools(const std::function<void(TMathDlg&)>& use) {
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-      auto* dlg = qobject_cast<TMathDlg*>(QApplication::activeModalWidget());
-      ASSERT_NE(dlg, nullptr);
-      seen = true;
-      use(*dlg);
-    });
-    QAction* tools = Menu("Processing Tools");
-    EXPECT_NE(tools, nullptr);
-    if (tools) tools->trigger();
-    return seen;
-  }
-  static void Type(QLineEdit* e, const QString& text) {
-    e->clear();
-    QTest::keyClicks(e, text);
+    return test::WithMathDlg(
+        [&] {
+          QAction* tools = Menu("Processing Tools");
+          ASSERT_NE(tools, nullptr);
+          tools->trigger();
+        },
+        use);
   }
 
   test::TempDataRoot root_;
@@ -114,7 +107,7 @@ TEST_F(MlsProcessingSession, ShiftsFromTheMenuUndoneAndKeptInAProcessFile) {
 
   ASSERT_TRUE(Tools([&](TMathDlg& d) {
     QTest::mouseClick(d.Button("dBShiftTB"), Qt::LeftButton);
-    Type(d.Edit("ValueEdit1"), "6.0206");
+    test::TypeInto(d.Edit("ValueEdit1"), "6.0206");
     d.OkClick();
   }));
   for (double f : {100.0, 1000.0, 10000.0})
@@ -126,7 +119,7 @@ TEST_F(MlsProcessingSession, ShiftsFromTheMenuUndoneAndKeptInAProcessFile) {
   dialogs_.QueueFileName((root_ / "data" / "acoustic centre.mpr").string());
   ASSERT_TRUE(Tools([&](TMathDlg& d) {
     QTest::mouseClick(d.Button("TimeShiftTB"), Qt::LeftButton);
-    Type(d.Edit("ValueEdit1"), "1");
+    test::TypeInto(d.Edit("ValueEdit1"), "1");
     QTest::mouseClick(d.Button("SaveTB"), Qt::LeftButton);
     d.OkClick();
   }));

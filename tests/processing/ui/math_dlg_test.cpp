@@ -12,6 +12,7 @@
 #include "files/record_io.h"
 #include "processing/process_engine.h"
 #include "processing/process_rules.h"
+#include "processing/ui/math_dlg_driver.h"
 #include "qt_test_support.h"
 
 namespace vorn {
@@ -31,11 +32,6 @@ class MathDlgTest : public ::testing::Test {
     d->show();
     return d;
   }
-  static void Type(QLineEdit* e, const QString& text) {
-    e->clear();
-    QTest::keyClicks(e, text);
-  }
-
   test::TempDataRoot root_;
   RecordingDialogs dialogs_;
   ScopedDialogs scoped_{dialogs_};
@@ -95,7 +91,7 @@ TEST_F(MathDlgTest, EachOperationShowsItsEdits) {
   EXPECT_EQ(d->Label("ValueLabel1")->text(), "Real");
   EXPECT_EQ(d->Label("ValueLabel2")->text(), "Imag");
   // The numeric edits take digits, "-" and "." only.
-  Type(d->Edit("ValueEdit1"), "-1x2.5e");
+  test::TypeInto(d->Edit("ValueEdit1"), "-1x2.5e");
   EXPECT_EQ(d->Edit("ValueEdit1")->text(), "-12.5");
 }
 
@@ -113,14 +109,14 @@ TEST_F(MathDlgTest, OhmTakesAwayCalculatorsShiftAndFilter) {
 TEST_F(MathDlgTest, OkRunsTheProcessAndClosesOnlyOnSuccess) {
   record_.Code = kProcDbShift;
   auto d = Make(ProcessTechnique::Mls);
-  Type(d->Edit("ValueEdit1"), "-");
+  test::TypeInto(d->Edit("ValueEdit1"), "-");
   d->OkClick();
   EXPECT_EQ(executed_, 0);
   ASSERT_EQ(dialogs_.Messages().size(), 1u);
   EXPECT_EQ(dialogs_.Messages()[0].text, "Invalid Input Values");
   EXPECT_EQ(dialogs_.Messages()[0].caption, "WARNING");
   EXPECT_TRUE(d->isVisible());
-  Type(d->Edit("ValueEdit1"), "6.5");
+  test::TypeInto(d->Edit("ValueEdit1"), "6.5");
   execute_ok_ = false;
   d->OkClick();
   EXPECT_EQ(executed_, 1);
@@ -139,7 +135,7 @@ TEST_F(MathDlgTest, OkRunsTheProcessAndClosesOnlyOnSuccess) {
 TEST_F(MathDlgTest, SaveAndLoadProcessFiles) {
   auto d = Make(ProcessTechnique::Mls);
   QTest::mouseClick(d->Button("CiTB"), Qt::LeftButton);
-  Type(d->Edit("FileEdit1"), "149.65");
+  test::TypeInto(d->Edit("FileEdit1"), "149.65");
   d->Edit("FileEdit2")->setText("/somewhere/wire.mls");
   dialogs_.QueueFileName((root_ / "ci.mpr").string());
   QTest::mouseClick(d->Button("SaveTB"), Qt::LeftButton);

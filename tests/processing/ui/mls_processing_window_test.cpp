@@ -19,6 +19,7 @@
 #include "processing/mls_process_host.h"
 #include "processing/saved_unprocessed.h"
 #include "processing/ui/math_dlg.h"
+#include "processing/ui/math_dlg_driver.h"
 #include "qt_test_support.h"
 
 namespace vorn {
@@ -64,20 +65,7 @@ class MlsProcessingWindow : public test::TechniqueWindowTest<TMlsMainForm> {
   }
   // Presses "Processing Tools" and lets `use` work the dialog while it is open.
   bool Tools(TMlsMainForm& w, const std::function<void(TMathDlg&)>& use) {
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-      auto* dlg = qobject_cast<TMathDlg*>(QApplication::activeModalWidget());
-      ASSERT_NE(dlg, nullptr);
-      seen = true;
-      use(*dlg);
-      if (dlg->isVisible()) dlg->CancelClick();
-    });
-    QTest::mouseClick(w.Button("MathTB"), Qt::LeftButton);
-    return seen;
-  }
-  static void Type(QLineEdit* e, const QString& text) {
-    e->clear();
-    QTest::keyClicks(e, text);
+    return test::WithMathDlg([&] { QTest::mouseClick(w.Button("MathTB"), Qt::LeftButton); }, use);
   }
 };
 
@@ -91,7 +79,7 @@ TEST_F(MlsProcessingWindow, ShiftsUndoneAndAProcessFileSavedAndLoaded) {
   ASSERT_TRUE(Tools(w, [&](TMathDlg& d) {
     EXPECT_EQ(d.objectName(), "TMlsMathDlg");
     QTest::mouseClick(d.Button("dBShiftTB"), Qt::LeftButton);
-    Type(d.Edit("ValueEdit1"), "6.0206");
+    test::TypeInto(d.Edit("ValueEdit1"), "6.0206");
     d.OkClick();
   }));
   EXPECT_TRUE(w.Button("PProcTB")->isChecked());
@@ -104,7 +92,7 @@ TEST_F(MlsProcessingWindow, ShiftsUndoneAndAProcessFileSavedAndLoaded) {
   dialogs.QueueFileName((root / "shift.mpr").string());
   ASSERT_TRUE(Tools(w, [&](TMathDlg& d) {
     QTest::mouseClick(d.Button("TimeShiftTB"), Qt::LeftButton);
-    Type(d.Edit("ValueEdit1"), "1");
+    test::TypeInto(d.Edit("ValueEdit1"), "1");
     QTest::mouseClick(d.Button("SaveTB"), Qt::LeftButton);
     d.OkClick();
   }));
@@ -142,7 +130,7 @@ TEST_F(MlsProcessingWindow, ExecuteProcessFollowsEveryNewMeasurement) {
   Measure(w);
   ASSERT_TRUE(Tools(w, [&](TMathDlg& d) {
     QTest::mouseClick(d.Button("dBShiftTB"), Qt::LeftButton);
-    Type(d.Edit("ValueEdit1"), "20");
+    test::TypeInto(d.Edit("ValueEdit1"), "20");
     d.OkClick();
   }));
   ASSERT_TRUE(w.Button("PProcTB")->isChecked());
