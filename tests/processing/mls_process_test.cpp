@@ -308,6 +308,23 @@ TEST_F(MlsProcess, TimeShiftCancelsADelay) {
   }
 }
 
+// Sensitivity at 1 W: the response divided by the drive voltage's, times the square root of
+// the impedance (the voltage that makes 1 W in it). The unit stays.
+TEST_F(MlsProcess, SensitivityCalculatorScalesToOneWatt) {
+  const MlsData drive =
+      MakeMls(MlsSettingsFor(4096, 48000), [](int k) { return k == 0 ? 2.0f : 0.0f; });
+  const auto ref = test::SaveMls(root_ / "drive.mls", drive);
+  MlsData spl = Resonance(4096, 48000, kMlsDbspl);
+  const MlsData before = spl;
+  const ProcessOutcome o = Run(Rec(kProcSpl, 0, 0, 8.0f, kSourceFile, ref.string()), spl);
+  ASSERT_TRUE(o.ok);
+  EXPECT_EQ(spl.s.unit, kMlsDbspl);
+  for (int k = 0; k < 2048; k += 5) {
+    const Cd e = Bin(before.a, k) / 2.0 * std::sqrt(8.0);
+    ASSERT_NEAR(std::abs(Bin(spl.a, k) - e), 0, 1e-5 * std::abs(e) + 1e-9) << k;
+  }
+}
+
 TEST_F(MlsProcess, CalculatorsOnAnalyticDivider) {
   // H = V0 R / (Rs + R) across a 100 ohm load fed through 149.65 ohm, reference V0.
   const float v0 = 0.5f, rs = 149.65f, rl = 100.0f;
