@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Root();
   fuzz::WriteInput(MlsSavedUnprocessedPath(), {data, size});
   if (const auto u = ReadMlsUnprocessed()) {
-    const auto n = static_cast<std::size_t>(u->settings.size);
+    const auto n = static_cast<std::size_t>(u->settings.Size);
     if (u->arrays.spectrum_re.size() != n || u->arrays.impulse_im.size() != n) std::abort();
   }
   fuzz::WriteInput(SinSavedUnprocessedPath(), {data, size});

@@ -73,14 +73,14 @@ int RunProcess(const GlobalOptions&, const std::vector<std::string>& args) {
   }
 
   MlsDocument doc = ReadMlsFile(in);
-  if (r.Code != kProcNone && !CodeAvailable(ProcessTechnique::Mls, r.Code, doc.settings.unit))
+  if (r.Code != kProcNone && !CodeAvailable(ProcessTechnique::Mls, r.Code, doc.settings.Unit))
     throw std::runtime_error(std::string("\"") + ProcessToolOf(r.Code)->hint +
                              "\" is not available for impedance results");
   ProcessPlace place{std::filesystem::absolute(in).parent_path()};
   const ProcessOutcome o = ExecuteMlsProcess(r, doc.settings, doc.arrays, place);
   if (!o.ok) throw std::runtime_error("the process was not applied; the file is unchanged");
   doc.curve = MagnitudeCurve(doc.arrays.spectrum_re, doc.arrays.spectrum_im,
-                             ViewContextFor(doc.settings, doc.settings.processed_relative != 0))
+                             ViewContextFor(doc.settings, doc.settings.ProcessedRelative != 0))
                   .curve;
   const std::filesystem::path written = SaveMlsFile(out, doc);
   std::printf("written: %s\n", written.string().c_str());

@@ -29,7 +29,7 @@ bool ReadMlsStateFile(const std::filesystem::path& path, TMlsSettings& s, TMlsAr
     const auto bytes = ReadFileBytes(path, 256u << 20);
     RecordReader r(bytes);
     TMlsSettings settings = ReadMlsSettings(r);
-    const int n = settings.size;
+    const int n = settings.Size;
     if (!IsMlsSize(n) || r.Remaining() != arrays.size() * 4u * static_cast<std::size_t>(n))
       return false;
     TMlsArrays read;

@@ -18,12 +18,12 @@ void Save(const MlsProcessData& d) {
 // and the relative flag): scales and ranges the user set since stay as they are.
 bool Restore(const MlsProcessData& d) {
   std::optional<MlsUnprocessed> u = ReadMlsUnprocessed();
-  if (!u || u->settings.size != d.running.size || u->settings.fs != d.running.fs) return false;
+  if (!u || u->settings.Size != d.running.Size || u->settings.Rate != d.running.Rate) return false;
   std::vector<float> view = std::move(d.arrays.time_view);
   d.arrays = std::move(u->arrays);
   if (static_cast<int>(view.size()) == d.arrays.N) d.arrays.time_view = std::move(view);
-  d.running.unit = u->settings.unit;
-  d.running.processed_relative = u->settings.processed_relative;
+  d.running.Unit = u->settings.Unit;
+  d.running.ProcessedRelative = u->settings.ProcessedRelative;
   return true;
 }
 
@@ -43,8 +43,8 @@ ProcessOutcome MlsProcessHost::ApplyFromTools(const MlsProcessData& d) {
   const ProcessOutcome o = Run(d);
   if (!o.ok || !HasData(d) || current.Code == kProcNone) return o;
   const int slot = history.Push(current);
-  d.running.process_count = slot;
-  d.edited.process_count = slot;
+  d.running.ProcessCount = slot;
+  d.edited.ProcessCount = slot;
   execute_on_ = true;
   return o;
 }
@@ -59,7 +59,7 @@ bool MlsProcessHost::SwitchOff(const MlsProcessData& d) {
   execute_on_ = false;
   if (!was_on || !HasData(d)) return false;
   const bool restored = Restore(d);
-  d.running.processed_relative = 0;
+  d.running.ProcessedRelative = 0;
   return restored;
 }
 
@@ -72,9 +72,9 @@ ProcessOutcome MlsProcessHost::NewData(const MlsProcessData& d) {
 ProcessOutcome MlsProcessHost::Regate(const MlsProcessData& d, const TMlsSettings& gate) {
   if (!HasData(d)) return {.ok = true};
   if (execute_on_ && Restore(d)) {
-    d.running.window = gate.window;
-    d.running.window_start = gate.window_start;
-    d.running.window_stop = gate.window_stop;
+    d.running.Window = gate.Window;
+    d.running.WindowStart = gate.WindowStart;
+    d.running.WindowStop = gate.WindowStop;
     GateAndWindow(d.arrays, d.running);
     ForwardSpectrum(d.arrays);
     Save(d);

@@ -77,12 +77,12 @@ bool IsCalculator(std::uint8_t code) {
 
 ProcessOutcome MlsFilter(const TProcessRecord& r, const TMlsSettings& s, TMlsArrays& a) {
   const double fc = r.Value1, bw = r.Value2;
-  if (!(fc >= 2.0 * s.f_start && fc <= 0.9 * s.f_stop)) return Refuse(kFrequencyRangeText);
+  if (!(fc >= 2.0 * s.StartFreq && fc <= 0.9 * s.StopFreq)) return Refuse(kFrequencyRangeText);
   if (!(bw > 0.0 && bw <= 10.0)) return Refuse(kBandwidthRangeText);
   // An upper edge at or above half the rate has no prewarped frequency: the design would
   // give an unstable filter.
-  if (!(fc * std::pow(2.0, bw / 2) < s.fs / 2.0)) return Refuse(kBandwidthRangeText);
-  const BandpassCoefficients c = DesignBandpass(s.fs, bw, fc);
+  if (!(fc * std::pow(2.0, bw / 2) < s.Rate / 2.0)) return Refuse(kBandwidthRangeText);
+  const BandpassCoefficients c = DesignBandpass(s.Rate, bw, fc);
   ApplyBandpass(c, a.impulse_re.data(), a.N);
   ApplyBandpass(c, a.impulse_im.data(), a.N);
   a.RecomputePeak();
@@ -114,27 +114,27 @@ ProcessOutcome ExecuteMlsProcess(const TProcessRecord& r, TMlsSettings& running,
     std::vector<TComplex> ref;
     const int n = a.N;
     // The transition must be a bin of the measured half of the spectrum.
-    if (r.Code == kProcMerge && !(r.Value3 >= 0.0f && r.Value3 < s.fs / 2.0f))
+    if (r.Code == kProcMerge && !(r.Value3 >= 0.0f && r.Value3 < s.Rate / 2.0f))
       return Refuse(kFrequencyRangeText);
     if (UsesReference(r)) {
       const auto loaded = LoadMlsReference(r.FileName, place.data_folder, s, UnitRuleOf(r.Code));
       if (!loaded) return {};
       ref.resize(n);
       for (int k = 0; k < n; ++k) ref[k] = {loaded->re[k], loaded->im[k]};
-      if (r.Code == kProcMerge && loaded->settings.f_start > r.Value3)
+      if (r.Code == kProcMerge && loaded->settings.StartFreq > r.Value3)
         ShowMessage(kTransitionLowText, "WARNING");
     }
     std::vector<TComplex> h(n);
     for (int k = 0; k < n; ++k) h[k] = {work.spectrum_re[k], work.spectrum_im[k]};
     if (r.Code == kProcMerge) {
-      const double step = static_cast<double>(s.fs) / n;
+      const double step = static_cast<double>(s.Rate) / n;
       const int m = static_cast<int>(r.Value3 / step);
       const TComplex K = GuardedDiv(ref[m], h[m]);
       for (int k = 0; k <= m; ++k) h[k] = GuardedDiv(ref[k], K);
     } else {
       std::vector<double> freq(n);
       const double extra = r.Code == kProcTimeShift ? 1.0e-18 : 0.0;
-      for (int k = 0; k < n; ++k) freq[k] = static_cast<double>(k) * s.fs / n + extra;
+      for (int k = 0; k < n; ++k) freq[k] = static_cast<double>(k) * s.Rate / n + extra;
       const TComplex h0 = h[0];
       ApplyPointwise(r, h, freq, ref);
       // Bin 0 has no frequency to divide or multiply by.
@@ -148,7 +148,7 @@ ProcessOutcome ExecuteMlsProcess(const TProcessRecord& r, TMlsSettings& running,
     o.ok = true;
     o.relative = r.Code == kProcDiv && r.Source == kSourceFile;
     if (IsCalculator(r.Code)) {
-      s.unit = kMlsOhm;
+      s.Unit = kMlsOhm;
       o.unit_ohm = true;
       o.time_data_changed = true;
       ImpulseFromSpectrum(work);
@@ -159,7 +159,7 @@ ProcessOutcome ExecuteMlsProcess(const TProcessRecord& r, TMlsSettings& running,
   if (!AllFinite({&work.spectrum_re, &work.spectrum_im, &work.impulse_re, &work.impulse_im}) &&
       AllFinite({&a.spectrum_re, &a.spectrum_im, &a.impulse_re, &a.impulse_im}))
     return Refuse(kInvalidInputText);
-  if (o.relative) s.processed_relative = 1;
+  if (o.relative) s.ProcessedRelative = 1;
   a = std::move(work);
   running = s;
   return o;

@@ -52,11 +52,11 @@ std::optional<MlsReference> LoadMlsReference(const std::string& name,
     InvalidName();
     return std::nullopt;
   }
-  if (doc.settings.size != current.size || doc.settings.fs != current.fs) {
+  if (doc.settings.Size != current.Size || doc.settings.Rate != current.Rate) {
     ShowMessage(kRefSizeText, "WARNING");
     return std::nullopt;
   }
-  if (const char* refusal = UnitRefusal(rule, doc.settings.unit, current.unit)) {
+  if (const char* refusal = UnitRefusal(rule, doc.settings.Unit, current.Unit)) {
     ShowMessage(refusal, "WARNING");
     return std::nullopt;
   }

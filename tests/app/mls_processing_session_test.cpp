@@ -69,8 +69,8 @@ class MlsProcessingSession : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     QTest::keyClick(form_.get(), Qt::Key_M, Qt::ControlModifier);
     auto* mls = dynamic_cast<TMlsMainForm*>(form_->TechniqueWindow(Technique::Mls));
-    MlsProcess().settings.edited.size = 4096;
-    MlsProcess().settings.edited.window_stop = 4095;
+    MlsProcess().settings.edited.Size = 4096;
+    MlsProcess().settings.edited.WindowStop = 4095;
     return mls;
   }
   QAction* Menu(const char* text) {

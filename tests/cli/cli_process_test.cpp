@@ -38,10 +38,10 @@ TEST_F(CliProcess, CalculatorTurnsTheDividerIntoAnImpedanceFile) {
   // An impedance is written as .mlsi.
   EXPECT_NE(r.out.find("z.mlsi"), std::string::npos);
   const MlsDocument z = ReadMlsFile(io_ / "z.mlsi");
-  EXPECT_EQ(z.settings.unit, kMlsOhm);
-  const int n = z.settings.size;
+  EXPECT_EQ(z.settings.Unit, kMlsOhm);
+  const int n = z.settings.Size;
   for (double f : {20.0, 100.0, 1000.0, 10000.0, 20000.0}) {
-    const int k = static_cast<int>(std::lround(f * n / z.settings.fs));
+    const int k = static_cast<int>(std::lround(f * n / z.settings.Rate));
     const double mag =
         std::abs(std::complex<double>(z.arrays.spectrum_re[k], z.arrays.spectrum_im[k]));
     EXPECT_NEAR(mag, 100.0, 0.5) << f;

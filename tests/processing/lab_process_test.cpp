@@ -72,11 +72,11 @@ TEST_F(LabProcess, ImpedanceCalculatorsOnAResistorInTheDivider) {
     r.FileName = wire.string();
     const ProcessOutcome o = ExecuteMlsProcess(r, m.s, m.a, place_);
     ASSERT_TRUE(o.ok);
-    EXPECT_EQ(m.s.unit, kMlsOhm);
+    EXPECT_EQ(m.s.Unit, kMlsOhm);
     const MlsCurve z = MagnitudeCurve(m.a.spectrum_re, m.a.spectrum_im, ViewContextFor(m.s));
     int checked = 0;
     for (int i = 0; i < 2048; ++i) {
-      const double f = GridFrequency(m.s.f_start, m.s.f_stop, i);
+      const double f = GridFrequency(m.s.StartFreq, m.s.StopFreq, i);
       if (f < 20 || f > 20000) continue;
       ASSERT_NEAR(z.curve.Points[i], c.expect, 0.005 * c.expect) << int(c.code) << " " << f;
       ++checked;

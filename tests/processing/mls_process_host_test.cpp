@@ -60,8 +60,8 @@ TEST_F(MlsHost, ToolsThenOffGivesBackTheExactData) {
   ASSERT_TRUE(host_.ApplyFromTools(Data()).ok);
   EXPECT_TRUE(host_.ExecuteOn());
   EXPECT_EQ(host_.history.Count, 1);
-  EXPECT_EQ(d_.s.process_count, 1);
-  EXPECT_EQ(edited_.process_count, 1);
+  EXPECT_EQ(d_.s.ProcessCount, 1);
+  EXPECT_EQ(edited_.ProcessCount, 1);
   // A second process on top (the tools again while processing is on): the history grows,
   // the unprocessed state stays the first one.
   host_.BeginTools(Data());
@@ -106,18 +106,18 @@ TEST_F(MlsHost, RelativeResultAndUnitComeBackWhenSwitchedOff) {
   host_.current.FileName = (root_ / "half.mls").string();
   test::SaveMls(root_ / "half.mls", Pulse(10, 2.0f));
   ASSERT_TRUE(host_.SwitchOn(Data()).ok);
-  EXPECT_EQ(d_.s.unit, kMlsOhm);
+  EXPECT_EQ(d_.s.Unit, kMlsOhm);
   ASSERT_TRUE(host_.SwitchOff(Data()));
-  EXPECT_EQ(d_.s.unit, kMlsDbv);
+  EXPECT_EQ(d_.s.Unit, kMlsDbv);
 
   host_.current = {};
   host_.current.Code = kProcDiv;
   host_.current.Source = kSourceFile;
   host_.current.FileName = self.string();
   ASSERT_TRUE(host_.SwitchOn(Data()).ok);
-  EXPECT_EQ(d_.s.processed_relative, 1);
+  EXPECT_EQ(d_.s.ProcessedRelative, 1);
   ASSERT_TRUE(host_.SwitchOff(Data()));
-  EXPECT_EQ(d_.s.processed_relative, 0);
+  EXPECT_EQ(d_.s.ProcessedRelative, 0);
 }
 
 TEST_F(MlsHost, FailedProcessLeavesProcessingOffAndTheDataAlone) {
@@ -145,14 +145,14 @@ TEST_F(MlsHost, RegateProcessesTheUnprocessedImpulseOnce) {
   host_.current.Value2 = 1.0f;
   ASSERT_TRUE(host_.SwitchOn(Data()).ok);
   TMlsSettings gate = d_.s;
-  gate.window_stop = 1000;
+  gate.WindowStop = 1000;
   ASSERT_TRUE(host_.Regate(Data(), gate).ok);
   // The same as filtering once and gating at 1000.
   ProcessPlace place;
-  reference.s.window_stop = 1000;
+  reference.s.WindowStop = 1000;
   ASSERT_TRUE(ExecuteMlsProcess(host_.current, reference.s, reference.a, place).ok);
   EXPECT_EQ(Bytes(d_.a), Bytes(reference.a));
-  EXPECT_EQ(d_.s.window_stop, 1000);
+  EXPECT_EQ(d_.s.WindowStop, 1000);
 }
 
 TEST_F(MlsHost, SavedStateFileLayout) {

@@ -236,8 +236,8 @@ TEST_F(MlsProcess, DivisionByItselfIsZeroDecibelsAndRelative) {
   ASSERT_TRUE(o.ok);
   EXPECT_TRUE(o.relative);
   EXPECT_FALSE(o.time_data_changed);
-  EXPECT_EQ(d.s.processed_relative, 1);
-  EXPECT_EQ(FrequencyYLabel(d.s.unit, d.s.processed_relative != 0), "dB");
+  EXPECT_EQ(d.s.ProcessedRelative, 1);
+  EXPECT_EQ(FrequencyYLabel(d.s.Unit, d.s.ProcessedRelative != 0), "dB");
   const MlsCurve m = MagnitudeCurve(d.a.spectrum_re, d.a.spectrum_im, ViewContextFor(d.s, true));
   for (float v : m.curve.Points) ASSERT_NEAR(v, 0.0f, 1e-4);
 }
@@ -258,7 +258,7 @@ TEST_F(MlsProcess, MergeIsContinuousAtTheTransition) {
   MlsData near = MakeMls(MlsSettingsFor(16384, 48000), [](int k) {
     return test::Ringing(k, 48000, 200, 5, 2.0) + (k == 0 ? 1.0f : 0.0f);
   });
-  near.s.f_start = 20.0f;
+  near.s.StartFreq = 20.0f;
   const auto ref = test::SaveMls(root_ / "near.mls", near);
   MlsData far = Resonance(16384);
   const MlsData before = far;
@@ -288,7 +288,7 @@ TEST_F(MlsProcess, MergeIsContinuousAtTheTransition) {
 // is still made, once, and counts as done, so a second OK does not merge it again.
 TEST_F(MlsProcess, MergeBelowTheReferenceRangeWarnsAndMergesOnce) {
   MlsData near = Resonance(16384);
-  near.s.f_start = 1000.0f;
+  near.s.StartFreq = 1000.0f;
   const auto ref = test::SaveMls(root_ / "near.mls", near);
   MlsData far = MakeMls(MlsSettingsFor(16384, 48000), [](int k) { return k == 2 ? 1.0f : 0.0f; });
   const ProcessOutcome o = Run(Rec(kProcMerge, 0, 0, 500.0f, kSourceFile, ref.string()), far);
@@ -318,7 +318,7 @@ TEST_F(MlsProcess, SensitivityCalculatorScalesToOneWatt) {
   const MlsData before = spl;
   const ProcessOutcome o = Run(Rec(kProcSpl, 0, 0, 8.0f, kSourceFile, ref.string()), spl);
   ASSERT_TRUE(o.ok);
-  EXPECT_EQ(spl.s.unit, kMlsDbspl);
+  EXPECT_EQ(spl.s.Unit, kMlsDbspl);
   for (int k = 0; k < 2048; k += 5) {
     const Cd e = Bin(before.a, k) / 2.0 * std::sqrt(8.0);
     ASSERT_NEAR(std::abs(Bin(spl.a, k) - e), 0, 1e-5 * std::abs(e) + 1e-9) << k;
@@ -344,7 +344,7 @@ TEST_F(MlsProcess, CalculatorsOnAnalyticDivider) {
     ASSERT_TRUE(o.ok);
     EXPECT_TRUE(o.unit_ohm);
     EXPECT_TRUE(o.time_data_changed);
-    EXPECT_EQ(d.s.unit, kMlsOhm);
+    EXPECT_EQ(d.s.Unit, kMlsOhm);
     for (int k = 1; k < 2048; ++k) ASSERT_NEAR(d.a.spectrum_re[k], c.expect, c.expect * 1e-5) << k;
     // The impulse now holds the impedance's: its transform is the spectrum without DC.
     EXPECT_NEAR(d.a.impulse_re[0], c.expect * (4095.0 / 4096), c.expect * 1e-4);

@@ -21,18 +21,18 @@ inline TMlsSettings MlsSettingsFor(int n, std::uint16_t fs, std::uint8_t unit = 
   TMlsSettings s;
   SetMlsRate(s, fs);
   SetMlsSize(s, n);
-  s.window_start = 0;
-  s.window_stop = n - 1;
-  s.window = kWinRectangular;
-  s.unit = unit;
+  s.WindowStart = 0;
+  s.WindowStop = n - 1;
+  s.Window = kWinRectangular;
+  s.Unit = unit;
   return s;
 }
 
 // The result whose impulse is impulse(k), k = 0..n-1, gated and transformed.
 inline MlsData MakeMls(const TMlsSettings& s, const std::function<float(int)>& impulse) {
   MlsData d{s, {}};
-  d.a.Resize(s.size);
-  for (int k = 0; k < s.size; ++k) d.a.impulse_re[k] = impulse(k);
+  d.a.Resize(s.Size);
+  for (int k = 0; k < s.Size; ++k) d.a.impulse_re[k] = impulse(k);
   d.a.RecomputePeak();
   GateAndWindow(d.a, d.s);
   ForwardSpectrum(d.a);

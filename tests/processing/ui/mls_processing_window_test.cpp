@@ -45,8 +45,8 @@ class MlsProcessingWindow : public test::TechniqueWindowTest<TMlsMainForm> {
     TMlsProcess& p = MlsProcess();
     p.engine = TMlsEngine{};
     p.settings = {DefaultMlsSettings(), DefaultMlsSettings()};
-    p.settings.edited.size = p.settings.running.size = 4096;
-    p.settings.edited.window_stop = p.settings.running.window_stop = 4095;
+    p.settings.edited.Size = p.settings.running.Size = 4096;
+    p.settings.edited.WindowStop = p.settings.running.WindowStop = 4095;
     p.name_notes = {};
     p.was_open_with_data = false;
     MlsProcessing().Reset();
@@ -85,7 +85,7 @@ TEST_F(MlsProcessingWindow, ShiftsUndoneAndAProcessFileSavedAndLoaded) {
   EXPECT_TRUE(w.Button("PProcTB")->isChecked());
   EXPECT_NEAR(std::abs(Bin(100)), 2 * std::abs(b100), 1e-5 * std::abs(b100));
   EXPECT_EQ(MlsProcessing().history.Count, 1);
-  EXPECT_EQ(MlsProcess().settings.running.process_count, 1);
+  EXPECT_EQ(MlsProcess().settings.running.ProcessCount, 1);
 
   // A time shift of +1 ms on top takes the delay line's phase away; it is saved as a
   // process file from the dialog before OK.
