@@ -221,6 +221,19 @@ void TAudioGraph::RenderCanvas(QPainter& p) {
 void TAudioGraph::Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) {
   const TPlotRect plot = FreqPlotRect(w, h, RightAxis, OverlayGroup || ScaleGroup || ZoomGroup);
   PaintBackground(p, w, h, pal.Background, with_frame);
+  RenderPlot(p, plot, pal);
+}
+
+void TAudioGraph::PreparePage() {
+  // A page shows the curves the screen would show after its next paint.
+  if (Active && CurvesApply()) {
+    Display[0] = MainInput;
+    Display[6] = LimitInput1;
+    Display[7] = LimitInput2;
+  }
+}
+
+void TAudioGraph::RenderPlot(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal) {
   p.setRenderHint(QPainter::TextAntialiasing, true);
   TRasterLines lines(p);
   lines.VLine(plot.Left, plot.Top, plot.Bottom, pal.Grid);

@@ -58,6 +58,7 @@ class TAudioGraph : public TAudioGraphBase {
   void SetState(const TFreqGraphState& s);
 
   void Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) override;
+  void RenderPlot(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal) override;
 
   // Toolbar actions, also reachable through the toolbar buttons.
   void StoreOverlay(int k);
@@ -106,6 +107,8 @@ class TAudioGraph : public TAudioGraphBase {
   void LayoutToolbar() override;
   void ScaleButton(ScaleAction a) override;
   float ZoomStartValue(int px) const override;
+  void PreparePage() override;
+  bool WidePageRight() const override { return !RightAxis; }
   bool CurvesApply() const { return XMode == MainInput.XKind; }
   void UpdatePolylines(const TPlotRect& plot, int line_width);
   void DrawXAxis(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal, bool labels);
