@@ -10,6 +10,7 @@
 #include "files/window_messages.h"
 #include "graph/model/colour_scheme.h"
 #include "graph/model/scaling.h"
+#include "graph/model/text_curve.h"
 #include "graph/overlay_box.h"
 #include "graph/raster_lines.h"
 
@@ -189,6 +190,13 @@ void TAudioGraph::SetState(const TFreqGraphState& s) {
   for (int k = 1; k <= 5; ++k) boxes_[k - 1]->setChecked(Display[k].Shown != 0);
   LayoutToolbar();
   Refresh();
+}
+
+bool TAudioGraph::ImportTextCurve(const std::filesystem::path& path) {
+  std::optional<TCurveRecord> r = ReadTextCurve(path, ImportRecord.UnitCode);
+  if (!r) return false;
+  ImportRecord = *r;
+  return true;
 }
 
 void TAudioGraph::SaveState(const std::filesystem::path& path) const {

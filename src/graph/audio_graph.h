@@ -51,6 +51,10 @@ class TAudioGraph : public TAudioGraphBase {
   // Takes colours, glyphs and line width from the applied colour scheme and repaints.
   void ApplyColors();
 
+  // Reads a reference curve from a text file into ImportRecord. False, with ImportRecord
+  // as it was, when the file cannot be read or holds no usable curve.
+  bool ImportTextCurve(const std::filesystem::path& path);
+
   void SaveState(const std::filesystem::path& path) const;
   // Throws FileError (and changes nothing) when the file is not a frequency graph state.
   void LoadState(const std::filesystem::path& path);
