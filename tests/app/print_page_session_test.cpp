@@ -84,8 +84,9 @@ TEST_F(PrintPageSession, MeasurementPrintsOneLandscapePageAndExportsItsPicture) 
   const TAudioGraph* g = mls->FreqGraph();
   const int left = 64, right = 1024 - 64 + 32, top = 768 / 14;
   int bottom = -1;
+  // The frame's bottom, found from below in a column clear of labels and grid lines.
   for (int y = 700; y > top && bottom < 0; --y)
-    if (qGray(img.pixel(right - 4, y)) < 110) bottom = y;
+    if (qGray(img.pixel(right - 48, y)) < 110) bottom = y;
   ASSERT_GT(bottom, 500);
   const int x = left + static_cast<int>(std::lround(std::log(1000.0 / g->XMin) /
                                                     std::log(g->XMax / g->XMin) * (right - left)));
@@ -94,7 +95,7 @@ TEST_F(PrintPageSession, MeasurementPrintsOneLandscapePageAndExportsItsPicture) 
                                                    (g->LeftMax - g->LeftMin) * (bottom - top)));
   bool found = false;
   for (int dy = -4; dy <= 4; ++dy) found = found || qGray(img.pixel(x + 2, y + dy)) < 110;
-  EXPECT_TRUE(found) << "no curve near row " << y;
+  EXPECT_TRUE(found) << "no curve near row " << y << " column " << x;
 
   // Its own text export, imported again, is the main curve within 0.01 dB.
   const TCurveRecord before = g->MainInput;
