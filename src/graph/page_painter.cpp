@@ -65,11 +65,19 @@ void TAudioGraphBase::PaintPage(QPainter& p, int w, int h, const TPageTexts& tex
     DrawLabel(p, fm, l.Right, l.HeaderTop, Q(PageDateText(texts.Date)), Qt::AlignRight);
   if (on.SettingsText)
     DrawLabel(p, fm, (l.Left + l.Right) / 2, l.SettingsTop, Q(texts.Settings), Qt::AlignHCenter);
-  if (on.NotesText)
-    DrawLabel(p, fm, (l.Left + l.Right) / 2, l.NotesTop, Q(texts.Notes), Qt::AlignHCenter);
-  if (on.FileName)
-    DrawLabel(p, fm, l.Left, l.NotesTop, QStringLiteral("File: ") + Q(texts.FileName),
-              Qt::AlignLeft);
+  // The notes share their line with the file name: centred when there is room, else moved
+  // right of the file name and cut at the right margin, so the two never overprint.
+  int notes_from = l.Left;
+  if (on.FileName) {
+    const QString file = QStringLiteral("File: ") + Q(texts.FileName);
+    DrawLabel(p, fm, l.Left, l.NotesTop, file, Qt::AlignLeft);
+    notes_from = l.Left + fm.horizontalAdvance(file) + fm.averageCharWidth() * 3;
+  }
+  if (on.NotesText) {
+    const QString notes = fm.elidedText(Q(texts.Notes), Qt::ElideRight, l.Right - notes_from);
+    const int centred = (l.Left + l.Right - fm.horizontalAdvance(notes)) / 2;
+    DrawLabel(p, fm, std::max(centred, notes_from), l.NotesTop, notes, Qt::AlignLeft);
+  }
 
   // The graph inside the frame: the plot is the frame's inside.
   TPlotRect plot;
