@@ -45,7 +45,7 @@ void SetPrinterChooser(std::function<bool(QPrinter&)> chooser) {
 TPageTexts WindowPageTexts(const QWidget& window, const std::string& settings,
                            const std::string& notes, const std::string& file_name, double date) {
   TPageTexts t;
-  t.Company = GeneralSetup().general.company_name;
+  t.Company = GeneralSetup().General.CompanyName;
   t.Title = window.windowTitle().toStdString();
   t.Settings = settings;
   t.Notes = notes;

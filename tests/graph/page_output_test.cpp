@@ -68,7 +68,7 @@ class PageOutputTest : public test::WithApp, public ::testing::Test {
   PageOutputTest() {
     ApplyColourScheme(InitialColourSets(), kSchemeDefault);  // the screen is navy...
     ApplyLineWidths(1, 2);                                   // ...pages use "Printing"
-    GeneralSetup().general.print_switches = {true, true, true, true, true, true};
+    GeneralSetup().General.PrintSwitches = {true, true, true, true, true, true};
     owner.resize(800, 500);
     graph = new TAudioGraph(&owner);
     graph->SetLeftMin(0);
@@ -80,7 +80,7 @@ class PageOutputTest : public test::WithApp, public ::testing::Test {
              45000.5};
   }
   ~PageOutputTest() override {
-    GeneralSetup().general.print_switches.fill(true);
+    GeneralSetup().General.PrintSwitches.fill(true);
     if (const char* keep = std::getenv("VORN_KEEP_PAGES"))
       std::filesystem::copy(dir.path(), keep,
                             std::filesystem::copy_options::recursive |
@@ -255,7 +255,7 @@ TEST_F(PageOutputTest, SwitchesAreTheGeneralSettingsBytesInTheirOrder) {
   s.FileName = false;
   s.NotesText = false;
   SetPrintSwitches(s);
-  EXPECT_EQ(GeneralSetup().general.print_switches,
+  EXPECT_EQ(GeneralSetup().General.PrintSwitches,
             (std::array<bool, 6>{true, true, false, true, true, false}));
   EXPECT_EQ(PrintSwitches(), s);
 }

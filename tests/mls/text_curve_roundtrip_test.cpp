@@ -14,10 +14,10 @@ namespace {
 TEST(TextCurveRoundTrip, OwnExportReadsBackWithin0p01Db) {
   const int n = 16384;
   MlsDocument d;
-  d.settings.size = n;
-  d.settings.fs = 48000;
-  d.settings.window_stop = n - 1;
-  d.settings.smoothing = 0;
+  d.settings.Size = n;
+  d.settings.Rate = 48000;
+  d.settings.WindowStop = n - 1;
+  d.settings.Smoothing = 0;
   d.arrays.Resize(n);
   // A second-order low-pass at 2 kHz with Q 2: a peak, then 40 dB per decade.
   for (int k = 0; k < n; ++k) {

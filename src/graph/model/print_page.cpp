@@ -27,11 +27,11 @@ std::array<bool, 6> TPrintSwitches::ToArray() const {
 }
 
 TPrintSwitches PrintSwitches() {
-  return TPrintSwitches::FromArray(GeneralSetup().general.print_switches);
+  return TPrintSwitches::FromArray(GeneralSetup().General.PrintSwitches);
 }
 
 void SetPrintSwitches(const TPrintSwitches& s) {
-  GeneralSetup().general.print_switches = s.ToArray();
+  GeneralSetup().General.PrintSwitches = s.ToArray();
 }
 
 std::string PageDateText(double days) {

@@ -8,8 +8,8 @@ namespace vorn {
 
 TPageTexts TMlsMainForm::PageTexts() const {
   const TMlsProcess& p = MlsProcess();
-  return WindowPageTexts(*this, StatusSettingsText().toStdString(), p.name_notes.notes,
-                         p.name_notes.name, p.settings.running.date);
+  return WindowPageTexts(*this, StatusSettingsText().toStdString(), p.name_notes.Notes,
+                         p.name_notes.Name, p.settings.running.Date);
 }
 
 TAudioGraphBase* TMlsMainForm::GraphInView() const {
