@@ -46,6 +46,10 @@ QT_QPA_PLATFORM=offscreen VORN_LAB_PACE=0 "$prefix/bin/vorn" --no-splash \
   --screenshot "$tmp/shot.png" "$mls" >"$tmp/vorn.txt" 2>&1 ||
   fail "vorn with a file failed: $(cat "$tmp/vorn.txt")"
 [ -s "$tmp/shot.png" ] || fail "vorn drew nothing"
+# Without the file the picture is the empty frame: the file did open a window.
+QT_QPA_PLATFORM=offscreen VORN_LAB_PACE=0 "$prefix/bin/vorn" --no-splash \
+  --screenshot "$tmp/empty.png" >/dev/null 2>&1 || fail "vorn without a file failed"
+cmp -s "$tmp/shot.png" "$tmp/empty.png" && fail "vorn opened no window for $mls"
 
 # The desktop's own validators and the shared-mime-info database of the prefix.
 desktop-file-validate "$prefix/share/applications/org.vornwin.vorn.desktop" ||
