@@ -110,6 +110,13 @@ int RunSine(const GlobalOptions& global, const std::vector<std::string>& args) {
   }
   if (tty) std::fprintf(stderr, "\n");
   e.callbacks = {};
+  // The file opens on the range the window's automatic scale gives the sweep.
+  const SinCurve shown = BuildSinCurve(e.results.Fundamental, e.running, {});
+  if (!shown.empty) {
+    const VerticalRange r = SinAutoScale(shown.max, e.running);
+    e.running.MagTop = e.edited.MagTop = r.top;
+    e.running.MagBottom = e.edited.MagBottom = r.bottom;
+  }
   SinMeasurement m = SinMeasurementOf(e, false, "", "");
   m.notes = NotesOfMeasurement(a.Get("notes", ""), VirtualLabDut());
   const auto path = SaveSinFile(out, m);

@@ -83,6 +83,7 @@ TSinMainForm::TSinMainForm(QWidget* parent) : MeasurementWindow(parent) {
   graph_ = MakeTechniqueGraph<TAudioGraph>(holder, "Graph", {5, 5, 5, 5}, this,
                                            &TSinMainForm::GraphMessage);
   graphs->addWidget(graph_);
+  graph_->setVisible(true);  // graphs start hidden
 
   const StatusPanels status = MakeStatusPanels(this, "StatusInfo");
   status_ = status.bar;
@@ -224,7 +225,7 @@ void TSinMainForm::ShowCurve(bool autoscale) {
     graph_->SetRightMin(-180.0f);
     graph_->SetRightMax(180.0f);
   } else if (autoscale && !c.empty) {
-    const VerticalRange r = SinAutoScale(c.max, e.running);
+    const VerticalRange r = SinAutoScale(c.max + c.curve.Offset, e.running);
     e.running.MagTop = e.edited.MagTop = r.top;
     e.running.MagBottom = e.edited.MagBottom = r.bottom;
     graph_->SetLeftMin(r.bottom);
@@ -235,6 +236,10 @@ void TSinMainForm::ShowCurve(bool autoscale) {
   graph_->MainInput.Shown = c.empty ? 0 : 1;
   graph_->DrawAxes(true);
   graph_->RedrawCurves();
+}
+
+void TSinMainForm::AutoScaleRequest() {
+  ShowCurve(true);
 }
 
 void TSinMainForm::RefreshStatus() {

@@ -49,6 +49,9 @@ class TSinMainForm : public MeasurementWindow {
   void RunCalibration() override;
   std::vector<AnalysisCommand> AnalysisCommands() override;
 
+  // The main window's auto-scale request: the shown curve takes the automatic range.
+  void AutoScaleRequest();
+
   // Toolbar handlers.
   void GoTBClick();
   void SetTBClick();
