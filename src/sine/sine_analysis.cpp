@@ -22,29 +22,39 @@ SinScale CurrentSinScale() {
   return s;
 }
 
-TComplex SinFourierSum(const std::int16_t* x, int length, int periods, bool hann) {
+namespace {
+
+// x[c] (0.5 - 0.5 cos(2 pi c / (L-1))), rounded to 16 bits.
+void HannWeighted(const std::int16_t* x, int length, std::vector<std::int16_t>& out) {
+  out.resize(static_cast<std::size_t>(length));
+  const double span = static_cast<double>(length - 1);
+  for (int c = 0; c < length; ++c) {
+    const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * c / span);
+    out[c] = static_cast<std::int16_t>(std::clamp(std::nearbyint(x[c] * w), -32768.0, 32767.0));
+  }
+}
+
+// The sums over whole periods with the table at the nearest entry, times `k`.
+TComplex PlainSum(const std::int16_t* x, int length, int periods, double k) {
   const auto& table = SinTable();
   constexpr int kQuarter = kSinTableEntries / 4;
   constexpr int kMask = kSinTableEntries - 1;
   double re = 0.0, im = 0.0;
-  if (hann) {
-    const double span = static_cast<double>(length - 1);
-    for (int c = 0; c < length; ++c) {
-      const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * c / span);
-      const double v = std::clamp(std::nearbyint(x[c] * w), -32768.0, 32767.0);
-      const int i = SinTableIndex(std::int64_t{periods} * c, length);
-      re += v * table[(i + kQuarter) & kMask];
-      im += v * table[i];
-    }
-  } else {
-    for (int c = 0; c < length; ++c) {
-      const int i = SinTableIndex(std::int64_t{periods} * c, length);
-      re += x[c] * static_cast<double>(table[(i + kQuarter) & kMask]);
-      im += x[c] * static_cast<double>(table[i]);
-    }
+  for (int c = 0; c < length; ++c) {
+    const int i = SinTableIndex(std::int64_t{periods} * c, length);
+    re += x[c] * static_cast<double>(table[(i + kQuarter) & kMask]);
+    im += x[c] * static_cast<double>(table[i]);
   }
-  const double k = (hann ? 2.0 : 1.0) / length;
   return {static_cast<float>(re * k), static_cast<float>(-im * k)};
+}
+
+}  // namespace
+
+TComplex SinFourierSum(const std::int16_t* x, int length, int periods, bool hann) {
+  if (!hann) return PlainSum(x, length, periods, 1.0 / length);
+  std::vector<std::int16_t> w;
+  HannWeighted(x, length, w);
+  return PlainSum(w.data(), length, periods, 2.0 / length);
 }
 
 void ComputeSinTables(const TSinSettings& s, const TSinStepTable& steps,
@@ -58,15 +68,22 @@ void ComputeSinTables(const TSinSettings& s, const TSinStepTable& steps,
     const float sens = s.Channel == kSinChB ? scale.mic_sens_b : scale.mic_sens_a;
     spl = sens > 0.0f ? 1000.0 / sens : 1.0;
   }
+  std::vector<std::int16_t> weighted;
   for (int j = 0; j < n; ++j) {
     const TSinStep& st = steps.Steps[j];
     if (at[j] + static_cast<std::size_t>(st.Length) > capture.size()) break;
     const std::int16_t* x = capture.data() + at[j];
+    // The weighting is the same for the fundamental and every harmonic: once per step.
+    if (s.Hann) {
+      HannWeighted(x, st.Length, weighted);
+      x = weighted.data();
+    }
+    const double sum_scale = (s.Hann ? 2.0 : 1.0) / st.Length;
     const int range = std::clamp<int>(st.Range, -4, 4);
     const double g = 2.0 / (scale.range_gain[range + 4] * 32767.0) * spl;
     const int idx = n - 1 - j;
     auto put = [&](TSinPoint& p, int periods) {
-      const TComplex c = SinFourierSum(x, st.Length, periods, s.Hann != 0);
+      const TComplex c = PlainSum(x, st.Length, periods, sum_scale);
       p = {st.Freq, static_cast<float>(c.Re * g), static_cast<float>(c.Im * g)};
     };
     put(out.Fundamental[idx], st.Periods);
