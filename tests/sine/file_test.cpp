@@ -98,46 +98,6 @@ TEST_F(SinFiles, OpenPutsTheFileIntoTheEngine) {
   EXPECT_EQ(k.running.XStart, 100);
 }
 
-// A version-4 file: old header, text block, acquisition block (response files), settings
-// block and tables of 536 entries (real, imaginary, frequency).
-std::vector<std::uint8_t> V4File(bool imp, bool distortion, int entries) {
-  RecordWriter w;
-  WriteFileHeader(w);
-  auto b = w.Take();
-  b.resize(256);
-  test::SetVersionText(b, "4.10");
-  b.resize(316, 0);
-  if (!imp) {
-    std::uint8_t acq[18] = {};
-    acq[2] = 1;  // acoustic: dBSPL
-    const float top = 100.0f;
-    std::memcpy(acq + 13, &top, 4);
-    b.insert(b.end(), acq, acq + 18);
-  }
-  std::vector<std::uint8_t> st(imp ? 26 : 34, 0);
-  const float first = 50.0f, fmax = 20000.0f, fmin = 20.0f, rise = 20.0f;
-  std::memcpy(&st[0], &first, 4);
-  std::memcpy(&st[4], &fmax, 4);
-  std::memcpy(&st[8], &fmin, 4);
-  if (!imp) {
-    std::memcpy(&st[12], &rise, 4);
-    st[16] = distortion ? 1 : 0;
-  }
-  b.insert(b.end(), st.begin(), st.end());
-  for (int table = 0; table < (distortion ? 3 : 1); ++table) {
-    RecordWriter t;
-    for (int i = 0; i < 536; ++i) {
-      const bool used = i < entries;
-      t.F32(used ? 0.1f * (table + 1) : 0.0f);
-      t.F32(used ? -0.01f : 0.0f);
-      t.F32(used ? 20.0f * std::pow(1.1f, static_cast<float>(i)) : 0.0f);
-    }
-    const auto tb = t.Take();
-    b.insert(b.end(), tb.begin(), tb.end());
-  }
-  return b;
-}
-
 TEST_F(SinFiles, VersionFourFilesWithAndWithoutDistortion) {
   struct Case {
     const char* name;
@@ -146,7 +106,7 @@ TEST_F(SinFiles, VersionFourFilesWithAndWithoutDistortion) {
   for (const Case& c : {Case{"old.FRS", false, true}, Case{"old2.frs", false, false},
                         Case{"old.IMP", true, false}}) {
     SCOPED_TRACE(c.name);
-    WriteFileAtomic(root_ / c.name, V4File(c.imp, c.distortion, 70));
+    WriteFileAtomic(root_ / c.name, test::V4SinFile(c.imp, c.distortion, 70));
     TSinEngine e;
     dialogs_.Clear();
     const SinOpenResult r = OpenSinFile(e, root_ / c.name, false);
@@ -229,7 +189,7 @@ TEST_F(SinFiles, DamagedOldAndNewerFilesLeaveTheLoadedResult) {
     EXPECT_TRUE(EngineState(e) == before) << path;
   }
   // Truncated version-4 files.
-  const auto v4 = V4File(false, true, 40);
+  const auto v4 = test::V4SinFile(false, true, 40);
   for (const std::size_t keep :
        {std::size_t{300}, std::size_t{360}, v4.size() / 2, v4.size() - 1}) {
     WriteFileAtomic(root_ / "cut.FRS", {v4.begin(), v4.begin() + static_cast<long>(keep)});

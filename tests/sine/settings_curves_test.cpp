@@ -160,6 +160,38 @@ TEST(SinCurves, SmoothingIsAMovingMeanOfTheOctaveFraction) {
   }
 }
 
+TEST(SinCurves, MicrophoneCorrectionInDbsplOnly) {
+  TSinTable t{};
+  double f = 100;
+  for (int i = 0; i < 50; ++i, f *= std::pow(10.0, 0.05))
+    t[i] = {static_cast<float>(f), 1.0f, 0.0f};
+  // 2 dB and 10 degrees up to 1 kHz, rising linearly over log frequency to 6 dB at 10 kHz.
+  const MicRecord mic[] = {{1.0f, 2.0f, 10.0f},
+                           {1000.0f, 2.0f, 10.0f},
+                           {10000.0f, 6.0f, 10.0f},
+                           {24000.0f, 6.0f, 10.0f},
+                           {0.0f, 0.0f, 0.0f}};
+  TSinSettings s;
+  s.Unit = kSinDbspl;
+  SinCurveOptions o;
+  o.mic = mic;
+  const SinCurve c = BuildSinCurve(t, s, o);
+  auto at = [&](const SinCurve& k, double hz) {
+    return k.curve.Points[SinGridPointAtOrAbove(k.curve, static_cast<float>(hz), 0)];
+  };
+  EXPECT_NEAR(at(c, 500), 94.0 - 2.0, 0.01);
+  EXPECT_NEAR(at(c, std::sqrt(1000.0 * 10000.0)), 94.0 - 4.0, 0.05);
+  o.phase = true;
+  EXPECT_NEAR(at(BuildSinCurve(t, s, o), 500), -10.0, 0.01);
+  // Relative results and other units are not corrected.
+  o.phase = false;
+  s.Relative = 1;
+  EXPECT_NEAR(at(BuildSinCurve(t, s, o), 500), 0.0, 0.01);
+  s.Relative = 0;
+  s.Unit = kSinDbv;
+  EXPECT_NEAR(at(BuildSinCurve(t, s, o), 500), 0.0, 0.01);
+}
+
 TEST(SinCurves, AutoScaleKeepsTheSpanWithAFifthOfHeadroom) {
   TSinSettings s;  // 10 ... -40: span 50, steps of 10
   VerticalRange r = SinAutoScale(-3.2f, s);

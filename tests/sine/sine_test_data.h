@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <vector>
 
+#include "damaged_files.h"
+#include "files/file_header.h"
 #include "sine/sine_curves.h"
 #include "sine/sine_file.h"
 
@@ -45,6 +49,46 @@ inline SinMeasurement AnalyticSinMeasurement(bool ohm = false) {
   o.smooth = false;
   m.curve = BuildSinCurve(m.results.Fundamental, s, o).curve;
   return m;
+}
+
+// A version-4 file: old header, text block, acquisition block (response files), settings
+// block and tables of 536 entries (real, imaginary, frequency).
+inline std::vector<std::uint8_t> V4SinFile(bool imp, bool distortion, int entries) {
+  RecordWriter w;
+  WriteFileHeader(w);
+  auto b = w.Take();
+  b.resize(256);
+  SetVersionText(b, "4.10");
+  b.resize(316, 0);
+  if (!imp) {
+    std::uint8_t acq[18] = {};
+    acq[2] = 1;  // acoustic: dBSPL
+    const float top = 100.0f;
+    std::memcpy(acq + 13, &top, 4);
+    b.insert(b.end(), acq, acq + 18);
+  }
+  std::vector<std::uint8_t> st(imp ? 26 : 34, 0);
+  const float first = 50.0f, fmax = 20000.0f, fmin = 20.0f, rise = 20.0f;
+  std::memcpy(&st[0], &first, 4);
+  std::memcpy(&st[4], &fmax, 4);
+  std::memcpy(&st[8], &fmin, 4);
+  if (!imp) {
+    std::memcpy(&st[12], &rise, 4);
+    st[16] = distortion ? 1 : 0;
+  }
+  b.insert(b.end(), st.begin(), st.end());
+  for (int table = 0; table < (distortion ? 3 : 1); ++table) {
+    RecordWriter t;
+    for (int i = 0; i < 536; ++i) {
+      const bool used = i < entries;
+      t.F32(used ? 0.1f * (table + 1) : 0.0f);
+      t.F32(used ? -0.01f : 0.0f);
+      t.F32(used ? 20.0f * std::pow(1.1f, static_cast<float>(i)) : 0.0f);
+    }
+    const auto tb = t.Take();
+    b.insert(b.end(), tb.begin(), tb.end());
+  }
+  return b;
 }
 
 }  // namespace vorn::test

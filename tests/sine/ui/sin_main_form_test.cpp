@@ -15,6 +15,7 @@
 #include "graph/audio_graph.h"
 #include "qt_test_support.h"
 #include "sine/sine_file.h"
+#include "sine/sine_test_data.h"
 #include "sine/ui/sin_set_dlg.h"
 
 namespace vorn {
@@ -105,6 +106,20 @@ TEST_F(SinWindowTest, HarmonicButtonsDisabledForOhmAndAfterVersionFourFiles) {
   w.OpenFile((root / "r.sin").string());
   EXPECT_EQ(w.ShownHarmonic(), 0);
   EXPECT_FALSE(w.Button("Thd2TB")->isChecked());
+
+  // Version-4 files: the 2nd and 3rd only, and only with distortion data.
+  for (const bool distortion : {true, false}) {
+    SCOPED_TRACE(distortion);
+    WriteFileAtomic(root / "old.FRS", test::V4SinFile(false, distortion, 40));
+    dialogs.Clear();
+    w.OpenFile((root / "old.FRS").string());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, "VORN Version 4 File!");
+    EXPECT_EQ(w.Button("Thd2TB")->isEnabled(), distortion);
+    EXPECT_EQ(w.Button("Thd3TB")->isEnabled(), distortion);
+    EXPECT_FALSE(w.Button("Thd4TB")->isEnabled());
+    EXPECT_FALSE(w.Button("Thd5TB")->isEnabled());
+  }
 }
 
 // The dialog: gated forces stepped and Hann, Cancel restores both records.
