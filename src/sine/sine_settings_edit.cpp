@@ -1,12 +1,11 @@
 #include "sine/sine_settings_edit.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "files/user_dialogs.h"
+#include "hardware/field_number.h"
 #include "sine/sine_file.h"
 
 namespace vorn {
@@ -19,16 +18,9 @@ std::string Fixed(double v, int decimals) {
 }
 
 bool ParseNumber(const std::string& text, float& out) {
-  const char* b = text.c_str();
-  while (*b == ' ') ++b;
-  if (!*b) return false;
-  char* e = nullptr;
-  errno = 0;
-  const double v = std::strtod(b, &e);
-  while (*e == ' ') ++e;
-  if (*e || errno == ERANGE || !std::isfinite(v) || std::abs(v) > 3.0e38) return false;
-  out = static_cast<float>(v);
-  return true;
+  const std::optional<float> v = ParseFieldNumber(text);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 bool FrequenciesValid(float fmin, float fmax) {
