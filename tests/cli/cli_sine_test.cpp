@@ -1,6 +1,9 @@
 // vorn-cli sine and calibrate sine in the virtual lab: known devices read from the saved
 // files against their analytic responses; info and export of .sin/.sini files.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <complex>
@@ -145,6 +148,41 @@ TEST_F(CliSine, InfoAndExportReadSinFiles) {
   const CliResult cut = RunCli(io_.path(), {"info", (io_ / "cut.sin").string()});
   EXPECT_EQ(cut.code, 1);
   EXPECT_NE(cut.err.find("57256"), std::string::npos) << cut.err;
+}
+
+// On a terminal the sweep shows each step's frequency and a bar on standard error.
+TEST_F(CliSine, ProgressOnATerminal) {
+  std::vector<std::string> args = Args("wire", {"sine", "--out", (io_ / "p.sin").string(), "--fmin",
+                                                "1000", "--fmax", "4000", "--resolution", "3"});
+  args.insert(args.begin(), VORN_CLI_PATH);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the program has closed the terminal
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+  // 1000 Hz (a grid value starts the plan) ... 5011.87 Hz by thirds of an octave: 8 steps,
+  // the highest first.
+  EXPECT_NE(text.find("   5011.87 Hz  [###"), std::string::npos) << text;
+  EXPECT_NE(text.find("   1000.00 Hz  [##############################] 8/8"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find('\r'), std::string::npos);
 }
 
 TEST_F(CliSine, UsageErrors) {
