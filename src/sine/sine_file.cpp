@@ -127,10 +127,10 @@ SinMeasurement DecodeCurrent(const std::vector<std::uint8_t>& b) {
   SinMeasurement m;
   const FileHeader h = ReadFileHeader(r);
   m.version = HeaderVersion(h);
-  m.version_text = h.version_text;
+  m.version_text = h.VersionText;
   const NameNotes nn = ReadNameNotes(r);
-  m.name = nn.name;
-  m.notes = nn.notes;
+  m.name = nn.Name;
+  m.notes = nn.Notes;
   m.settings = ReadSinSettings(r);
   m.steps = kSinStepTableLayout.Read(r);
   m.results.Fundamental = ReadSinTable(r);
@@ -194,7 +194,7 @@ SinMeasurement DecodeSinFile(const std::vector<std::uint8_t>& bytes, const std::
       RecordReader r(bytes);
       const FileHeader h = ReadFileHeader(r);
       m.version = HeaderVersion(h);
-      m.version_text = h.version_text;
+      m.version_text = h.VersionText;
       return m;
     }
     case SinFileKind::Current:
