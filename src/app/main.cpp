@@ -11,6 +11,7 @@
 #include "app/main_form.h"
 #include "app/mls_view_option.h"
 #include "app/qt_dialogs.h"
+#include "app/sine_view_option.h"
 #include "app/single_instance.h"
 #include "app/splash_form.h"
 #include "app/techniques.h"
@@ -84,8 +85,8 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty()) {
       QApplication::processEvents();
       if (!options.view.empty()) {
-        if (!vorn::ShowMlsView(form, options.view)) {
-          std::fprintf(stderr, "vorn: no MLS window to show the view %s in\n",
+        if (!vorn::ShowMlsView(form, options.view) && !vorn::ShowSinView(form, options.view)) {
+          std::fprintf(stderr, "vorn: no MLS or sinusoidal window to show the view %s in\n",
                        options.view.c_str());
           rc = 1;
         }
