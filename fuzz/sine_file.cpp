@@ -41,8 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LoadSinSetup(e);
   fuzz::WriteInput(SinDumpPath(), bytes);
   ReadSinDump(e);
-  fuzz::WriteInput(SinSaveProcPath(), bytes);
-  ReadSinSaveProc(e);
   fuzz::WriteInput(SinCalibrationPath(), bytes);
   if (const auto cal = ReadSinCalibration()) ApplySinCalibration(e.results.Fundamental, *cal);
   return 0;

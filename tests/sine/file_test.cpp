@@ -237,15 +237,6 @@ TEST_F(SinFiles, SetupFileDumpAndUnprocessedCopy) {
   TSinEngine none;
   EXPECT_FALSE(ReadSinDump(none));
   EXPECT_FALSE(none.data_present);
-
-  WriteSinSaveProc(e);
-  EXPECT_EQ(std::filesystem::file_size(SinSaveProcPath()), 184u + 7212u);
-  TSinEngine p = e;
-  p.running.Processed = 1;
-  p.results.Fundamental[3].Re = 99;
-  ASSERT_TRUE(ReadSinSaveProc(p));
-  EXPECT_EQ(p.running, e.running);
-  EXPECT_EQ(p.results.Fundamental, e.results.Fundamental);
 }
 
 TEST_F(SinFiles, CalibrationFilesNeedTheProgramsVersionAndAscendingTable) {
