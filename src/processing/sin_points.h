@@ -12,9 +12,9 @@
 namespace vorn {
 
 // Entries of a stored table (at most kSinMaxPoints used, the rest zero).
-inline constexpr int kSinTableEntries = 601;
+inline constexpr int kSinPointEntries = 601;
 inline constexpr int kSinMaxPoints = 600;
-inline constexpr std::size_t kSinTableBytes = kSinTableEntries * 12;  // 7212
+inline constexpr std::size_t kSinTableBytes = kSinPointEntries * 12;  // 7212
 
 struct SinPoint {
   float Freq = 0.0f;
