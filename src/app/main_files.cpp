@@ -1,6 +1,7 @@
 // The file commands of the main window: Open with the dispatch by extension, Save As, the
 // file named at start or handed over by a second start, and the calibration command.
 #include <QAction>
+#include <QApplication>
 #include <filesystem>
 
 #include "app/autofile.h"
@@ -9,6 +10,7 @@
 #include "files/data_root.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
+#include "hardware/calibration_sequence.h"
 #include "ui/technique_window.h"
 
 namespace vorn {
@@ -132,9 +134,20 @@ void TMainForm::Calibration() {
   } catch (const std::exception& e) {
     ShowMessage(std::string("The general setup could not be saved: ") + e.what(), "ERROR");
   }
-  // The MLS window owns its calibration procedure.
-  if (MeasurementWindow* w = OpenTechnique(Technique::Mls)) w->RunCalibration();
+  // The level calibration is the board's own; the MLS window owns its calibration
+  // procedure and reports its own failures.
+  auto mls = [this](const CalibrationProgress&) {
+    if (MeasurementWindow* w = OpenTechnique(Technique::Mls)) w->RunCalibration();
+  };
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const CalibrationOutcome out = RunCalibrationSequence(
+      CalibrationSteps(mls), [this](int pct, const std::string& text) { ShowProgress(pct, text); });
+  QApplication::restoreOverrideCursor();
   RefreshLevels();
+  if (!out.Ok()) {
+    ShowProgress(100, "");
+    ShowMessage(out.message, "ERROR");
+  }
 }
 
 }  // namespace vorn

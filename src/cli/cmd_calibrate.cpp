@@ -1,36 +1,61 @@
-// vorn-cli calibrate mls: the MLS calibration procedure on the chosen backend; the files
-// go into the data root's cal/ folder.
+// vorn-cli calibrate level|mls|all: the calibration procedures on the chosen backend; the
+// files go into the data root's cal/ folder. `all` is the program's Calibration command:
+// the level calibration, then the MLS calibration (each stops the sequence when it fails).
+// Progress goes to standard error, the files written to standard output.
 
 #include <cstdio>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/mls_cli.h"
+#include "hardware/calibration_sequence.h"
+#include "hardware/level_calibration_file.h"
 #include "mls/mls_engine.h"
 
 namespace vorn::cli {
 namespace {
 
+void ShowProgress(int pct, const std::string& text) {
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::fprintf(stderr, "%3d%%  %s\n", pct, line.c_str());
+  std::fflush(stderr);
+}
+
 int RunCalibrate(const GlobalOptions& global, const std::vector<std::string>& args) {
   const CommandArgs a(args, {});
-  if (a.Positional().size() != 1 || a.Positional()[0] != "mls")
-    throw UsageError{"calibrate wants what to calibrate: mls"};
+  const std::string what = a.Positional().size() == 1 ? a.Positional()[0] : std::string();
+  if (what != "level" && what != "mls" && what != "all")
+    throw UsageError{"calibrate wants what to calibrate: level, mls or all"};
   auto session = StartCliHardware(global);
   TMlsEngine engine;
-  engine.callbacks.progress = [](int pct, const std::string& text) {
-    std::string line = text;
-    for (char& c : line)
-      if (c == '\n' || c == '\r') c = ' ';
-    std::printf("%3d%%  %s\n", pct, line.c_str());
-    std::fflush(stdout);
+  std::vector<std::string> written;
+  auto mls = [&](const CalibrationProgress& progress) {
+    engine.callbacks.progress = progress;
+    for (const std::string& f : RunMlsCalibration(engine)) written.push_back(f);
   };
-  const auto files = RunMlsCalibration(engine);
-  for (const auto& f : files) std::printf("written: %s\n", f.c_str());
+  std::vector<CalibrationStep> steps;
+  for (CalibrationStep& s : CalibrationSteps(mls))
+    if (what == "all" || s.name == what) steps.push_back(std::move(s));
+  const CalibrationOutcome out = RunCalibrationSequence(steps, ShowProgress);
+  for (const std::string& done : out.completed) {
+    if (done == "level") std::printf("written: %s\n", LevelCalibrationPath().string().c_str());
+    if (done == "mls")
+      for (const std::string& f : written) std::printf("written: %s\n", f.c_str());
+  }
+  if (!out.Ok()) {
+    std::fprintf(stderr, "calibrate: the %s calibration failed: %s\n", out.failed_step.c_str(),
+                 out.message.c_str());
+    return 1;
+  }
   return 0;
 }
 
-const CommandRegistration reg(
-    {"calibrate", "calibrate mls the MLS calibration files (4 rates x 5 sizes) into cal/",
-     RunCalibrate});
+const CommandRegistration reg({"calibrate",
+                               "calibrate level|mls|all  the level calibration (cal/levpci.cal), "
+                               "the MLS calibration files (4 rates x 5 sizes) or both in turn",
+                               RunCalibrate});
 
 }  // namespace
 }  // namespace vorn::cli

@@ -170,6 +170,8 @@ struct HardwareOptions {
   int latency = 300;
   // Virtual lab: keep the pace of a real board (see VirtualLabOptions::paced).
   bool paced = false;
+  // Virtual lab: a board with exactly its nominal gains (VirtualLabOptions::ideal_board).
+  bool ideal_board = false;
   // linux: the ALSA device that acts as the board ("" = the board's own name).
   std::string alsa_device;
   // Serial port of the box.

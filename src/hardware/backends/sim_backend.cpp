@@ -23,10 +23,6 @@
 
 namespace vorn {
 
-double SimPadFactor() {
-  return 1.0 / kSimMaxOutVolts;
-}
-
 namespace {
 
 constexpr const char* kSimDeviceName = "VORN KT3906 (virtual lab)";
@@ -77,7 +73,11 @@ SimCore* g_lab = nullptr;
 class SimCore : public VirtualLab {
  public:
   explicit SimCore(const VirtualLabOptions& o)
-      : opts_(o), dut_(Dut::Parse(o.dut, 48000)), rng_(o.seed) {
+      : opts_(o),
+        gains_(o.ideal_board ? NominalLabBoard() : LabBoard()),
+        dut_(Dut::Parse(o.dut, 48000)),
+        rng_(o.seed) {
+    fw_.SetVref(static_cast<float>(gains_.vref));
     ResetAhead();
     regs_[8] = static_cast<std::uint8_t>(DriverNibble(48000));
     for (auto& v : vol_) v = 0;
@@ -104,20 +104,17 @@ class SimCore : public VirtualLab {
   std::int64_t Now() const override { return now_; }
   double OutputGain() const override {
     if (!out_open_) return 0.0;
-    double g = kSimMaxOutVolts * std::pow(10.0, VolumeDb(vol_[0]) / 20.0);
+    double g = gains_.max_out * gains_.Attenuator((65535.0 - vol_[0]) / 1024.0);
     g *= mute_[1] ? 0.0 : std::pow(10.0, VolumeDb(vol_[1]) / 20.0);
-    if ((fw_.RegA() & 0xC0) == 0xC0) g *= SimPadFactor();
+    if ((fw_.RegA() & 0xC0) == 0xC0) g *= gains_.pad;
     return g;
   }
   double InputGain() const override {
-    double g = 32767.0 / std::numbers::sqrt2;
     const std::uint8_t a = fw_.RegA(), b = fw_.RegB();
-    if ((a & 0x03) == 0x03) g *= std::pow(10.0, -1.5);
-    if ((b & 0x03) == 0x03) g *= std::pow(10.0, -0.5);
-    if ((b & 0x0C) == 0) g *= 10.0;
-    if (!mute_[3]) g *= std::pow(10.0, vol_[3] / 65535.0);
-    return g;
+    const bool p = (a & 0x03) == 0x03, q = (b & 0x03) == 0x03, r = (b & 0x0C) == 0;
+    return 32767.0 / std::numbers::sqrt2 * gains_.InputFactor(p, q, r, mute_[3] ? 0 : vol_[3]);
   }
+  const LabBoardGains& Gains() const override { return gains_; }
 
   // ---- Clock
   void SleepMs(double ms) {
@@ -372,6 +369,7 @@ class SimCore : public VirtualLab {
   }
 
   VirtualLabOptions opts_;
+  LabBoardGains gains_;
   Dut dut_;
   std::mt19937_64 rng_;
   std::normal_distribution<double> normal_{0.0, 1.0};
