@@ -196,6 +196,15 @@ class VirtualLab {
   virtual double InputGain() const = 0;
   // The board's true analog gains (what a level calibration should find).
   virtual const LabBoardGains& Gains() const = 0;
+  // The parallel port's model (LPT1 and LPT2 exist): the levels at its four inputs (bits
+  // 0 ... 3), and every byte written to its data register with the lab time, ms.
+  virtual void SetPortInputs(std::uint8_t bits) = 0;
+  struct PortWrite {
+    int lpt;
+    double ms;
+    std::uint8_t value;
+  };
+  virtual const std::vector<PortWrite>& PortWrites() const = 0;
 };
 
 }  // namespace vorn
