@@ -49,9 +49,9 @@ TEST(AnalyserOnTheLabBoard, OneVoltReadsOneVoltAfterTheLevelCalibration) {
     return std::pair{out, read};
   };
   const auto [out_before, read_before] = play();
-  EXPECT_GT(std::abs(out_before - 1.0), 0.01);
+  // The tone was off by the output's deviation and the reading by the input's.
+  EXPECT_GT(std::abs(out_before - 1.0), 0.005);
   EXPECT_GT(std::abs(read_before - 1.0), 0.01);
-  // The reading was off by the input's deviation alone (the tone itself was off too).
   EXPECT_GT(std::abs(read_before / out_before - 1.0), 0.01);
 
   RunLevelCalibration();

@@ -71,11 +71,15 @@ TEST_F(LevelCalibration, FindsTheBoardsTrueGains) {
   std::vector<std::string> texts;
   Board().InputRange = 3;
   SetInputRange(3);
+  const double start_ms = ActiveBackend().clock->NowMs();
   const TLevelCalibration t = RunLevelCalibration({.progress = [&](int p, const std::string& s) {
     percents.push_back(p);
     texts.push_back(s);
   }});
 
+  // Waits and audio time as a board takes them (the lab's clock moves by exactly those).
+  RecordProperty("board_seconds",
+                 static_cast<int>((ActiveBackend().clock->NowMs() - start_ms) / 1000.0));
   // The full-scale output within the comparator search's last step of 0.01 %.
   EXPECT_GE(t.MaxOut, g.max_out * (1 - 3e-5));
   EXPECT_LE(t.MaxOut, g.max_out / 0.9999 * (1 + 3e-5));
@@ -89,6 +93,13 @@ TEST_F(LevelCalibration, FindsTheBoardsTrueGains) {
   for (int r = -4; r <= 4; ++r)
     EXPECT_LT(Off(t.RangeGain[r + 4], g.RangeGain(r, t.MixerMid)), 0.005) << "range " << r;
   for (int j = 0; j < 64; ++j) EXPECT_LT(Off(t.OutAtten[j], g.Attenuator(j)), 0.005) << j;
+  double worst = Off(t.PadFactor, g.pad);
+  for (int r = -4; r <= 4; ++r)
+    worst = std::max(worst, Off(t.RangeGain[r + 4], g.RangeGain(r, t.MixerMid)));
+  for (int j = 0; j < 64; ++j) worst = std::max(worst, Off(t.OutAtten[j], g.Attenuator(j)));
+  for (int i = 0; i < 16; ++i)
+    worst = std::max(worst, Off(t.InGain[i], g.RecordGain(static_cast<std::uint16_t>(4096 * i))));
+  RecordProperty("worst_table_deviation_ppm", static_cast<int>(worst * 1e6));
 
   // In force, in the file, and the board back on range 0 with its loops off.
   ExpectTablesInForce(t);
