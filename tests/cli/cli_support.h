@@ -80,8 +80,8 @@ inline CliResult RunCli(const std::filesystem::path& scratch,
 inline void CalibrateLab(const TempDir& home) {
   static const std::string bytes = [] {
     TempDir lab, scratch;
-    const CliResult r = RunCli(scratch.path(), {"--home", lab.path().string(), "--backend",
-                                                "sim", "calibrate", "level"});
+    const CliResult r = RunCli(
+        scratch.path(), {"--home", lab.path().string(), "--backend", "sim", "calibrate", "level"});
     if (r.code != 0) throw std::runtime_error("calibrate level failed: " + r.err);
     return ReadText(lab / "cal/levpci.cal");
   }();
