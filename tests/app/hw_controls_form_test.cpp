@@ -79,10 +79,10 @@ TEST_F(HwControls, SwitchBoxModelsAndInputsWriteTheirCodes) {
   QTest::mouseClick(Child<QRadioButton>("Input8RB"), Qt::LeftButton);
   EXPECT_EQ(LptOutput(), 0xAF);  // low nibble 15, high nibble kept
   EXPECT_EQ(lab_->PortWrites().back().value, 0xAF);
-  QTest::mouseClick(Child<QRadioButton>("ImpSenseRB"), Qt::LeftButton);
+  Child<QRadioButton>("ImpSenseRB")->click();
   EXPECT_EQ(ExternalHardware().BoxModel, 5);
   EXPECT_EQ(LptOutput(), 0xA8);
-  QTest::mouseClick(Child<QRadioButton>("ImpInternalRB"), Qt::LeftButton);
+  Child<QRadioButton>("ImpInternalRB")->click();
   EXPECT_EQ(ExternalHardware().BoxModel, 2);
   EXPECT_EQ(LptOutput(), 0xA0);
 
