@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/mls_cli.h"
+#include "hardware/backend.h"
 #include "hardware/calibration_sequence.h"
 #include "hardware/level_calibration_file.h"
 #include "mls/mls_engine.h"
@@ -38,7 +39,12 @@ int RunCalibrate(const GlobalOptions& global, const std::vector<std::string>& ar
   std::vector<CalibrationStep> steps;
   for (CalibrationStep& s : CalibrationSteps(mls))
     if (what == "all" || s.name == what) steps.push_back(std::move(s));
+  // On the hardware's clock: real time on a board, the time a board would take (its waits
+  // and audio) in the virtual lab, which itself runs faster.
+  const double start_ms = ActiveBackend().clock->NowMs();
   const CalibrationOutcome out = RunCalibrationSequence(steps, ShowProgress);
+  std::fprintf(stderr, "calibration time on the board's clock: %.1f s\n",
+               (ActiveBackend().clock->NowMs() - start_ms) / 1000.0);
   for (const std::string& done : out.completed) {
     if (done == "level") std::printf("written: %s\n", LevelCalibrationPath().string().c_str());
     if (done == "mls")
