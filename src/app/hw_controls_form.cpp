@@ -74,6 +74,8 @@ THWControlsForm::THWControlsForm(QWidget* parent) : QWidget(parent, Qt::Window) 
   input_timer_->setInterval(100);
   connect(input_timer_, &QTimer::timeout, this, &THWControlsForm::RefreshInputs);
 
+  // Wide enough for the page buttons and the port box side by side.
+  setMinimumWidth(bar->sizeHint().width() + 24);
   ShowFields();
   page_actions_[0]->setChecked(true);
   ShowSwitchBoxState();
