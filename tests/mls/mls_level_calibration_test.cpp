@@ -34,8 +34,8 @@ TEST(MlsOnTheLabBoard, OneVoltReadsOneVoltAfterTheLevelCalibration) {
     Board().OutputLevel = one_volt;
     SetOutputLevel(one_volt);
     TMlsSettings s;
-    s.size = 16384;
-    s.window_stop = s.size - 1;
+    s.Size = 16384;
+    s.WindowStop = s.Size - 1;
     TMlsEngine e;
     e.MeasureOnce(s);
     int chip = 0;
