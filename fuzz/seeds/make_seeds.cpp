@@ -21,6 +21,7 @@
 #include "fuzz_support.h"
 #include "graph/model/graph_state.h"
 #include "hardware/backends/backends.h"
+#include "hardware/level_calibration_file.h"
 #include "hardware/signal_file.h"
 #include "hardware/virtual_lab.h"
 #include "mls/mls_calibration_file.h"
@@ -169,6 +170,11 @@ int main(int argc, char** argv) {
     bytes.insert(bytes.begin(), {static_cast<std::uint8_t>(order), 0});
     Put("mls_calibration", "order" + std::to_string(order), bytes);
   }
+
+  PutFile("level_calibration", "default", [] {
+    WriteLevelCalibration(LevelTablesOf(BoardState{}));
+    return LevelCalibrationPath();
+  }());
 
   MlsDocument doc;
   doc.settings = mls;

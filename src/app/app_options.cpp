@@ -14,6 +14,7 @@ std::string AppUsage() {
          "  --view NAME         with --screenshot: the MLS window's view (magnitude, phase,\n"
          "                      impulse, step, schroeder, etc) or the sinusoidal window's\n"
          "                      (magnitude, phase, harmonic)\n"
+         "  --window hardware   with --screenshot: the External Hardware window instead\n"
          "  --quit-after-start  start up and close again (start-up checks)\n";
 }
 
@@ -26,6 +27,7 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
     if (a == "--dut") target = &out.dut;
     if (a == "--screenshot") target = &out.screenshot;
     if (a == "--view") target = &out.view;
+    if (a == "--window") target = &out.window;
     if (target) {
       if (i + 1 >= args.size()) {
         error = "option " + a.toStdString() + " needs a value";
@@ -58,6 +60,10 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
   if (!out.view.empty() && !IsMlsViewName(out.view) && !IsSinViewName(out.view)) {
     error = "unknown view '" + out.view +
             "' (use magnitude, phase, impulse, step, schroeder, etc or harmonic)";
+    return false;
+  }
+  if (!out.window.empty() && out.window != "hardware") {
+    error = "unknown window '" + out.window + "' (use hardware)";
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 // vorn: the window program. One instance per user and data root; a later start hands its
 // file to the running one and ends.
+#include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "app/hw_controls_form.h"
 #include "app/main_form.h"
 #include "app/mls_view_option.h"
 #include "app/qt_dialogs.h"
@@ -92,7 +94,13 @@ int main(int argc, char** argv) {
         }
         QApplication::processEvents();
       }
-      if (!form.grab().save(QString::fromStdString(options.screenshot))) {
+      QWidget* shown = &form;
+      if (options.window == "hardware") {
+        form.Action("external_hardware")->trigger();
+        QApplication::processEvents();
+        shown = form.findChild<vorn::THWControlsForm*>("THWControlsForm");
+      }
+      if (!shown || !shown->grab().save(QString::fromStdString(options.screenshot))) {
         std::fprintf(stderr, "vorn: cannot write %s\n", options.screenshot.c_str());
         rc = 1;
       }

@@ -129,10 +129,10 @@ void TMainForm::BuildActions() {
   connect(MakeAction("mic_settings", "Mic Settings", "microphone",
                      QKeySequence(Qt::SHIFT | Qt::Key_F1)),
           &QAction::triggered, this, [this] { ExecMicDialog(this); });
-  MakeAction("external_hardware", "External Hardware", "hardware",
-             QKeySequence(Qt::SHIFT | Qt::Key_F4));
+  connect(MakeAction("external_hardware", "External Hardware", "hardware",
+                     QKeySequence(Qt::SHIFT | Qt::Key_F4)),
+          &QAction::triggered, this, &TMainForm::ExternalHardwareControl);
   Action("external_hardware")->setToolTip("External Hardware Control");
-  Action("external_hardware")->setEnabled(false);
 
   // Generator drop-down.
   const std::pair<const char*, SignalKind> kinds[] = {{"&Sin", SignalKind::Sine},

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/app_icons.h"
+#include "app/hw_controls_form.h"
 #include "app/levels.h"
 #include "app/main_form.h"
 #include "files/user_dialogs.h"
@@ -74,6 +75,13 @@ void TMainForm::UpdateGeneratorButton() {
   const bool on = hw_.GeneratorOn();
   generator_button_->setIcon(AppIcon(on ? "generator_on" : "generator_off"));
   generator_button_->setToolTip(on ? "Generator ON" : "Generator OFF");
+}
+
+void TMainForm::ExternalHardwareControl() {
+  if (!hw_controls_) hw_controls_ = new THWControlsForm(this);
+  hw_controls_->show();
+  hw_controls_->raise();
+  hw_controls_->activateWindow();
 }
 
 }  // namespace vorn

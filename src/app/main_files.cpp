@@ -2,6 +2,7 @@
 // Import, Export Data, Export Graphics, Print, the file named at start or handed over by a
 // second start, and the calibration command.
 #include <QAction>
+#include <QApplication>
 #include <filesystem>
 
 #include "app/autofile.h"
@@ -12,6 +13,7 @@
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "graph/model/print_page.h"
+#include "hardware/calibration_sequence.h"
 #include "ui/graph_output.h"
 #include "ui/technique_window.h"
 
@@ -218,9 +220,24 @@ void TMainForm::Calibration() {
   } catch (const std::exception& e) {
     ShowMessage(std::string("The general setup could not be saved: ") + e.what(), "ERROR");
   }
-  // The MLS window owns its calibration procedure.
-  if (MeasurementWindow* w = OpenTechnique(Technique::Mls)) w->RunCalibration();
+  // The level calibration is the board's own; the sinusoidal and MLS windows own their
+  // calibration procedures and report their own failures.
+  auto sine = [this](const CalibrationProgress&) {
+    if (MeasurementWindow* w = OpenTechnique(Technique::Sinusoidal)) w->RunCalibration();
+  };
+  auto mls = [this](const CalibrationProgress&) {
+    if (MeasurementWindow* w = OpenTechnique(Technique::Mls)) w->RunCalibration();
+  };
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const CalibrationOutcome out =
+      RunCalibrationSequence(CalibrationSteps(sine, mls),
+                             [this](int pct, const std::string& text) { ShowProgress(pct, text); });
+  QApplication::restoreOverrideCursor();
   RefreshLevels();
+  if (!out.Ok()) {
+    ShowProgress(100, "");
+    ShowMessage(out.message, "ERROR");
+  }
 }
 
 }  // namespace vorn

@@ -135,6 +135,8 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   void SetAutorange(bool on);
   void SetMicPower(bool on);
   void KillGenerator();
+  // Shows the External Hardware window, creating it the first time.
+  void ExternalHardwareControl();
   void GeneratorClick();
   void UpdateGeneratorButton();
 
@@ -147,6 +149,7 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   QMdiArea* mdi_ = nullptr;
   QTimer* box_timer_ = nullptr;
   TProgressForm* progress_ = nullptr;
+  QPointer<QWidget> hw_controls_;
   KeyRouter* keys_ = nullptr;
   std::map<QString, QAction*> actions_;
   std::map<Technique, QPointer<QMdiSubWindow>> windows_;

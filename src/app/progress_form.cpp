@@ -30,6 +30,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TProgressForm::ShowProgress(int percent, const QString& title) {
+  emit progressShown(percent, title);
   if (percent > 99) {
     hide();
     return;

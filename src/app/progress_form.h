@@ -19,6 +19,10 @@ class TProgressForm : public QDialog {
   QString PercentText() const;
   int Percent() const;
 
+ signals:
+  // Every progress report as it is shown (a percent above 99 hides the window).
+  void progressShown(int percent, const QString& title);
+
  private:
   QLabel* title_;
   QLabel* percent_;

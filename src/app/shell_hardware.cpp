@@ -10,6 +10,7 @@
 #include "hardware/board.h"
 #include "hardware/box.h"
 #include "hardware/generator.h"
+#include "hardware/level_calibration_file.h"
 #include "hardware/mic_tables.h"
 #include "hardware/run_mode.h"
 
@@ -48,6 +49,7 @@ void ShellHardware::Start(const HardwareStart& start, int input_range, float out
   lab_dut_ = options.dut;
   Watch() = BoxWatch();
   LoadMicTables();
+  LoadLevelCalibration();
 }
 
 bool ShellHardware::Present() const {

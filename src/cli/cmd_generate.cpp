@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/mls_cli.h"
 #include "files/data_root.h"
 #include "files/user_dialogs.h"
 #include "hardware/audio.h"
@@ -100,17 +101,8 @@ int RunGenerate(const GlobalOptions& global, const std::vector<std::string>& arg
     throw UsageError{"--kind wants sine, twotone, mls or file, not '" + kind + "'"};
   }
 
-  EnsureDataRoot();
-  HardwareOptions options;
-  options.backend = global.backend;
-  if (!global.dut.empty()) options.dut = global.dut;
-  HardwareSession session(options);
-  if (VirtualLabActive()) {
-    std::printf("backend: sim (VIRTUAL LAB - simulated, not a measurement), DUT %s\n",
-                options.dut.c_str());
-  } else {
-    std::printf("backend: %s\n", BackendName().c_str());
-  }
+  // The hardware as every command starts it, with the board's level calibration.
+  auto session = StartCliHardware(global);
   if (a.Get("level")) {
     const double level = a.Number("level", 0.0);
     if (level < -90.0 || level > 12.0) throw UsageError{"--level wants -90 ... +12 dBu"};

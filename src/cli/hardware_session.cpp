@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "hardware/level_calibration_file.h"
+
 namespace vorn::cli {
 
 std::string BackendBanner(const std::string& dut) {
@@ -20,6 +22,7 @@ std::unique_ptr<HardwareSession> OpenCliHardware(const GlobalOptions& global,
   if (!global.dut.empty()) options.dut = global.dut;
   auto session = std::make_unique<HardwareSession>(options);
   std::printf("%s\n", BackendBanner(options.dut).c_str());
+  LoadLevelCalibration();
   return session;
 }
 

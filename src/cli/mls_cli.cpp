@@ -10,6 +10,7 @@
 #include "core/mls_sequence.h"
 #include "files/data_root.h"
 #include "hardware/board.h"
+#include "hardware/level_calibration_file.h"
 #include "hardware/microphone.h"
 #include "mls/mls_engine.h"
 #include "mls/mls_views.h"
@@ -78,6 +79,7 @@ std::unique_ptr<HardwareSession> StartCliHardware(const GlobalOptions& global,
   else
     std::printf("backend: %s\n", BackendName().c_str());
   LoadMicTables();
+  LoadLevelCalibration();
   return session;
 }
 

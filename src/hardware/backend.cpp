@@ -56,6 +56,7 @@ Backend MakeBackend(const std::string& name, const HardwareOptions& options) {
     lab.noise = options.noise;
     lab.latency = options.latency;
     lab.paced = options.paced;
+    lab.ideal_board = options.ideal_board;
     return MakeSimBackend(lab);
   }
   if (name == "none") return MakeNoneBackend();

@@ -137,6 +137,20 @@ class SerialLink {
   virtual int ReceiveByte() = 0;
 };
 
+// The parallel printer port of the accessories (switch box, turntable, TTL lines): its
+// data register and its status register, whose bits 3 ... 6 are the four inputs.
+class ParallelPort {
+ public:
+  virtual ~ParallelPort() = default;
+  // Opens LPT1 (1) or LPT2 (2); false when that port does not exist or cannot be used.
+  virtual bool Open(int lpt) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  virtual void WriteData(std::uint8_t value) = 0;
+  virtual std::uint8_t ReadData() = 0;
+  virtual std::uint8_t ReadStatus() = 0;
+};
+
 // The device set of one backend.
 struct Backend {
   std::string name;  // "none", "sim" or "linux"
@@ -145,6 +159,8 @@ struct Backend {
   std::unique_ptr<AudioStreams> streams;
   std::unique_ptr<SerialLink> serial;
   std::unique_ptr<Clock> clock;
+  // The parallel port (null: the backend has none).
+  std::unique_ptr<ParallelPort> parallel;
   // The device path of a serial port name ("COM1" ...).
   std::function<std::string(const std::string& port_name)> serial_path;
   // False when a generic audio interface stands in for the board: there is no box to
@@ -170,6 +186,8 @@ struct HardwareOptions {
   int latency = 300;
   // Virtual lab: keep the pace of a real board (see VirtualLabOptions::paced).
   bool paced = false;
+  // Virtual lab: a board with exactly its nominal gains (VirtualLabOptions::ideal_board).
+  bool ideal_board = false;
   // linux: the ALSA device that acts as the board ("" = the board's own name).
   std::string alsa_device;
   // Serial port of the box.

@@ -18,15 +18,17 @@ namespace {
 // The board's mixer on this platform: the playback volume attenuates 1.5 dB per 1024
 // steps, the recording gain rises linearly in dB to +20 dB at full volume, so the
 // recording value 32768 is the +10 dB stage. Full scale on range r is 10^(r/2) V rms; the
-// output's physical maximum and pad as the board has them.
+// output's maximum and pad are the board's nominal ones. A board is a few percent off
+// these until its level calibration is loaded.
 void DefaultGainTables(BoardState& b) {
+  const LabBoardGains nominal = NominalLabBoard();
   for (int j = 0; j < 64; ++j) b.OutAtten[j] = static_cast<float>(std::pow(10.0, -1.5 * j / 20.0));
   for (int i = 0; i < 16; ++i)
     b.InGain[i] = static_cast<float>(std::pow(10.0, 4096.0 * i / 65535.0));
   b.MixerMid = 32768;
   for (int r = -4; r <= 4; ++r) b.RangeGain[r + 4] = static_cast<float>(std::pow(10.0, -r / 2.0));
-  b.MaxOut = static_cast<float>(kSimMaxOutVolts);
-  b.PadFactor = static_cast<float>(SimPadFactor());
+  b.MaxOut = static_cast<float>(nominal.max_out);
+  b.PadFactor = static_cast<float>(nominal.pad);
   b.LevelScale = 1.0f;
 }
 

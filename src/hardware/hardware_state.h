@@ -46,6 +46,9 @@ struct HardwareState {
   BoxState box;
   SerialSettings serial;
   std::array<std::string, 4> serial_devices;
+  // Parallel port: the LPT number open on the backend (0 none) and LptOutput.
+  int lpt_opened = 0;
+  std::uint8_t lpt_output = 0;
   // Last member: its devices go first, before the buffers above that they may be using.
   Backend backend;
 };

@@ -4,13 +4,14 @@
 // firmware answering on a pseudo-terminal, sample-accurate streams on one simulated clock
 // and a device under test (DUT) between output and input.
 //
-// Physical scale: a full-scale sine at the output is MaxOut = +12 dBu rms with the pad off
-// and no attenuation; a full-scale sine at the input on range r is 10^(r/2) V rms.
-// Channel A reads the DUT's output, channel B the DUT's input (the generator's output).
-// With a loop switch on, its channel reads the generator's output directly.
-// The output pad brings the full-scale output to 1 V rms, the full scale of input range 0:
-// with the pad on, attenuation step 0 and range 0 (SetOutputPad(true),
-// SetPlaybackAttenuation(0), SetInputRange(0)) a wire returns every sample unchanged.
+// Physical scale (nominal, see LabBoardGains): a full-scale sine at the output is MaxOut =
+// +12 dBu rms with the pad off and no attenuation; a full-scale sine at the input on range r
+// is 10^(r/2) V rms. Channel A reads the DUT's output, channel B the DUT's input (the
+// generator's output). With a loop switch on, its channel reads the generator's output
+// directly. The output pad brings the full-scale output to 0.1 V rms, the full scale of
+// input range -2: on an ideal board, with the pad on, attenuation step 0 and range -2
+// (SetOutputPad(true), SetPlaybackAttenuation(0), SetInputRange(-2)) a wire returns every
+// sample unchanged.
 // Time moves only when the program waits (HardwareSleepMs, the bounded waits of the
 // acquisition operations) or keeps polling positions, so results are exactly repeatable;
 // paced, those waits also take the real time they stand for.
@@ -28,9 +29,40 @@ namespace vorn {
 
 // The source resistance of the board's internal divider for impedance DUTs.
 inline constexpr double kDividerOhms = 149.65;
-// The board's physical gains as modelled.
-inline constexpr double kSimMaxOutVolts = 0.775 * 3.9810717055349722;  // +12 dBu
-double SimPadFactor();
+// The board's nominal full-scale output: +12 dBu rms.
+inline constexpr double kSimMaxOutVolts = 0.775 * 3.9810717055349722;
+
+// The analog gains of a board. The nominal ones are the design that the default gain
+// tables describe. A real board is a few percent off its design in every stage, which is
+// what the level calibration measures; the virtual lab's own board (LabBoard()) is off
+// like that, so the lab reads a few percent wrong until it is calibrated. Tests of the
+// acquisition path run an ideal board (VirtualLabOptions::ideal_board), whose gains are
+// exactly the nominal ones.
+struct LabBoardGains {
+  double vref;       // comparator threshold in volts rms; the box's memory holds it
+  double max_out;    // rms volts of a full-scale sine: attenuation step 0, pad off
+  double pad;        // factor of the output pad
+  double converter;  // range 0: a 1 V rms sine peaks at 32767 * converter counts
+  double stage_p;    // input stage factors (P: -30 dB, Q: -10 dB, R: +20 dB nominal)
+  double stage_q;
+  double stage_r;
+  double mixer_db;      // recording gain at full volume, dB (linear in dB over the volume)
+  double atten_db;      // playback attenuation per 1024 volume steps, dB
+  double atten_ripple;  // relative deviation of the attenuator's steps from atten_db
+
+  // The output attenuator's factor at volume 65535 - 1024 * step (1 at step 0).
+  double Attenuator(double step) const;
+  // The recording gain's factor at volume `value` (1 while the line is off, value 0).
+  double RecordGain(std::uint16_t value) const;
+  // Peak counts / 32767 of a 1 V rms sine at the converter with these stages switched:
+  // the board's true conversion factor (the RangeGain of a range).
+  double InputFactor(bool p, bool q, bool r, std::uint16_t record_gain) const;
+  // The true RangeGain of input range -4 ... +4, when the +10 dB mixer stage is the
+  // recording value `mixer_mid`.
+  double RangeGain(int range, int mixer_mid) const;
+};
+LabBoardGains NominalLabBoard();
+LabBoardGains LabBoard();
 
 // One part of a DUT chain: a stretch of linear devices or the nonlinearity. Processes
 // whole blocks of volts; the output lags the input by Latency() frames.
@@ -86,6 +118,11 @@ class BoxFirmware {
   // Comparator input: the rms volts at the output (set by the lab before a status read).
   void SetOutputRms(double v) { output_rms_ = v; }
   void SetMemory(const std::uint8_t (&bytes)[12]);
+  // The comparator's reference, also written to the memory's first four bytes.
+  void SetVref(float volts);
+  // A faulty comparator for tests: stuck reporting "above" (1) or "not above" (0); -1
+  // compares again.
+  void SetComparatorStuck(int state) { stuck_ = state; }
   void SetTemperatureReading(std::uint8_t a) { temperature_ = a; }
   float Vref() const;
   // Every register write received: 'A' or 'B' and the value, oldest first.
@@ -107,6 +144,7 @@ class BoxFirmware {
   std::uint8_t memory_[12] = {};
   std::uint8_t temperature_ = 219;
   double output_rms_ = 0;
+  int stuck_ = -1;
   std::vector<RegisterWrite> writes_;
   std::vector<std::uint8_t> received_;
 };
@@ -117,6 +155,9 @@ struct VirtualLabOptions {
   double noise = 0;  // volts rms at each input
   int latency = 300;
   std::uint64_t seed = 1;
+  // The board's gains are exactly the nominal ones (NominalLabBoard()) instead of the
+  // lab board's own (LabBoard()).
+  bool ideal_board = false;
   // Frames the simulated clock moves per position read (the time a poll costs).
   int poll_frames = 4;
   // Keep the pace of a real board: simulated time never runs ahead of the wall clock (the
@@ -153,6 +194,17 @@ class VirtualLab {
   virtual double OutputGain() const = 0;
   // Sample value of a 1 V peak at channel A's input in the current state.
   virtual double InputGain() const = 0;
+  // The board's true analog gains (what a level calibration should find).
+  virtual const LabBoardGains& Gains() const = 0;
+  // The parallel port's model (LPT1 and LPT2 exist): the levels at its four inputs (bits
+  // 0 ... 3), and every byte written to its data register with the lab time, ms.
+  virtual void SetPortInputs(std::uint8_t bits) = 0;
+  struct PortWrite {
+    int lpt;
+    double ms;
+    std::uint8_t value;
+  };
+  virtual const std::vector<PortWrite>& PortWrites() const = 0;
 };
 
 }  // namespace vorn

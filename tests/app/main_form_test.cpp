@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "app/gen_input_form.h"
+#include "app/progress_form.h"
 #include "app/window_registry.h"
 #include "app_test_support.h"
 #include "files/record_io.h"
@@ -22,6 +23,8 @@
 #include "hardware/board.h"
 #include "hardware/box.h"
 #include "hardware/generator.h"
+#include "hardware/level_calibration.h"
+#include "hardware/virtual_lab.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -364,6 +367,61 @@ TEST_F(MainFormTest, CalibrationAsksFirstAndCancelOnlyTurnsAutorangeOff) {
   ASSERT_NE(mls, nullptr);
   EXPECT_EQ(mls->calibrations, 1);
   EXPECT_TRUE(std::filesystem::exists(SetupPath()));
+}
+
+// The whole command in the virtual lab: the warning, the level calibration with its texts
+// and percentages (the board's true gains found and written to cal/levpci.cal), then the
+// MLS window's calibration.
+TEST_F(MainFormTest, CalibrationRunsTheLevelCalibrationThenTheMlsCalibration) {
+  Start("sim");
+  auto* progress = form->findChild<TProgressForm*>("TProgressForm");
+  ASSERT_NE(progress, nullptr);
+  QSignalSpy shown(progress, &TProgressForm::progressShown);
+  form->Action("level_up")->trigger();  // a level the command puts back afterwards
+  const float level = Board().OutputLevel;
+  form->Action("calibration")->trigger();  // OK
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].caption, "WARNING!");
+
+  // Level: 0, the reference search 2 4 6 8, input gains 10 ... 35, output gains 37 ... 100,
+  // and 100 at its end.
+  ASSERT_GE(shown.size(), 90);
+  auto at = [&](int i) {
+    return std::pair{shown[i][0].toInt(), shown[i][1].toString().toStdString()};
+  };
+  EXPECT_EQ(at(0), (std::pair{0, std::string(kLevelCalibrationText)}));
+  EXPECT_EQ(at(1), (std::pair{2, std::string(kLevelReferenceText)}));
+  EXPECT_EQ(at(5), (std::pair{10, std::string(kLevelInputText)}));
+  EXPECT_EQ(at(shown.size() - 2), (std::pair{100, std::string(kLevelOutputText)}));
+  EXPECT_EQ(at(shown.size() - 1), (std::pair{100, std::string(kLevelCalibrationText)}));
+  EXPECT_FALSE(progress->isVisible());
+
+  const auto t = ReadLevelCalibration();
+  ASSERT_TRUE(t.has_value());
+  const LabBoardGains& g = CurrentVirtualLab()->Gains();
+  EXPECT_NEAR(t->MaxOut / g.max_out, 1.0, 2e-4);
+  for (int r = -4; r <= 4; ++r)
+    EXPECT_NEAR(Board().RangeGain[r + 4] / g.RangeGain(r, t->MixerMid), 1.0, 0.005) << r;
+  ASSERT_NE(mls, nullptr);
+  EXPECT_EQ(mls->calibrations, 1);
+  // The range is 0 afterwards, as the level calibration leaves it; the level is the user's.
+  EXPECT_EQ(Box("InputLevelBox"), "0 dBV");
+  EXPECT_EQ(Board().OutputLevel, level);
+  EXPECT_EQ(dialogs.Messages().size(), 1u);
+}
+
+// A comparator that never trips ends the level calibration with its message; the MLS
+// calibration does not run on the gains it could not find.
+TEST_F(MainFormTest, CalibrationWithAStuckComparatorStopsWithItsMessage) {
+  Start("sim");
+  CurrentVirtualLab()->Firmware().SetComparatorStuck(0);
+  form->Action("calibration")->trigger();
+  ASSERT_EQ(dialogs.Messages().size(), 2u);
+  EXPECT_EQ(dialogs.Messages()[1].caption, "ERROR");
+  EXPECT_EQ(dialogs.Messages()[1].text, kComparatorStuckText);
+  EXPECT_FALSE(std::filesystem::exists(LevelCalibrationPath()));
+  EXPECT_EQ(mls, nullptr);
+  EXPECT_FALSE(form->findChild<TProgressForm*>("TProgressForm")->isVisible());
 }
 
 TEST_F(MainFormTest, ClosingSavesTheGeneralSetupAndTheNextStartRestoresIt) {

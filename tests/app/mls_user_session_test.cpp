@@ -29,6 +29,8 @@
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "graph/audio_graph_lin.h"
+#include "hardware/backend.h"
+#include "hardware/level_calibration.h"
 #include "mls/mls_file.h"
 #include "mls/mls_views.h"
 #include "mls/ui/mls_main_form.h"
@@ -85,6 +87,12 @@ class MlsUserSession : public ::testing::Test {
                                 o, error))
         << error;
     ASSERT_EQ(o.home, root.path().string());
+    {
+      // The lab's board calibrated, as a board in use is: the program loads it at start-up
+      // and levels read in volts.
+      HardwareSession lab({.backend = "sim", .dut = "wire", .noise = 0});
+      RunLevelCalibration();
+    }
     form = std::make_unique<TMainForm>(HardwareStart{o.backend, o.dut});
     form->show();
     form->activateWindow();

@@ -24,6 +24,7 @@ class CliFftFirstBlock : public ::testing::TestWithParam<std::uint32_t> {};
 TEST_P(CliFftFirstBlock, OneAverageReadsTheToneAloneOnItsBin) {
   const std::uint32_t n = GetParam();
   TempDir home, io;
+  CalibrateLab(home);  // absolute levels: the lab's board calibrated
   const auto out = io / "tone.fft";
   const CliResult r = RunCli(
       io.path(), {"--home", home.path().string(), "--backend", "sim", "--dut", "wire", "fft",
@@ -59,6 +60,7 @@ class CliFftFiles : public ::testing::Test {
   // A saved measurement of the generator's tone through the wire: N 1024, Hanning, three
   // Lin averages.
   void SetUp() override {
+    CalibrateLab(home_);  // absolute levels: the lab's board calibrated
     const CliResult r =
         RunCli(io_.path(), {"--home", home_.path().string(), "--backend", "sim", "fft", "--out",
                             good_.string(), "--size", "1024", "--window", "hanning", "--averages",

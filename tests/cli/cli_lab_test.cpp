@@ -14,6 +14,7 @@ namespace {
 
 std::vector<std::string> Sim(const TempDir& home, const std::string& dut,
                              const std::vector<std::string>& args) {
+  CalibrateLab(home);  // levels are read against their volts: the lab's board calibrated
   std::vector<std::string> all = {"--home", home.path().string(), "--backend", "sim", "--dut", dut};
   all.insert(all.end(), args.begin(), args.end());
   return all;

@@ -248,7 +248,7 @@ TEST_F(CliMls, InfoTakesTheExtensionInAnyCase) {
 TEST_F(CliMls, CalibrationWritesTwentyFilesThatTheNextMeasurementApplies) {
   const CliResult c = Run("wire", {"calibrate", "mls"});
   ASSERT_EQ(c.code, 0) << c.err;
-  EXPECT_NE(c.out.find("Proceeding with MLS Calibration"), std::string::npos);
+  EXPECT_NE(c.err.find("Proceeding with MLS Calibration"), std::string::npos);  // progress
   int count = 0;
   for (int rate : {480, 240, 120, 80})
     for (int order = 12; order <= 16; ++order) {

@@ -74,6 +74,21 @@ inline CliResult RunCli(const std::filesystem::path& scratch,
 }
 
 // The lines of a text, without their line ends.
+// Puts the virtual lab's level calibration into `home`, as a calibrated board has it: the
+// lab's board is a few percent off its nominal gains, and absolute levels read right only
+// once they are calibrated. The calibration runs once per test program.
+inline void CalibrateLab(const TempDir& home) {
+  static const std::string bytes = [] {
+    TempDir lab, scratch;
+    const CliResult r = RunCli(
+        scratch.path(), {"--home", lab.path().string(), "--backend", "sim", "calibrate", "level"});
+    if (r.code != 0) throw std::runtime_error("calibrate level failed: " + r.err);
+    return ReadText(lab / "cal/levpci.cal");
+  }();
+  std::filesystem::create_directories(home / "cal");
+  std::ofstream(home / "cal/levpci.cal", std::ios::binary) << bytes;
+}
+
 inline std::vector<std::string> TextLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t p = 0;

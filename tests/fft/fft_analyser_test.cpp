@@ -23,12 +23,14 @@ double Db(double p) {
   return 10.0 * std::log10(p + 1e-18);
 }
 
-// The virtual lab with the generator's default sine (1031.25 Hz) at 0 dBu into a wire.
+// The virtual lab with the generator's default sine (1031.25 Hz) at 0 dBu into a wire, on
+// an ideal board.
 class AnalyserLab : public ::testing::Test {
  protected:
   void SetUp() override {
+    // An ideal board: the analyser's arithmetic is checked against exact levels.
     hw_ = std::make_unique<HardwareSession>(
-        HardwareOptions{.backend = "sim", .dut = "wire", .noise = 0});
+        HardwareOptions{.backend = "sim", .dut = "wire", .noise = 0, .ideal_board = true});
     ASSERT_FALSE(NoHardware());
     Board().OutputLevel = 0.0f;
     SetOutputLevel(0.0f);

@@ -26,8 +26,9 @@ double Db(double p) {
 class FftFiles : public ::testing::Test {
  protected:
   void SetUp() override {
+    // An ideal board: the files and exports are checked against exact levels.
     hw_ = std::make_unique<HardwareSession>(
-        HardwareOptions{.backend = "sim", .dut = "wire", .noise = 0});
+        HardwareOptions{.backend = "sim", .dut = "wire", .noise = 0, .ideal_board = true});
     Board().OutputLevel = 0.0f;
     SetOutputLevel(0.0f);
     PlaySine(1031.25f, 0.0f, 0.0f);

@@ -81,15 +81,15 @@ TEST_F(BoardControl, RelaysSwitchInOrderOneBitAtATime) {
   lab_->Firmware().ClearWrites();
   // Range +1 from 0: Q on (bit 0, then bit 1), R already off, P already off.
   SetInputRange(1);
-  EXPECT_EQ(WriteLog(lab_->Firmware()), "B:2D B:2F B:2F B:2F A:CC A:CC ");
+  EXPECT_EQ(WriteLog(lab_->Firmware()), "B:2D B:2F B:2F B:2F A:0C A:0C ");
   lab_->Firmware().ClearWrites();
   // Range +4 from +1: P on, Q stays on, R stays off; order P, Q, R.
   SetInputRange(4);
-  EXPECT_EQ(WriteLog(lab_->Firmware()), "A:CD A:CF B:2F B:2F B:2F B:2F ");
+  EXPECT_EQ(WriteLog(lab_->Firmware()), "A:0D A:0F B:2F B:2F B:2F B:2F ");
   lab_->Firmware().ClearWrites();
   SetLoops(true, true);
   SetPhantom(true);  // cleared bits switch the supply on
-  EXPECT_EQ(WriteLog(lab_->Firmware()), "A:DF A:FF A:FB A:F3 ");
+  EXPECT_EQ(WriteLog(lab_->Firmware()), "A:1F A:3F A:3B A:33 ");
   EXPECT_TRUE(PhantomOn());
 }
 

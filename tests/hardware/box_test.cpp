@@ -14,6 +14,9 @@ class BoxOnPty : public SimLab {};
 TEST_F(BoxOnPty, HandshakeFindsTheBoxAndResetReadsItsMemory) {
   StartLab("wire");
   EXPECT_TRUE(BoxPresent());
+  EXPECT_FLOAT_EQ(Box().vref, static_cast<float>(lab_->Gains().vref));
+  lab_->Firmware().SetVref(1.7625f);
+  BoxReset();
   EXPECT_FLOAT_EQ(Box().vref, 1.7625f);  // from the box's memory, not the 1.78 default
   EXPECT_FLOAT_EQ(Box().adc_ref, 5.4f);
   // After the reset: pad on, stages P and R off, auxiliary switches in their reset states.

@@ -184,6 +184,7 @@ TEST(GeneratorVirtualLab, LevelFollowsTheOutputLevelWithoutRestart) {
   o.backend = "sim";
   o.dut = "wire";
   o.noise = 0.0;
+  o.ideal_board = true;  // levels exactly as the default tables say
   HardwareSession session(o);
   ASSERT_TRUE(VirtualLabActive());
   Board().InputRange = 1;  // 3.16 V rms full scale: room for +6 dBu

@@ -1,5 +1,7 @@
 #pragma once
-// Shared setup of the hardware tests: the virtual lab with an exact (noise-free) chain.
+// Shared setup of the hardware tests: the virtual lab with an exact (noise-free) chain on an
+// ideal board (its gains exactly the nominal ones the default tables describe), so the
+// acquisition path is checked sample for sample.
 
 #include <gtest/gtest.h>
 
@@ -27,19 +29,20 @@ class SimLab : public ::testing::Test {
     o.backend = "sim";
     o.dut = dut;
     o.noise = 0;
+    o.ideal_board = true;
     session_ = std::make_unique<HardwareSession>(o);
     ASSERT_EQ(session_->ErrorCode(), 0);
     lab_ = CurrentVirtualLab();
     ASSERT_NE(lab_, nullptr);
   }
   void TearDown() override { session_.reset(); }
-  // Output pad on, no attenuation, range 0: the full-scale output equals the full-scale
+  // Output pad on, no attenuation, range -2: the full-scale output equals the full-scale
   // input, so a wire returns every sample unchanged.
   void UnityLoop() {
     SetPlaybackAttenuation(0);
     SetOutputPad(true);
-    Board().InputRange = 0;
-    SetInputRange(0);
+    Board().InputRange = -2;
+    SetInputRange(-2);
   }
 
   std::unique_ptr<HardwareSession> session_;

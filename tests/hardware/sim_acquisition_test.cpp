@@ -42,9 +42,9 @@ TEST_F(Acquisition, LatencyFollowsTheLabSetting) {
   o.backend = "sim";
   o.noise = 0;
   o.latency = 1234;
+  o.ideal_board = true;
   HardwareSession hw(o);
-  SetPlaybackAttenuation(0);
-  SetOutputPad(true);
+  UnityLoop();
   const auto signal = Sine(4096, 3, 12000);
   std::vector<std::int16_t> capture(2 * signal.size());
   int delay = 0;
@@ -64,7 +64,7 @@ TEST_F(Acquisition, FirstOrderLowpassIsThreeDbDownAtItsCorner) {
   const double db =
       20 * std::log10(std::abs(Bin(capture.data(), n, 100)) / std::abs(Bin(signal.data(), n, 100)));
   EXPECT_NEAR(db, -3.0103, 0.05);
-  EXPECT_NEAR(std::abs(lab_->OutputGain()), 1.0, 1e-12);
+  EXPECT_NEAR(std::abs(lab_->OutputGain()), 0.1, 1e-12);
 }
 
 TEST_F(Acquisition, ZeroDbuReadsItsVoltageOnRangeZero) {

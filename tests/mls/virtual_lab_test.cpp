@@ -9,6 +9,7 @@
 
 #include "hardware/backend.h"
 #include "hardware/board.h"
+#include "hardware/level_calibration.h"
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_engine.h"
 #include "mls/mls_views.h"
@@ -52,6 +53,7 @@ Measured Measure(const std::string& dut, const TMlsSettings& s, bool autorange =
   Measured m;
   {
     HardwareSession hw({.backend = "sim", .dut = dut, .noise = 0});
+    LoadLevelCalibration();  // as the program does at start-up, once there is one
     TMlsEngine e;
     e.autorange = autorange;
     e.Measure(s);
@@ -73,6 +75,9 @@ class VirtualLab : public ::testing::Test {
   static void Calibrate() {
     if (calibrated_) return;
     HardwareSession hw({.backend = "sim", .dut = "wire", .noise = 0});
+    // The whole calibration: the board's gains first (autoranged measurements rest on
+    // them), then the MLS loop.
+    RunLevelCalibration();
     TMlsEngine e;
     std::vector<int> progress;
     e.callbacks.progress = [&](int pct, const std::string&) { progress.push_back(pct); };

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,8 @@
 #include "files/record_io.h"
 #include "files/setup_file.h"
 #include "graph/model/graph_state.h"
+#include "hardware/backend.h"
+#include "hardware/level_calibration.h"
 #include "hardware/signal_file.h"
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
@@ -94,6 +97,18 @@ std::vector<Kind> Kinds(const fs::path& root) {
                                                        static_cast<std::int16_t>(v ? 1000 : -1000));
                      WriteSignalFile(root / "s.sig", samples);
                    }});
+  // The level calibration measures for a while and writes its file at the end: killed
+  // anywhere, the previous calibration is there whole (or the new one).
+  kinds.push_back({"level calibration", DataPath("cal/levpci.cal"), [](int v) {
+                     if (v == 0) {
+                       TLevelCalibration t = LevelTablesOf(BoardState{});
+                       t.MaxOut = 2.0f;
+                       WriteLevelCalibration(t);
+                       return;
+                     }
+                     HardwareSession lab({.backend = "sim", .dut = "wire", .noise = 0});
+                     RunLevelCalibration();
+                   }});
   return kinds;
 }
 
@@ -123,14 +138,17 @@ int main(int argc, char** argv) {
   long done = 0, old_seen = 0, new_seen = 0, litter = 0;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     const Kind& k = kinds[i];
-    // The two complete contents, and how long one save takes.
-    k.save(1);
+    // The two complete contents, and how long the longer save takes.
+    auto timed = [&](int v) {
+      const auto t0 = std::chrono::steady_clock::now();
+      k.save(v);
+      return std::chrono::duration_cast<std::chrono::microseconds>(
+                 std::chrono::steady_clock::now() - t0)
+          .count();
+    };
+    const auto new_us = timed(1);
     const auto new_bytes = Bytes(k.file);
-    const auto t0 = std::chrono::steady_clock::now();
-    k.save(0);
-    const auto save_us =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
-            .count();
+    const auto save_us = std::max(new_us, timed(0));
     const auto old_bytes = Bytes(k.file);
     if (old_bytes == new_bytes || old_bytes.empty()) {
       std::fprintf(stderr, "%s: the two contents are not distinct\n", k.name.c_str());

@@ -5,13 +5,13 @@
 namespace vorn {
 
 namespace {
-// The virtual box's calibration memory: comparator reference and converter reference.
-constexpr float kSimVref = 1.7625f;
+// The virtual box's converter reference (its memory's bytes 4 ... 7); the comparator
+// reference (bytes 0 ... 3) is the board's own (LabBoardGains::vref).
 constexpr float kSimAdcRef = 5.4f;
 }  // namespace
 
 BoxFirmware::BoxFirmware() {
-  std::memcpy(memory_, &kSimVref, 4);
+  SetVref(static_cast<float>(LabBoard().vref));
   std::memcpy(memory_ + 4, &kSimAdcRef, 4);
   // Power-on state: phantom supply off, stage R off, auxiliary switch 5 set.
   reg_a_ = 0x0C;
@@ -20,6 +20,10 @@ BoxFirmware::BoxFirmware() {
 
 void BoxFirmware::SetMemory(const std::uint8_t (&bytes)[12]) {
   std::memcpy(memory_, bytes, 12);
+}
+
+void BoxFirmware::SetVref(float volts) {
+  std::memcpy(memory_, &volts, 4);
 }
 
 float BoxFirmware::Vref() const {
@@ -60,7 +64,7 @@ std::vector<std::uint8_t> BoxFirmware::Receive(std::uint8_t b) {
           return {b};
         case 5: {
           // Comparator: bit 2 when the output is above the reference.
-          const bool above = output_rms_ > static_cast<double>(Vref());
+          const bool above = stuck_ >= 0 ? stuck_ == 1 : output_rms_ > static_cast<double>(Vref());
           return {0, static_cast<std::uint8_t>(above ? 0x04 : 0x00)};
         }
         case 7:

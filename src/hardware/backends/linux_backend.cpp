@@ -14,6 +14,7 @@
 #include "hardware/backends/alsa_board_mixer.h"
 #include "hardware/backends/alsa_streams.h"
 #include "hardware/backends/backends.h"
+#include "hardware/backends/ppdev_port.h"
 #include "hardware/backends/termios_link.h"
 
 namespace vorn {
@@ -99,6 +100,7 @@ Backend MakeLinuxBackend(const std::string& device) {
   }
   b.serial = std::make_unique<TermiosLink>();
   b.clock = std::make_unique<RealClock>();
+  b.parallel = std::make_unique<PpdevPort>();
   b.serial_path = SerialDevicePath;
   b.expects_box = board;
   return b;

@@ -23,10 +23,6 @@
 
 namespace vorn {
 
-double SimPadFactor() {
-  return 1.0 / kSimMaxOutVolts;
-}
-
 namespace {
 
 constexpr const char* kSimDeviceName = "VORN KT3906 (virtual lab)";
@@ -77,7 +73,11 @@ SimCore* g_lab = nullptr;
 class SimCore : public VirtualLab {
  public:
   explicit SimCore(const VirtualLabOptions& o)
-      : opts_(o), dut_(Dut::Parse(o.dut, 48000)), rng_(o.seed) {
+      : opts_(o),
+        gains_(o.ideal_board ? NominalLabBoard() : LabBoard()),
+        dut_(Dut::Parse(o.dut, 48000)),
+        rng_(o.seed) {
+    fw_.SetVref(static_cast<float>(gains_.vref));
     ResetAhead();
     regs_[8] = static_cast<std::uint8_t>(DriverNibble(48000));
     for (auto& v : vol_) v = 0;
@@ -104,20 +104,27 @@ class SimCore : public VirtualLab {
   std::int64_t Now() const override { return now_; }
   double OutputGain() const override {
     if (!out_open_) return 0.0;
-    double g = kSimMaxOutVolts * std::pow(10.0, VolumeDb(vol_[0]) / 20.0);
+    double g = gains_.max_out * gains_.Attenuator((65535.0 - vol_[0]) / 1024.0);
     g *= mute_[1] ? 0.0 : std::pow(10.0, VolumeDb(vol_[1]) / 20.0);
-    if ((fw_.RegA() & 0xC0) == 0xC0) g *= SimPadFactor();
+    if ((fw_.RegA() & 0xC0) == 0xC0) g *= gains_.pad;
     return g;
   }
   double InputGain() const override {
-    double g = 32767.0 / std::numbers::sqrt2;
     const std::uint8_t a = fw_.RegA(), b = fw_.RegB();
-    if ((a & 0x03) == 0x03) g *= std::pow(10.0, -1.5);
-    if ((b & 0x03) == 0x03) g *= std::pow(10.0, -0.5);
-    if ((b & 0x0C) == 0) g *= 10.0;
-    if (!mute_[3]) g *= std::pow(10.0, vol_[3] / 65535.0);
-    return g;
+    const bool p = (a & 0x03) == 0x03, q = (b & 0x03) == 0x03, r = (b & 0x0C) == 0;
+    return 32767.0 / std::numbers::sqrt2 * gains_.InputFactor(p, q, r, mute_[3] ? 0 : vol_[3]);
   }
+  const LabBoardGains& Gains() const override { return gains_; }
+  void SetPortInputs(std::uint8_t bits) override { lpt_inputs_ = bits & 0x0F; }
+  const std::vector<PortWrite>& PortWrites() const override { return lpt_writes_; }
+
+  // ---- Parallel port
+  void LptWrite(int lpt, std::uint8_t v) {
+    lpt_data_[lpt & 1] = v;
+    lpt_writes_.push_back({lpt, now_ms_, v});
+  }
+  std::uint8_t LptData(int lpt) const { return lpt_data_[lpt & 1]; }
+  std::uint8_t LptStatus() const { return static_cast<std::uint8_t>(lpt_inputs_ << 3); }
 
   // ---- Clock
   void SleepMs(double ms) {
@@ -372,6 +379,7 @@ class SimCore : public VirtualLab {
   }
 
   VirtualLabOptions opts_;
+  LabBoardGains gains_;
   Dut dut_;
   std::mt19937_64 rng_;
   std::normal_distribution<double> normal_{0.0, 1.0};
@@ -406,6 +414,10 @@ class SimCore : public VirtualLab {
 
   int master_ = -1, slave_ = -1;
   std::string slave_path_;
+
+  std::uint8_t lpt_data_[2] = {};
+  std::uint8_t lpt_inputs_ = 0;
+  std::vector<PortWrite> lpt_writes_;
 };
 
 class SimPorts : public PortIo {
@@ -472,6 +484,26 @@ class SimClock : public Clock {
   std::shared_ptr<SimCore> c_;
 };
 
+class SimParallel : public ParallelPort {
+ public:
+  explicit SimParallel(std::shared_ptr<SimCore> c) : c_(std::move(c)) {}
+  bool Open(int lpt) override {
+    lpt_ = lpt == 1 || lpt == 2 ? lpt : 0;
+    return lpt_ != 0;
+  }
+  void Close() override { lpt_ = 0; }
+  bool IsOpen() const override { return lpt_ != 0; }
+  void WriteData(std::uint8_t v) override {
+    if (lpt_) c_->LptWrite(lpt_, v);
+  }
+  std::uint8_t ReadData() override { return lpt_ ? c_->LptData(lpt_) : 0; }
+  std::uint8_t ReadStatus() override { return lpt_ ? c_->LptStatus() : 0; }
+
+ private:
+  std::shared_ptr<SimCore> c_;
+  int lpt_ = 0;
+};
+
 // The program's side of the box link is a real terminal (the pty's slave, opened and set up
 // through termios); the firmware answers on the master side as each byte arrives. A read
 // with no reply pending times out at once on the simulated clock.
@@ -526,6 +558,7 @@ Backend MakeSimBackend(const VirtualLabOptions& options) {
   b.streams = std::make_unique<SimStreams>(core);
   b.serial = std::make_unique<SimSerial>(core);
   b.clock = std::make_unique<SimClock>(core);
+  b.parallel = std::make_unique<SimParallel>(core);
   // The virtual box hangs on the port the settings name when the lab starts; the other
   // ports have nothing.
   b.serial_path = [core, port = BoxPortSettings().port.substr(0, 4)](const std::string& name) {

@@ -27,6 +27,7 @@
 #include "hardware/board.h"
 #include "hardware/generator.h"
 #include "hardware/microphone.h"
+#include "hardware/parallel_port.h"
 #include "hardware/virtual_lab.h"
 #include "mls/mls_dump.h"
 #include "mls/mls_export.h"
@@ -614,6 +615,8 @@ bool TMlsMainForm::RunPass() {
     EndMeasurement();
     return false;
   }
+  // Linked to the turntable, the table turns one step before the next measurement.
+  TurntableStepIfLinked();
   // The loop goes on with the settings as they are now (graph ranges follow the user).
   try {
     run_ = std::make_unique<MlsAveraging>(p.engine, p.settings.running);

@@ -50,8 +50,9 @@ class FftWindowTest : public test::TechniqueWindowTest<TFFTMainForm> {
  protected:
   void SetUp() override {
     TechniqueWindowTest::SetUp();
+    // An ideal board: the window's levels against exact ones.
     session = std::make_unique<HardwareSession>(
-        HardwareOptions{.backend = "sim", .dut = "wire", .noise = 0});
+        HardwareOptions{.backend = "sim", .dut = "wire", .noise = 0, .ideal_board = true});
     Board().InputRange = 0;
     SetInputRange(0);
     SetLevel(0.0f);

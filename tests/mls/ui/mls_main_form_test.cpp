@@ -61,6 +61,7 @@ class MlsWindowTest : public test::TechniqueWindowTest<TMlsMainForm> {
     o.backend = "sim";
     o.dut = "wire";
     o.noise = 0;
+    o.ideal_board = true;  // the window's levels against exact ones
     Board().InputRange = 0;
     Board().OutputLevel = 0.0f;
     session = std::make_unique<HardwareSession>(o);
