@@ -7,6 +7,7 @@
 #include "app/window_registry.h"
 #include "fft/ui/fft_main_form.h"
 #include "mls/ui/mls_main_form.h"
+#include "waterfall/ui/wtf_main_form.h"
 
 namespace vorn {
 
@@ -44,7 +45,9 @@ std::vector<TechniqueRow> MakeRows() {
                   .extensions = {"WTF"},
                   .open_filter = "Waterfall files (*.wtf)",
                   .open_ext = "wtf",
-                  .save = {"Waterfall files (*.wtf)", "wtf"}});
+                  .save = {"Waterfall files (*.wtf)", "wtf"},
+                  .export_items = {"Waterfall Data"},
+                  .factory = &Make<TWtfMainForm>});
   rows.push_back({.technique = Technique::Fft,
                   .icon = "fft",
                   .menu_text = "FFT/RTA",
