@@ -40,11 +40,10 @@ std::optional<double> Number(const std::string& s) {
 // The largest value of the points with f_lo < F < f_hi over all curves; -inf when none.
 float LargestInRange(const std::vector<TCurveRecord>& curves, const TWtfSettings& w) {
   float v = -std::numeric_limits<float>::infinity();
-  for (const TCurveRecord& c : curves)
-    for (int i = 0; i < kCurvePoints; ++i) {
-      const double f = GridFrequency(c.FirstX, c.LastX, i);
-      if (f > w.StartFreq && f < w.StopFreq) v = std::max(v, c.Points[i]);
-    }
+  for (const TCurveRecord& c : curves) {
+    const GridIndexRange in = GridIndicesBetween(c, w.StartFreq, w.StopFreq);
+    for (int i = in.first; i <= in.last; ++i) v = std::max(v, c.Points[i]);
+  }
   return v;
 }
 

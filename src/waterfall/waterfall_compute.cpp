@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/fft.h"
+#include "core/flush_denormals.h"
 #include "core/measurement_date.h"
 #include "mls/mls_views.h"
 
@@ -139,6 +140,25 @@ double LowestValidFrequency(int n, const TWtfSettings& w, const WaterfallSource&
   return w.Rate / l;
 }
 
+GridIndexRange GridIndicesBetween(const TCurveRecord& c, double lower, double upper) {
+  GridIndexRange r;
+  if (c.IsEmpty() || !(c.FirstX > 0.0f) || !(upper > lower)) return r;
+  const double span = std::log(static_cast<double>(c.LastX) / c.FirstX);
+  const auto index = [&](double f) { return kCurvePoints * std::log(f / c.FirstX) / span; };
+  const auto at = [&](int i) { return GridFrequency(c.FirstX, c.LastX, i); };
+  // A first guess from the logarithm, settled by the frequencies themselves.
+  r.first =
+      lower > 0.0 ? static_cast<int>(std::clamp(std::floor(index(lower)) + 1.0, 0.0, 2048.0)) : 0;
+  while (r.first > 0 && at(r.first - 1) > lower) --r.first;
+  while (r.first < kCurvePoints && !(at(r.first) > lower)) ++r.first;
+  r.last = std::isfinite(upper)
+               ? static_cast<int>(std::clamp(std::ceil(index(upper)) - 1.0, -1.0, 2047.0))
+               : kCurvePoints - 1;
+  while (r.last < kCurvePoints - 1 && at(r.last + 1) < upper) ++r.last;
+  while (r.last >= 0 && !(at(r.last) < upper)) --r.last;
+  return r;
+}
+
 float TopPlaneFor(float v) {
   if (!(v > 3.0f)) return 0.0f;
   return 10.0f * (std::trunc(v / 10.0f) + 1.0f);
@@ -156,11 +176,9 @@ void NormaliseCurves(std::vector<TCurveRecord>& curves, TWtfSettings& w,
   float v = -std::numeric_limits<float>::infinity();
   for (int n = 0; n <= m; ++n) {
     const TCurveRecord& c = curves[n];
-    const double fn = LowestValidFrequency(n, w, src);
-    for (int i = 0; i < kCurvePoints; ++i) {
-      const double f = GridFrequency(c.FirstX, c.LastX, i);
-      if (f > w.StartFreq && f < w.StopFreq && f > fn) v = std::max(v, c.Points[i]);
-    }
+    const double lower = std::max<double>(w.StartFreq, LowestValidFrequency(n, w, src));
+    const GridIndexRange valid = GridIndicesBetween(c, lower, w.StopFreq);
+    for (int i = valid.first; i <= valid.last; ++i) v = std::max(v, c.Points[i]);
   }
   const bool any = std::isfinite(v);
   if (w.Reference) {
@@ -194,6 +212,7 @@ WaterfallResult ComputeWaterfall(TWtfSettings& edited, double requested_shift,
   out.curves.resize(static_cast<std::size_t>(m) + 1);
   std::vector<float> re(src.impulse.size()), im(src.impulse.size());
   const std::uint8_t smoothing = SmoothingFor(src.smoothing);
+  const FlushDenormals flush;
   for (int n = m; n >= 0; --n) {
     WaterfallSlice(n, out.working, src, re, im);
     out.curves[n] = SliceCurve(re, im, src);

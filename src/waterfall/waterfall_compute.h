@@ -59,6 +59,13 @@ TCurveRecord SliceCurve(std::span<const float> re, std::span<const float> im,
 // f_lo.
 double LowestValidFrequency(int n, const TWtfSettings& working, const WaterfallSource& src);
 
+// The grid indices i of `curve` whose frequency F_i (GridFrequency of its FirstX, LastX)
+// lies strictly between `lower` and `upper`; first > last when none does.
+struct GridIndexRange {
+  int first = 0, last = -1;
+};
+GridIndexRange GridIndicesBetween(const TCurveRecord& curve, double lower, double upper);
+
 // Normalises curves 0..M for display and sets working.ZTop. With "Reference" every curve
 // becomes relative to curve M (which reads 0 dB everywhere) and the top plane is the next
 // 10 dB above the largest valid value when that exceeds 3 dB (else 0); without it the

@@ -6,6 +6,7 @@
 
 #include "graph/model/scaling.h"
 #include "mls/mls_views.h"
+#include "waterfall/waterfall_compute.h"
 #include "waterfall/wtf_export.h"
 
 namespace vorn {
@@ -74,16 +75,25 @@ int SliceY(const WaterfallGeometry& g, int a, float v, float z_top, int span) {
 std::vector<SlicePoint> SlicePolygon(const WaterfallGeometry& g, const TCurveRecord& curve, int a,
                                      const TWtfSettings& w, double lowest_valid) {
   std::vector<SlicePoint> pts;
-  if (curve.IsEmpty()) return pts;
+  if (curve.IsEmpty() || !(curve.FirstX > 0.0f) || !(w.StartFreq > 0.0f) ||
+      !(w.StopFreq > w.StartFreq))
+    return pts;
   const int base = g.yb - a * g.dy;
   pts.reserve(kCurvePoints + 2);
-  const double ratio =
-      std::pow(static_cast<double>(curve.LastX) / curve.FirstX, 1.0 / kCurvePoints);
-  double f = curve.FirstX;
-  for (int i = 0; i < kCurvePoints; ++i, f *= ratio) {
-    const int t = FrequencyOffset(g, f, w.StartFreq, w.StopFreq);
+  // Offsets are linear in the grid index on the logarithmic axis: no logarithm per point.
+  const double axis = std::log(static_cast<double>(w.StopFreq) / w.StartFreq);
+  const double t0 = g.Wf * std::log(static_cast<double>(curve.FirstX) / w.StartFreq) / axis;
+  const double dt =
+      g.Wf * std::log(static_cast<double>(curve.LastX) / curve.FirstX) / axis / kCurvePoints;
+  // Points below the lowest valid frequency lie on the base.
+  const int valid_from = !std::isfinite(lowest_valid) ? kCurvePoints
+                         : lowest_valid > 0.0
+                             ? GridIndicesBetween(curve, lowest_valid, HUGE_VAL).first
+                             : 0;
+  for (int i = 0; i < kCurvePoints; ++i) {
+    const int t = Nearest(t0 + dt * i);
     if (t < 0 || t > g.Wf) continue;
-    const int y = f < lowest_valid ? base : SliceY(g, a, curve.Points[i], w.ZTop, w.ZSpan);
+    const int y = i < valid_from ? base : SliceY(g, a, curve.Points[i], w.ZTop, w.ZSpan);
     pts.push_back({g.x0 + t + a * g.dx, y});
   }
   if (pts.empty()) return pts;

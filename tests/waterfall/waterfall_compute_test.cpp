@@ -230,3 +230,40 @@ TEST(WaterfallCompute, RefusesWhatCannotGiveSlices) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(WaterfallCompute, GridIndicesBetweenAreExclusiveAtGridFrequencies) {
+  TCurveRecord c;
+  c.FirstX = 20.0f;
+  c.LastX = 22339.2f;
+  const double f100 = GridFrequency(c.FirstX, c.LastX, 100);
+  const double f900 = GridFrequency(c.FirstX, c.LastX, 900);
+  struct Case {
+    double lower, upper;
+    int first, last;
+  };
+  for (const Case k : {Case{f100, f900, 101, 899}, Case{0.0, 1e9, 0, 2047},
+                       Case{f100 * 1.0000001, f900 * 1.0000001, 101, 900},
+                       Case{f100 * 0.9999999, f900 * 0.9999999, 100, 899},
+                       Case{1e9, 2e9, 2048, 2047}, Case{5.0, 10.0, 0, -1}}) {
+    const GridIndexRange r = GridIndicesBetween(c, k.lower, k.upper);
+    int first = kCurvePoints, last = -1;  // by brute force
+    for (int i = 0; i < kCurvePoints; ++i) {
+      const double f = GridFrequency(c.FirstX, c.LastX, i);
+      if (f > k.lower && f < k.upper) first = std::min(first, i), last = std::max(last, i);
+    }
+    if (last < 0) {
+      EXPECT_GT(r.first, r.last) << k.lower;
+      continue;
+    }
+    EXPECT_EQ(r.first, first) << k.lower;
+    EXPECT_EQ(r.last, last) << k.upper;
+    EXPECT_EQ(r.first, k.first) << k.lower;
+    EXPECT_EQ(r.last, k.last) << k.upper;
+  }
+}
+
+}  // namespace
+}  // namespace vorn
