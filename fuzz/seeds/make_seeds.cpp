@@ -26,6 +26,8 @@
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
 #include "mls/mls_settings.h"
+#include "waterfall/wtf_file.h"
+#include "waterfall/wtf_settings.h"
 
 using namespace vorn;
 namespace fs = std::filesystem;
@@ -142,6 +144,23 @@ int main(int argc, char** argv) {
   PutFile("mls_file", "impulse", SaveMlsFile(Root() / "impulse.mls", doc));
 
   FftSeeds();
+
+  TWtfSettings wtf = DefaultWtfSettings();
+  SaveWtfSetup(wtf);
+  PutFile("wtf_setup", "default", WtfSetupPath());
+  WtfDocument waterfall;
+  waterfall.settings = wtf;
+  waterfall.settings.Spectra = 3;
+  waterfall.name_notes.notes = "notes";
+  for (int n = 0; n <= 3; ++n) {
+    TCurveRecord c;
+    c.FirstX = 20.0f;
+    c.LastX = 22339.2f;
+    c.Points.fill(-3.0f * n);
+    waterfall.curves.push_back(c);
+  }
+  SaveWtfFile(Root() / "slices.wtf", waterfall);
+  PutFile("wtf_file", "slices", Root() / "slices.wtf");
 
   const std::string mic =
       "Frequency Response dB Phase\n20 -1.5 0\n100 -0.2 0\n1000 0 0\n"
