@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -174,6 +175,8 @@ void TWtfMainForm::RefreshStatus() {
   const TWtfProcess& p = WtfProcess();
   ShowFileName(status_file_, p.name_notes.name);
   ShowDataOrigin(status_origin_, p.name_notes.notes);
+  // The origin mark takes its width now, not at the next turn of the event loop.
+  if (QLayout* l = status_->layout()) l->activate();
   if (marker_shown_ && p.present) {
     status_info_->setText(
         QString::fromStdString(MarkerReadout(geometry_, p.settings.working, p.curves, marker_)));
