@@ -82,6 +82,8 @@ TWtfMainForm::TWtfMainForm(QWidget* parent) : MeasurementWindow(parent) {
   status_->setFixedHeight(kStatusBarHeight);
   layout->addWidget(status_);
   resize(800, 600);
+  // The window starts from the waterfall on show: the dialog edits what was computed.
+  WtfProcess().settings.edited = WtfProcess().settings.working;
   UpdateGo();
   RefreshStatus();
 }
@@ -322,12 +324,9 @@ void TWtfMainForm::MarkerButtonClick(bool on) {
     return;
   }
   marker_shown_ = on;
-  if (on) {
-    plot_->grabMouse();
-    plot_->setFocus();
-  } else {
-    plot_->releaseMouse();
-  }
+  // The plot follows the mouse while the marker shows; the pointer is not captured, so the
+  // toolbar's marker buttons stay within reach.
+  if (on) plot_->setFocus();
   Redraw();
   RefreshStatus();
   UpdateGo();
