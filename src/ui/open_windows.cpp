@@ -11,7 +11,8 @@ MeasurementWindow* OpenMeasurementWindow(Technique t) {
   if (!qApp) return nullptr;
   for (QWidget* w : QApplication::allWidgets()) {
     auto* m = qobject_cast<MeasurementWindow*>(w);
-    if (m && m->Kind() == t) return m;
+    // A closed window may wait for its deletion a while; it is no longer open.
+    if (m && m->Kind() == t && m->isVisible()) return m;
   }
   return nullptr;
 }

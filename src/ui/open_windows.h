@@ -9,7 +9,7 @@ namespace vorn {
 
 class MeasurementWindow;
 
-// The open window of technique `t`, or nullptr when none exists.
+// The open (shown) window of technique `t`, or nullptr when none is.
 MeasurementWindow* OpenMeasurementWindow(Technique t);
 
 }  // namespace vorn

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "graph/graph_style.h"
+#include "mls/ui/mls_main_form.h"
 #include "qt_test_support.h"
 #include "test_support.h"
 #include "waterfall/ui/wtf_set_dlg.h"
@@ -107,6 +108,29 @@ TEST_F(WtfWindowTest, OpenedFileSpanLimitsAndMarkerAtTheTop) {
   w.SettButtonClick();
   QApplication::processEvents();
   EXPECT_FALSE(opened);
+}
+
+TEST_F(WtfWindowTest, GoFollowsTheMlsWindowAndItsData) {
+  TWtfMainForm& w = OpenWindow({800, 600});
+  const TMlsProcess mls_found = MlsProcess();
+  MlsProcess().engine.data_present = false;
+  auto mls = std::make_unique<TMlsMainForm>();
+  mls->setAttribute(Qt::WA_DeleteOnClose, false);
+  mls->show();
+  w.UpdateGo();
+  EXPECT_FALSE(w.Button("GoButton")->isEnabled());  // open, but without data
+  MlsProcess().engine.data_present = true;
+  w.UpdateGo();
+  EXPECT_TRUE(w.Button("GoButton")->isEnabled());
+  mls->close();  // closed, though not yet deleted
+  w.UpdateGo();
+  EXPECT_FALSE(w.Button("GoButton")->isEnabled());
+  // Mode "File" needs no MLS window.
+  WtfProcess().settings.edited.Mode = kWtfFile;
+  w.UpdateGo();
+  EXPECT_TRUE(w.Button("GoButton")->isEnabled());
+  mls.reset();
+  MlsProcess() = mls_found;
 }
 
 TEST_F(WtfWindowTest, SettingsDialogChecksAndModes) {
