@@ -75,6 +75,7 @@ double SamplesPerStep(double fs, double step_ms) {
 
 int SliceOffset(int n, int m, double d) {
   const double o = std::nearbyint((m - n) * d);
+  if (std::isnan(o)) return 0;
   return static_cast<int>(std::clamp(o, 0.0, 2.0e9));
 }
 

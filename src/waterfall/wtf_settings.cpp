@@ -1,5 +1,7 @@
 #include "waterfall/wtf_settings.h"
 
+#include <cmath>
+
 #include "files/data_root.h"
 #include "files/file_header.h"
 
@@ -28,9 +30,11 @@ const char* WtfModeName(std::uint8_t mode) {
 }
 
 bool WtfSettingsUsable(const TWtfSettings& s) {
+  const auto finite = [](double v) { return std::isfinite(v); };
   return s.Spectra >= 1 && s.Spectra <= kWtfMaxSpectra && s.Mode <= kWtfFile &&
          (s.ZSpan == 20 || s.ZSpan == 40 || s.ZSpan == 80) && s.StartFreq > 0.0f &&
-         s.StopFreq > s.StartFreq && s.StopFreq < 1.0e7f;
+         s.StopFreq > s.StartFreq && s.StopFreq < 1.0e7f && finite(s.ZStart) && finite(s.ZStep) &&
+         finite(s.ZStop) && finite(s.Rise) && finite(s.ZTop) && finite(s.Date);
 }
 
 std::filesystem::path WtfSetupPath() {

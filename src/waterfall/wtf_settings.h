@@ -78,7 +78,7 @@ TWtfSettings ReadWtfSettings(RecordReader& in);
 const char* WtfModeName(std::uint8_t mode);
 
 // True when the record can be drawn and computed with: M 1..60, a known mode, a span of
-// 20, 40 or 80 dB and a frequency range 0 < f_lo < f_hi.
+// 20, 40 or 80 dB, a frequency range 0 < f_lo < f_hi and finite numbers everywhere.
 bool WtfSettingsUsable(const TWtfSettings& s);
 
 // The setup file "wtfpci.stp" in the data root.

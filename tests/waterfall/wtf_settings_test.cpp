@@ -94,6 +94,11 @@ TEST(WtfSettings, UsableRecords) {
       {"f_lo 0", [](TWtfSettings& s) { s.StartFreq = 0.0f; }, false},
       {"f_hi below f_lo", [](TWtfSettings& s) { s.StopFreq = 10.0f; }, false},
       {"NaN f_hi", [](TWtfSettings& s) { s.StopFreq = std::nanf(""); }, false},
+      {"NaN step", [](TWtfSettings& s) { s.ZStep = std::nanf(""); }, false},
+      {"infinite Z-Start", [](TWtfSettings& s) { s.ZStart = HUGE_VALF; }, false},
+      {"NaN rise", [](TWtfSettings& s) { s.Rise = std::nanf(""); }, false},
+      {"NaN top", [](TWtfSettings& s) { s.ZTop = std::nanf(""); }, false},
+      {"NaN date", [](TWtfSettings& s) { s.Date = std::nan(""); }, false},
   };
   for (const Case& c : cases) {
     TWtfSettings s;
