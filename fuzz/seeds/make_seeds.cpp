@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   WtfDocument waterfall;
   waterfall.settings = wtf;
   waterfall.settings.Spectra = 3;
-  waterfall.name_notes.notes = "notes";
+  waterfall.name_notes.Notes = "notes";
   for (int n = 0; n <= 3; ++n) {
     TCurveRecord c;
     c.FirstX = 20.0f;

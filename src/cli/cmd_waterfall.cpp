@@ -56,8 +56,8 @@ WtfDocument FromMls(const CommandArgs& a, const std::string& mls) {
       ComputeWaterfall(edited, shift, WaterfallSourceOf(source.settings, source.arrays));
   doc.settings = r.working;
   doc.curves = std::move(r.curves);
-  doc.name_notes.notes = NotesOfMeasurement("waterfall of " + source.name_notes.name,
-                                            LabDutOf(source.name_notes.notes));
+  doc.name_notes.Notes = NotesOfMeasurement("waterfall of " + source.name_notes.Name,
+                                            LabDutOf(source.name_notes.Notes));
   return doc;
 }
 
@@ -101,7 +101,7 @@ WtfDocument FromSet(const CommandArgs& a, const std::string& root) {
   WtfDocument doc;
   doc.settings = r.result.working;
   doc.curves = std::move(r.result.curves);
-  doc.name_notes.notes = "waterfall of the set " + SetRootText(edited);
+  doc.name_notes.Notes = "waterfall of the set " + SetRootText(edited);
   return doc;
 }
 
@@ -130,11 +130,11 @@ int RunWaterfall(const GlobalOptions&, const std::vector<std::string>& args) {
         .Number("start_frequency", s.StartFreq)
         .Number("stop_frequency", s.StopFreq)
         .Raw("virtual_lab",
-             LabDutOf(doc.name_notes.notes) ? JsonString(*LabDutOf(doc.name_notes.notes)) : "null")
+             LabDutOf(doc.name_notes.Notes) ? JsonString(*LabDutOf(doc.name_notes.Notes)) : "null")
         .Text("saved", out);
     std::fputs((o.Str() + "\n").c_str(), stdout);
   } else {
-    if (!doc.name_notes.notes.empty()) std::printf("%s\n", doc.name_notes.notes.c_str());
+    if (!doc.name_notes.Notes.empty()) std::printf("%s\n", doc.name_notes.Notes.c_str());
     std::printf("waterfall %s: %d spectra %s %s apart, top plane %s dB\nsaved %s\n",
                 WtfModeName(s.Mode), s.Spectra + 1, Text(s.ZStep, 3).c_str(), DepthUnit(s).c_str(),
                 Text(s.ZTop, 0).c_str(), out.c_str());

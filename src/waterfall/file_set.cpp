@@ -107,7 +107,7 @@ TCurveRecord ReadSinSetCurve(const std::filesystem::path& file) {
   const int version = HeaderVersion(h);
   if (version < 600 || version > kProgramVersion)
     throw FileError(file.filename().string() + ": not a readable sinusoidal file (version " +
-                    h.version_text + ")");
+                    h.VersionText + ")");
   r.Seek(kSinCurveOffset);
   return ReadCurveRecord(r);
 }

@@ -42,15 +42,15 @@ WaterfallSource WaterfallSourceOf(const TMlsSettings& settings, const TMlsArrays
   RepairFrequencySpan(s);
   WaterfallSource src;
   src.impulse = a.impulse_re;
-  src.start = s.window_start;
-  src.stop = s.window_stop;
-  src.rate = s.fs;
-  src.grid_start = s.f_start;
-  src.grid_stop = s.f_stop;
-  src.shown_start = s.range_f_start;
-  src.shown_stop = s.range_f_stop;
-  src.smoothing = s.smoothing;
-  src.unit = s.unit;
+  src.start = s.WindowStart;
+  src.stop = s.WindowStop;
+  src.rate = s.Rate;
+  src.grid_start = s.StartFreq;
+  src.grid_stop = s.StopFreq;
+  src.shown_start = s.FreqXStart;
+  src.shown_stop = s.FreqXStop;
+  src.smoothing = s.Smoothing;
+  src.unit = s.Unit;
   return src;
 }
 

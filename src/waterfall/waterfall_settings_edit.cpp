@@ -78,7 +78,7 @@ void WtfSettingsEdit::Cancel() {
 
 bool WtfSettingsEdit::ChooseSetFile(const std::filesystem::path& file, std::string& start_freq,
                                     std::string& stop_freq) {
-  GeneralSetup().general.data_folder = file.parent_path().string();
+  GeneralSetup().General.DataFolder = file.parent_path().string();
   const std::optional<SetName> name = ParseSetName(file);
   if (!name) {
     ShowMessage("Invalid File Name!", "WARNING");

@@ -33,12 +33,12 @@ Parsed Parse(const std::filesystem::path& path) {
   RecordReader r(bytes);
   const FileHeader h = ReadFileHeader(r);
   p.doc.version = HeaderVersion(h);
-  p.doc.version_text = h.version_text;
+  p.doc.version_text = h.VersionText;
   if (p.doc.version < kOldestVersion)
     return Fail(std::move(p), WtfOpenStatus::NotCompatible, "File not compatible!");
   if (p.doc.version > kProgramVersion)
     return Fail(std::move(p), WtfOpenStatus::NewerVersion,
-                "This file was written by a newer VORN version (" + h.version_text +
+                "This file was written by a newer VORN version (" + h.VersionText +
                     ") and cannot be opened.");
   p.doc.name_notes = ReadNameNotes(r);
   p.doc.settings = ReadWtfSettings(r);
@@ -73,7 +73,7 @@ void SaveWtfFile(const std::filesystem::path& path, const WtfDocument& doc) {
     throw FileError("the waterfall's curves do not match its settings; nothing was saved");
   RecordWriter w(WtfFileSize(m));
   WriteFileHeader(w);
-  WriteNameNotes(w, path.filename().string(), doc.name_notes.notes);
+  WriteNameNotes(w, path.filename().string(), doc.name_notes.Notes);
   WriteWtfSettings(w, doc.settings);
   for (const TCurveRecord& c : doc.curves) WriteCurveRecord(w, c);
   WriteFileAtomic(path, w.Data());

@@ -75,8 +75,8 @@ TEST_F(CliWaterfall, ResonanceFromTheLabToWtfInfoAndExport) {
 TEST_F(CliWaterfall, FileSets) {
   for (int i = 1; i <= 4; ++i) {
     MlsDocument d;
-    d.settings.size = 4096;
-    d.settings.window_stop = 4095;
+    d.settings.Size = 4096;
+    d.settings.WindowStop = 4095;
     d.arrays.Resize(4096);
     d.curve.FirstX = 20.0f;
     d.curve.LastX = 20000.0f;

@@ -51,8 +51,8 @@ TEST(FileSetNames, Parse) {
 // An MLS file whose stored curve is flat at `level` dB over 100 Hz ... 10 kHz.
 void WriteMls(const std::filesystem::path& path, float level) {
   MlsDocument d;
-  d.settings.size = 4096;
-  d.settings.window_stop = 4095;
+  d.settings.Size = 4096;
+  d.settings.WindowStop = 4095;
   d.arrays.Resize(4096);
   d.curve.FirstX = 100.0f;
   d.curve.LastX = 10000.0f;
@@ -171,7 +171,7 @@ TEST_F(FileSetTest, DialogChecksOfTheFileMode) {
   EXPECT_EQ(SetRootText(edited), Root() + " ms");
   EXPECT_EQ(f1, "100");
   EXPECT_EQ(f2, "10000");
-  EXPECT_EQ(GeneralSetup().general.data_folder, root.path().string());
+  EXPECT_EQ(GeneralSetup().General.DataFolder, root.path().string());
 
   struct Case {
     const char *z_start, *z_stop, *z_ref, *f1, *f2;

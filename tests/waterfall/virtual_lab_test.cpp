@@ -20,11 +20,11 @@ namespace {
 
 TMlsSettings Settings() {
   TMlsSettings s;
-  s.size = 16384;
-  s.fs = 48000;
-  s.window_start = 0;
-  s.window_stop = 16383;
-  s.window = kWinRectangular;
+  s.Size = 16384;
+  s.Rate = 48000;
+  s.WindowStart = 0;
+  s.WindowStop = 16383;
+  s.Window = kWinRectangular;
   return s;
 }
 
@@ -103,14 +103,14 @@ TEST_F(WaterfallLab, FirstSliceIsTheMlsMagnitudeOnTheSameGate) {
   // MLS window gates from its start marker up to and including its stop marker. The same
   // samples: the MLS gate ends one sample before the waterfall's stop marker.
   TMlsSettings gate = s;
-  gate.window_stop = s.window_stop - 1;
+  gate.WindowStop = s.WindowStop - 1;
   GateAndWindow(a, gate);
   ForwardSpectrum(a);
   const WaterfallSource src = WaterfallSourceOf(s, a);
   TWtfSettings w;
-  w.Rate = s.fs;
+  w.Rate = s.Rate;
   w.ZStep = 1.0f;
-  std::vector<float> re(s.size), im(s.size);
+  std::vector<float> re(s.Size), im(s.Size);
   WaterfallSlice(w.Spectra, w, src, re, im);
   const TCurveRecord slice = SliceCurve(re, im, src);
   const TCurveRecord mls = MagnitudeCurve(a.spectrum_re, a.spectrum_im, ViewContextFor(gate)).curve;

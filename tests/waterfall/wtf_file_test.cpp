@@ -18,7 +18,7 @@ WtfDocument Sample(int m) {
   d.settings.ZStep = 0.5f;
   d.settings.ZTop = 10.0f;
   d.settings.Date = 46000.75;
-  d.name_notes.notes = "tweeter, 50 cm";
+  d.name_notes.Notes = "tweeter, 50 cm";
   d.curves.resize(static_cast<std::size_t>(m) + 1);
   for (int n = 0; n <= m; ++n) {
     TCurveRecord& c = d.curves[n];
@@ -47,8 +47,8 @@ TEST_F(WtfFileTest, SavedFileHasItsSizeAndReopensIdentically) {
     ASSERT_EQ(OpenWtfFile(path, back).status, WtfOpenStatus::Loaded) << m;
     EXPECT_EQ(back.settings, d.settings);
     EXPECT_EQ(back.curves, d.curves);
-    EXPECT_EQ(back.name_notes.name, "sub.wtf");
-    EXPECT_EQ(back.name_notes.notes, d.name_notes.notes);
+    EXPECT_EQ(back.name_notes.Name, "sub.wtf");
+    EXPECT_EQ(back.name_notes.Notes, d.name_notes.Notes);
     EXPECT_EQ(back.version, 650);
     // Saved again, the bytes are the same.
     const auto first = ReadFileBytes(path);

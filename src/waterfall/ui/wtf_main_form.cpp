@@ -175,8 +175,8 @@ void TWtfMainForm::Redraw() {
 
 void TWtfMainForm::RefreshStatus() {
   const TWtfProcess& p = WtfProcess();
-  ShowFileName(status_file_, p.name_notes.name);
-  ShowDataOrigin(status_origin_, p.name_notes.notes);
+  ShowFileName(status_file_, p.name_notes.Name);
+  ShowDataOrigin(status_origin_, p.name_notes.Notes);
   // The origin mark takes its width now, not at the next turn of the event loop.
   if (QLayout* l = status_->layout()) l->activate();
   if (marker_shown_ && p.present) {
@@ -283,7 +283,7 @@ void TWtfMainForm::GoButtonClick() {
         e, p.requested_shift, WaterfallSourceOf(mls.settings.running, mls.engine.arrays));
     p.Take(r.working, std::move(r.curves));
     p.name_notes = {};
-    p.name_notes.notes = NotesOfMeasurement("", LabDutOf(mls.name_notes.notes));
+    p.name_notes.Notes = NotesOfMeasurement("", LabDutOf(mls.name_notes.Notes));
     QApplication::restoreOverrideCursor();
   }
   marker_ = {p.settings.working.Spectra / 2, 50};
@@ -373,7 +373,7 @@ void TWtfMainForm::OpenFile(const std::string& path) {
   TWtfProcess& p = WtfProcess();
   p.Take(doc.settings, std::move(doc.curves));
   p.name_notes = doc.name_notes;
-  p.name_notes.name = std::filesystem::path(path).filename().string();
+  p.name_notes.Name = std::filesystem::path(path).filename().string();
   marker_ = {p.settings.working.Spectra / 2, 50};
   UpdateGo();
   Redraw();
@@ -385,7 +385,7 @@ void TWtfMainForm::SaveFile(const std::string& path) {
   TWtfProcess& p = WtfProcess();
   if (!p.present) return;
   const bool saved = ShowingFileErrors([&] { SaveWtfFile(path, p.Document()); });
-  if (saved) p.name_notes.name = std::filesystem::path(path).filename().string();
+  if (saved) p.name_notes.Name = std::filesystem::path(path).filename().string();
   RefreshStatus();
 }
 
@@ -397,7 +397,7 @@ void TWtfMainForm::ExportText(const TextExport& e) {
 
 void TWtfMainForm::SetComment(const std::string& text) {
   TWtfProcess& p = WtfProcess();
-  p.name_notes.notes = NotesKeepingOrigin(p.name_notes.notes, text);
+  p.name_notes.Notes = NotesKeepingOrigin(p.name_notes.Notes, text);
   RefreshStatus();
 }
 

@@ -200,7 +200,7 @@ void TWtfSetDlg::BrowseClick() {
   r.filter = edited_.SetExt == ".sin" ? "Sin files (*.sin);;MLS files (*.mls)"
                                       : "MLS files (*.mls);;Sin files (*.sin)";
   r.default_ext = "mls";
-  r.directory = GeneralSetup().general.data_folder;
+  r.directory = GeneralSetup().General.DataFolder;
   const std::optional<std::string> file = Dialogs().FileName(r);
   if (!file) return;
   std::string f1 = f_start_->text().toStdString(), f2 = f_stop_->text().toStdString();
