@@ -32,6 +32,8 @@
 #include "processing/sin_points.h"
 #include "sine/sine_calibration.h"
 #include "sine/sine_file.h"
+#include "waterfall/wtf_file.h"
+#include "waterfall/wtf_settings.h"
 
 using namespace vorn;
 namespace fs = std::filesystem;
@@ -186,6 +188,23 @@ int main(int argc, char** argv) {
 
   FftSeeds();
   SineSeeds();
+
+  TWtfSettings wtf = DefaultWtfSettings();
+  SaveWtfSetup(wtf);
+  PutFile("wtf_setup", "default", WtfSetupPath());
+  WtfDocument waterfall;
+  waterfall.settings = wtf;
+  waterfall.settings.Spectra = 3;
+  waterfall.name_notes.Notes = "notes";
+  for (int n = 0; n <= 3; ++n) {
+    TCurveRecord c;
+    c.FirstX = 20.0f;
+    c.LastX = 22339.2f;
+    c.Points.fill(-3.0f * n);
+    waterfall.curves.push_back(c);
+  }
+  SaveWtfFile(Root() / "slices.wtf", waterfall);
+  PutFile("wtf_file", "slices", Root() / "slices.wtf");
 
   // Process files of every operation, and the unprocessed states.
   for (int code = 1; code <= 13; ++code) {

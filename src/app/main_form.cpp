@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
@@ -24,6 +25,24 @@
 namespace vorn {
 
 namespace {
+
+// A child's system menu closes it with Ctrl+W as well as Ctrl+F4 on this platform; the
+// technique keys (Ctrl+W opens the waterfall) keep working while children are open, so
+// the menu loses the shortcuts that a technique row uses.
+void KeepTechniqueKeys(QMdiSubWindow* sub) {
+  QMenu* menu = sub->systemMenu();
+  if (!menu) return;
+  for (QAction* a : menu->actions()) {
+    QList<QKeySequence> keys = a->shortcuts();
+    const auto taken = [](const QKeySequence& k) {
+      for (const TechniqueRow& r : TechniqueRows())
+        if (!r.key.isEmpty() && r.key == k) return true;
+      return false;
+    };
+    keys.removeIf(taken);
+    a->setShortcuts(keys);
+  }
+}
 
 constexpr const char* kBoxNotRespondingText = "The VORN Box is not responding";
 
@@ -170,6 +189,7 @@ MeasurementWindow* TMainForm::OpenTechnique(Technique t) {
     }
     sub = mdi_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    KeepTechniqueKeys(sub);
     sub->setWindowIcon(AppIcon(row.icon));
     PlaceNewWindow(sub);
     sub->show();

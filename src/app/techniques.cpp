@@ -8,6 +8,7 @@
 #include "fft/ui/fft_main_form.h"
 #include "mls/ui/mls_main_form.h"
 #include "sine/ui/sin_main_form.h"
+#include "waterfall/ui/wtf_main_form.h"
 
 namespace vorn {
 
@@ -50,7 +51,8 @@ std::vector<TechniqueRow> MakeRows() {
                   .open_filter = "Waterfall files (*.wtf)",
                   .open_ext = "wtf",
                   .save = {"Waterfall files (*.wtf)", "wtf"},
-                  .exports_pictures = true});
+                  .export_items = {"Waterfall Data"},
+                  .factory = &Make<TWtfMainForm>});
   rows.push_back({.technique = Technique::Fft,
                   .icon = "fft",
                   .menu_text = "FFT/RTA",

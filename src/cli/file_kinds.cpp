@@ -20,6 +20,7 @@ const std::vector<FileKind>& FileKinds() {
        SinFileInfo,
        SinFileExport,
        "[--mode 0|1] (1 with the 2nd to 5th harmonics)"},
+      {"Waterfall", {".wtf"}, WtfFileInfo, WtfFileExport, "[--step 1|2|4|8]"},
   };
   return kinds;
 }

@@ -28,7 +28,8 @@ TEST(TechniqueRows, OneRowPerTechniqueInMenuOrder) {
   EXPECT_NE(RowOf(Technique::Mls).factory, nullptr);
   EXPECT_NE(RowOf(Technique::Fft).factory, nullptr);
   EXPECT_NE(RowOf(Technique::Sinusoidal).factory, nullptr);
-  for (Technique t : {Technique::Waterfall, Technique::MultiMeter, Technique::ThieleSmall}) {
+  EXPECT_NE(RowOf(Technique::Waterfall).factory, nullptr);
+  for (Technique t : {Technique::MultiMeter, Technique::ThieleSmall}) {
     EXPECT_EQ(RowOf(t).factory, nullptr);
   }
 }

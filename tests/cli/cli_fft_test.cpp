@@ -237,7 +237,9 @@ TEST_F(CliFftFiles, OtherExtensionsAreNamedInTheRefusal) {
   std::filesystem::copy_file(good_, io_ / "tone.txt");
   const CliResult r = RunCli(io_.path(), {"info", (io_ / "tone.txt").string()});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("(.mls, .mlsi, .fft, .rta, .sml, .sin, .sini, .frs, .imp)"), std::string::npos) << r.err;
+  // Every extension read is named (one row of the file-kind table each).
+  for (const char* ext : {"(.mls, .mlsi", ".fft", ".rta", ".sml", ".sin", ".sini", ".frs", ".imp", ".wtf"})
+    EXPECT_NE(r.err.find(ext), std::string::npos) << ext << ": " << r.err;
 }
 
 }  // namespace

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "files/file_header.h"
+#include "files/setup_file.h"
+#include "files/user_dialogs.h"
+#include "mls/mls_file.h"
+#include "test_support.h"
+#include "waterfall/file_set.h"
+#include "waterfall/waterfall_settings_edit.h"
+
+namespace vorn {
+namespace {
+
+TEST(FileSetNames, Parse) {
+  struct Case {
+    const char* name;
+    bool valid;
+    const char* root;
+    const char* middle;
+    double value;
+  };
+  const Case cases[] = {
+      {"box ms 150.mls", true, "box", "ms", 1.5},
+      {"box 150.mls", true, "box", "", 1.5},
+      {"box deg -250.sin", true, "box", "deg", -2.5},
+      {"box ms 1.5.mls", true, "box", "ms", 0.015},
+      {"box.mls", false, "", "", 0},
+      {"box ms x150.mls", false, "", "", 0},
+      {"a b c 100.mls", false, "", "", 0},
+      {"box ms .mls", false, "", "", 0},
+      {"box  100.mls", false, "", "", 0},
+      {" 100.mls", false, "", "", 0},
+      {".mls", false, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    const std::optional<SetName> p = ParseSetName(std::filesystem::path("/data/run") / c.name);
+    ASSERT_EQ(p.has_value(), c.valid) << c.name;
+    if (!p) continue;
+    EXPECT_EQ(p->root, std::string("/data/run/") + c.root) << c.name;
+    EXPECT_EQ(p->middle, c.middle) << c.name;
+    EXPECT_DOUBLE_EQ(p->value, c.value) << c.name;
+    EXPECT_EQ(p->ext, std::string(c.name).substr(std::string(c.name).size() - 4));
+  }
+  EXPECT_EQ(SetFileName("/d/box", "ms", ".mls", 1.5), std::filesystem::path("/d/box ms 150.mls"));
+  EXPECT_EQ(SetFileName("/d/box", "", ".sin", 0.25), std::filesystem::path("/d/box 25.sin"));
+  EXPECT_EQ(SetFileName("/d/box", "ms", ".mls", 2.0), std::filesystem::path("/d/box ms 200.mls"));
+}
+
+// An MLS file whose stored curve is flat at `level` dB over 100 Hz ... 10 kHz.
+void WriteMls(const std::filesystem::path& path, float level) {
+  MlsDocument d;
+  d.settings.Size = 4096;
+  d.settings.WindowStop = 4095;
+  d.arrays.Resize(4096);
+  d.curve.FirstX = 100.0f;
+  d.curve.LastX = 10000.0f;
+  d.curve.Points.fill(level);
+  d.curve.Points[0] = level + 50.0f;  // at f_lo itself: never a valid point
+  SaveMlsFile(path, d);
+}
+
+class FileSetTest : public ::testing::Test {
+ protected:
+  test::TempDataRoot root;
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped{dialogs};
+  std::string Root() const { return (root / "box").string(); }
+};
+
+TEST_F(FileSetTest, ScanFindsTheSetsFilesOnly) {
+  for (const char* n : {"box ms 300.mls", "box ms 100.mls", "box ms 200.MLS", "box ms 50.sin",
+                        "box deg 400.mls", "box 500.mls", "other ms 600.mls", "box ms x.mls"})
+    WriteMls(root / n, 0.0f);
+  std::filesystem::create_directory(root / "box ms 700.mls");  // a folder is not a file
+  const auto v = ScanFileSet(Root(), "ms", ".mls");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(*v, (std::vector<double>{1.0, 2.0, 3.0}));
+  const auto two_part = ScanFileSet(Root(), "", ".mls");
+  EXPECT_FALSE(two_part);  // "box 500.mls" alone
+  EXPECT_FALSE(ScanFileSet(Root(), "deg", ".mls"));
+  EXPECT_FALSE(ScanFileSet((root / "missing" / "box").string(), "ms", ".mls"));
+}
+
+TEST_F(FileSetTest, AtMost145ValuesTheSmallestKept) {
+  for (int i = 0; i < 150; ++i) std::ofstream(root / ("s ms " + std::to_string(i) + ".mls")) << "x";
+  const auto v = ScanFileSet((root / "s").string(), "ms", ".mls");
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->size(), 145u);
+  EXPECT_DOUBLE_EQ(v->back(), 1.44);
+}
+
+TEST_F(FileSetTest, LoadSetCurveReadsTheStoredCurve) {
+  WriteMls(root / "box ms 100.mls", -6.0f);
+  const auto c = LoadSetCurve(root / "box ms 100.mls");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Points[5], -6.0f);
+  EXPECT_FALSE(LoadSetCurve(root / "box ms 999.mls"));
+  std::ofstream(root / "bad ms 100.mls") << "not an MLS file";
+  EXPECT_FALSE(LoadSetCurve(root / "bad ms 100.mls"));
+
+  // A sinusoidal file: the curve at 20196 behind a readable header.
+  RecordWriter w;
+  WriteFileHeader(w);
+  w.PadTo(kSinCurveOffset);
+  TCurveRecord sc;
+  sc.FirstX = 10.0f;
+  sc.LastX = 20000.0f;
+  sc.Points.fill(3.5f);
+  WriteCurveRecord(w, sc);
+  WriteFileAtomic(root / "box ms 100.sin", w.Data());
+  const auto s = LoadSetCurve(root / "box ms 100.sin");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(*s, sc);
+  auto cut = w.Data();
+  cut.resize(cut.size() - 1);
+  WriteFileAtomic(root / "box ms 200.sin", cut);
+  EXPECT_FALSE(LoadSetCurve(root / "box ms 200.sin"));
+}
+
+TEST_F(FileSetTest, WaterfallOfASetWithAndWithoutReference) {
+  for (int i = 1; i <= 5; ++i)
+    WriteMls(root / ("box ms " + std::to_string(i * 100) + ".mls"), -2.0f * i);
+  TWtfSettings e;
+  e.Mode = kWtfFile;
+  e.SetRoot = Root();
+  e.SetMiddle = "ms";
+  e.SetExt = ".mls";
+  e.StartFreq = 100.0f;
+  e.StopFreq = 10000.0f;
+  e.ZStart = 2.0f;
+  e.ZStep = 1.0f;
+  e.ZStop = 5.0f;
+  e.Spectra = 3;
+  FileSetResult r = ComputeFileWaterfall(e);
+  ASSERT_FALSE(r.failed_file);
+  ASSERT_EQ(r.result.curves.size(), 4u);
+  // Curve M is the first file (value 2, -4 dB), curve 0 the last (value 5, -10 dB); the
+  // largest value within the range (-4 dB) goes to 0.
+  EXPECT_EQ(r.result.curves[3].Points[100], 0.0f);
+  EXPECT_EQ(r.result.curves[0].Points[100], -6.0f);
+  EXPECT_EQ(r.result.working.ZTop, 0.0f);
+
+  e.ZRef = "4";  // curve k = 3 - (4 - 2) / 1 = 1
+  r = ComputeFileWaterfall(e);
+  EXPECT_EQ(r.result.curves[1].Points[100], 0.0f);
+  EXPECT_EQ(r.result.curves[3].Points[100], 4.0f);
+  EXPECT_EQ(r.result.working.ZTop, 10.0f);
+
+  e.ZStop = 6.0f;
+  e.Spectra = 4;  // "box ms 600.mls" is missing
+  dialogs.Clear();
+  r = ComputeFileWaterfall(e);
+  ASSERT_TRUE(r.failed_file);
+  EXPECT_EQ(r.failed_file->filename(), "box ms 600.mls");
+}
+
+TEST_F(FileSetTest, DialogChecksOfTheFileMode) {
+  for (int i = 1; i <= 3; ++i) WriteMls(root / ("box ms " + std::to_string(i * 50) + ".mls"), 0.0f);
+  TWtfSettings working, edited;
+  double shift = 0.0;
+  WtfSettingsEdit edit(working, edited, shift);
+  std::string f1, f2;
+  EXPECT_FALSE(edit.ChooseSetFile(root / "box.mls", f1, f2));
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "Invalid File Name!");
+  EXPECT_EQ(dialogs.Messages()[0].caption, "WARNING");
+  ASSERT_TRUE(edit.ChooseSetFile(root / "box ms 100.mls", f1, f2));
+  EXPECT_EQ(edited.SetRoot, Root());
+  EXPECT_EQ(SetRootText(edited), Root() + " ms");
+  EXPECT_EQ(f1, "100");
+  EXPECT_EQ(f2, "10000");
+  EXPECT_EQ(GeneralSetup().General.DataFolder, root.path().string());
+
+  struct Case {
+    const char *z_start, *z_stop, *z_ref, *f1, *f2;
+    const char* message;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"x", "1.5", "", "100", "10000", "Invalid Z-Start"},
+      {"0.5", "", "", "100", "10000", "Invalid Z-Stop"},
+      {"0.5", "1.5", "a", "100", "10000", "Invalid Z-Ref"},
+      {"0.5", "1.5", "", "100", "50", "Stop Frequency less than Start Frequency"},
+      {"0.5", "1.5", "", "0", "50", "Invalid Start Frequency"},
+      {"0.4", "1.5", "", "100", "10000", "Invalid Z-Start"},
+      {"0.5", "1.6", "", "100", "10000", "Invalid Z-Stop"},
+      {"1.0", "1.0", "", "100", "10000", "Invalid Z-Stop"},
+      {"0.5", "1.5", "2.0", "100", "10000", "Invalid Z-Ref"},
+      {"0.5", "1.5", "1.0", "100", "10000", nullptr},
+  };
+  WtfDialogInput in;
+  in.mode = kWtfFile;
+  for (const Case& c : cases) {
+    in.z_start = c.z_start, in.z_stop = c.z_stop, in.z_ref = c.z_ref;
+    in.start_freq = c.f1, in.stop_freq = c.f2;
+    dialogs.Clear();
+    const auto refused = edit.Ok(in);
+    if (c.message) {
+      ASSERT_EQ(dialogs.Messages().size(), 1u) << c.message;
+      EXPECT_EQ(dialogs.Messages()[0].text, c.message);
+      EXPECT_TRUE(refused.has_value());
+    } else {
+      EXPECT_TRUE(dialogs.Messages().empty());
+      EXPECT_FALSE(refused.has_value());
+    }
+  }
+  EXPECT_EQ(edited.ZStep, 0.5f);
+  EXPECT_EQ(edited.Spectra, 2);
+  EXPECT_EQ(edited.ZRef, "1.0");
+
+  // A set of one file is incorrect.
+  std::filesystem::remove(root / "box ms 100.mls");
+  std::filesystem::remove(root / "box ms 150.mls");
+  dialogs.Clear();
+  in.z_start = "0.5", in.z_stop = "0.5", in.z_ref = "";
+  EXPECT_EQ(edit.Ok(in), WtfControl::Root);
+  EXPECT_EQ(dialogs.Messages().at(0).text, "Incorrect File Set");
+}
+
+}  // namespace
+}  // namespace vorn

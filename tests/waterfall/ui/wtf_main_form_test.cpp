@@ -1,0 +1,182 @@
+// The waterfall window on its own: the plot-size rule, what a loaded file shows, the span
+// and marker controls at their limits, and the settings dialog's checks.
+#include "waterfall/ui/wtf_main_form.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "graph/graph_style.h"
+#include "mls/ui/mls_main_form.h"
+#include "qt_test_support.h"
+#include "test_support.h"
+#include "waterfall/ui/wtf_set_dlg.h"
+#include "waterfall/wtf_file.h"
+#include "waterfall/wtf_process.h"
+
+namespace vorn {
+namespace {
+
+class WtfWindowTest : public test::TechniqueWindowTest<TWtfMainForm> {
+ protected:
+  void SetUp() override {
+    TechniqueWindowTest::SetUp();
+    found = WtfProcess();
+    WtfProcess() = TWtfProcess{};
+  }
+  void TearDown() override {
+    TechniqueWindowTest::TearDown();
+    WtfProcess() = found;
+  }
+  // A file of `m` spectra falling 2 dB per slice from 0 dB.
+  std::string WriteFile(int m) {
+    WtfDocument d;
+    d.settings.Spectra = m;
+    d.settings.ZStep = 2.0f;
+    for (int n = 0; n <= m; ++n) {
+      TCurveRecord c;
+      c.FirstX = 20.0f;
+      c.LastX = 22339.2f;
+      c.Points.fill(-2.0f * (m - n));
+      d.curves.push_back(c);
+    }
+    const std::string path = (root / "w.wtf").string();
+    SaveWtfFile(path, d);
+    return path;
+  }
+  TWtfProcess found;
+};
+
+TEST_F(WtfWindowTest, TooLowAPlotMakesTheWindow200High) {
+  TWtfMainForm& w = OpenWindow({640, 120});
+  QApplication::processEvents();
+  EXPECT_EQ(w.height(), 200);
+  w.resize(640, 480);
+  QApplication::processEvents();
+  EXPECT_EQ(w.height(), 480);
+}
+
+TEST_F(WtfWindowTest, OpenedFileSpanLimitsAndMarkerAtTheTop) {
+  TWtfMainForm& w = OpenWindow({800, 600});
+  EXPECT_FALSE(w.Button("GoButton")->isEnabled());  // no MLS window
+  EXPECT_FALSE(w.Button("MarkerButton")->isEnabled());
+  w.OpenFile(WriteFile(10));
+  ASSERT_TRUE(w.HoldsMeasurement());
+  EXPECT_EQ(w.StatusFileText(), "Filename: w.wtf");
+  EXPECT_EQ(w.StatusInfoText(), " Cumulative Spectral Decay");
+  // The nearest slice (0, -20 dB) lies half the front plane down at span 40.
+  const WaterfallGeometry g = w.Geometry();
+  const QImage pic = w.Picture();
+  const QColor curve = ScreenPalette().Curves[0];
+  const int x = g.x0 + g.Wf / 2, y = g.yb - g.Hf / 2;
+  EXPECT_EQ(pic.pixelColor(x, y), curve);
+  EXPECT_NE(pic.pixelColor(x, y + 3), curve);
+
+  w.RangeUpButtonClick();
+  w.RangeUpButtonClick();
+  EXPECT_EQ(WtfProcess().settings.working.ZSpan, 80);
+  w.RangeUpButtonClick();  // at 80 dB nothing changes
+  EXPECT_EQ(WtfProcess().settings.working.ZSpan, 80);
+  EXPECT_EQ(w.Picture().pixelColor(x, g.yb - g.Hf * 3 / 4), curve);
+  for (int i = 0; i < 3; ++i) w.RangeDownButtonClick();
+  EXPECT_EQ(WtfProcess().settings.working.ZSpan, 20);
+  EXPECT_EQ(WtfProcess().settings.edited.ZSpan, 20);
+
+  w.Button("MarkerButton")->click();
+  ASSERT_TRUE(w.MarkerShown());
+  EXPECT_EQ(w.Marker().s, 5);
+  for (int i = 0; i < 8; ++i) w.MoveCurve(true);
+  EXPECT_EQ(w.Marker().s, 10);  // at slice M, up stays M
+  for (int i = 0; i < 12; ++i) w.DownMarkerButtonClick();
+  EXPECT_EQ(w.Marker().s, 0);
+  EXPECT_TRUE(w.StatusInfoText().startsWith(" Marker:  20.0ms  "))
+      << w.StatusInfoText().toStdString();
+  EXPECT_TRUE(w.StatusInfoText().endsWith("Hz  -20.00dB")) << w.StatusInfoText().toStdString();
+  // The settings dialog does not open while the marker is shown.
+  bool opened = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      opened = true;
+      d->reject();
+    }
+  });
+  w.SettButtonClick();
+  QApplication::processEvents();
+  EXPECT_FALSE(opened);
+}
+
+TEST_F(WtfWindowTest, GoFollowsTheMlsWindowAndItsData) {
+  TWtfMainForm& w = OpenWindow({800, 600});
+  const TMlsProcess mls_found = MlsProcess();
+  MlsProcess().engine.data_present = false;
+  auto mls = std::make_unique<TMlsMainForm>();
+  mls->setAttribute(Qt::WA_DeleteOnClose, false);
+  mls->show();
+  w.UpdateGo();
+  EXPECT_FALSE(w.Button("GoButton")->isEnabled());  // open, but without data
+  MlsProcess().engine.data_present = true;
+  w.UpdateGo();
+  EXPECT_TRUE(w.Button("GoButton")->isEnabled());
+  mls->close();  // closed, though not yet deleted
+  w.UpdateGo();
+  EXPECT_FALSE(w.Button("GoButton")->isEnabled());
+  // Mode "File" needs no MLS window.
+  WtfProcess().settings.edited.Mode = kWtfFile;
+  w.UpdateGo();
+  EXPECT_TRUE(w.Button("GoButton")->isEnabled());
+  mls.reset();
+  MlsProcess() = mls_found;
+}
+
+TEST_F(WtfWindowTest, SettingsDialogChecksAndModes) {
+  TWtfProcess& p = WtfProcess();
+  TWtfSetDlg dlg(p.settings.working, p.settings.edited, p.requested_shift);
+  auto* mode = dlg.findChild<QComboBox*>("ModeCB");
+  auto* nspec = dlg.findChild<QComboBox*>("NSpecCB");
+  auto* shift = dlg.findChild<QLineEdit*>("ShiftEdit");
+  auto* f1 = dlg.findChild<QLineEdit*>("Edit5");
+  ASSERT_TRUE(mode && nspec && shift && f1);
+  EXPECT_EQ(nspec->currentText(), "30");
+  EXPECT_EQ(dlg.findChild<QLineEdit*>("RiseEdit")->text(), "0.58");
+  // The file group is enabled in mode "File" only.
+  EXPECT_FALSE(f1->isEnabled());
+  mode->setCurrentIndex(kWtfFile);
+  EXPECT_TRUE(f1->isEnabled());
+  EXPECT_FALSE(nspec->isEnabled());
+  // Only digits go into the frequency fields.
+  f1->setText("");
+  QTest::keyClicks(f1, "12a.5");
+  EXPECT_EQ(f1->text(), "125");
+  mode->setCurrentIndex(kWtfEtf);
+
+  nspec->setCurrentText("x");
+  dlg.OkClick();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "Invalid Number Of Spectra");
+  EXPECT_EQ(dialogs.Messages()[0].caption, "WARNING");
+  EXPECT_EQ(dlg.result(), 0);
+  nspec->setCurrentText("100");
+  shift->setText("0.25");
+  dlg.OkClick();
+  EXPECT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(p.settings.edited.Spectra, 60);
+  EXPECT_EQ(p.settings.edited.Mode, kWtfEtf);
+  EXPECT_EQ(p.requested_shift, 0.25);
+
+  // Cancel puts everything back as it was at opening.
+  TWtfSetDlg again(p.settings.working, p.settings.edited, p.requested_shift);
+  again.DefaultClick();
+  EXPECT_EQ(p.settings.edited, DefaultWtfSettings());
+  again.CancelClick();
+  EXPECT_EQ(p.settings.edited.Spectra, 60);
+  EXPECT_EQ(p.requested_shift, 0.25);
+}
+
+}  // namespace
+}  // namespace vorn
