@@ -47,6 +47,7 @@ void TsFileExport(const std::filesystem::path& file, const std::string& out,
                   const CommandArgs& args);
 std::string SinFileInfo(const std::filesystem::path& file);
 void SinFileExport(const std::filesystem::path& file, const std::string& out,
+                   const CommandArgs& args);
 std::string WtfFileInfo(const std::filesystem::path& file);
 void WtfFileExport(const std::filesystem::path& file, const std::string& out,
                    const CommandArgs& args);
