@@ -7,6 +7,7 @@
 #include "app/window_registry.h"
 #include "fft/ui/fft_main_form.h"
 #include "mls/ui/mls_main_form.h"
+#include "thiele_small/ui/ts_main_form.h"
 
 namespace vorn {
 
@@ -91,7 +92,8 @@ std::vector<TechniqueRow> MakeRows() {
                   .open_filter = "T&S parameters files (*.sml)",
                   .open_ext = "sml",
                   .save = {"T&S Parameters files (*.sml)", "sml"},
-                  .export_items = {"T&S Parameters"}});
+                  .export_items = {"T&S Parameters"},
+                  .factory = &Make<TTSMainForm>});
   return rows;
 }
 

@@ -15,8 +15,8 @@
 #include <map>
 
 #include "core/levels.h"
-#include "core/mls_sequence.h"
 #include "core/measurement_date.h"
+#include "core/mls_sequence.h"
 #include "files/data_root.h"
 #include "files/lab_notes.h"
 #include "files/record_io.h"
@@ -264,6 +264,12 @@ bool TMlsMainForm::HoldsMeasurement() const {
 
 bool TMlsMainForm::ImpedanceMode() const {
   return MlsProcess().settings.running.unit == kMlsOhm;
+}
+
+ShownCurve TMlsMainForm::CurveShown() const {
+  const TMlsProcess& p = MlsProcess();
+  return {HoldsMeasurement(), ImpedanceMode(), display_ == kDisplayMagnitude, freq_->MainInput,
+          p.name_notes.notes};
 }
 
 // ---- views ------------------------------------------------------------------------------
