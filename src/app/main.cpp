@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
                        options.view.c_str());
           rc = 1;
         }
-        QApplication::processEvents();
       }
+      // What the file or the view changed is laid out before the picture is taken.
+      QApplication::processEvents();
       if (!form.grab().save(QString::fromStdString(options.screenshot))) {
         std::fprintf(stderr, "vorn: cannot write %s\n", options.screenshot.c_str());
         rc = 1;
