@@ -26,6 +26,7 @@
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
 #include "mls/mls_settings.h"
+#include "thiele_small/ts_file.h"
 
 using namespace vorn;
 namespace fs = std::filesystem;
@@ -142,6 +143,34 @@ int main(int argc, char** argv) {
   PutFile("mls_file", "impulse", SaveMlsFile(Root() / "impulse.mls", doc));
 
   FftSeeds();
+
+  // A T&S file with both blocks and the fit figures, and a version-4 one.
+  TSDocument ts;
+  ts.Comment = "woofer";
+  for (TTSParams* p : {&ts.Main, &ts.Second}) {
+    p->Manufacturer = "Acme";
+    p->Model = "W130";
+    p->Fs = 50.0f;
+    p->ZMax = 60.0f;
+    p->Re = 6.0f;
+    p->Qms = 8.6f;
+    p->Qes = 0.96f;
+    p->Qts = 0.86f;
+    p->VAS = 20.0f;
+    p->Fit = {true, true, 0.1f, 0.5f, 14.0f, 180.0f};
+  }
+  ts.Second.Fs = 40.0f;
+  SaveSmlFile(Root() / "seed.sml", ts);
+  PutFile("sml_file", "both", Root() / "seed.sml");
+  std::vector<std::uint8_t> v4 = Version4(kSmlVersion4Size);
+  v4[kSmlVersion4RecordOffset] = 4;
+  std::memcpy(&v4[kSmlVersion4RecordOffset + 1], "Acme", 4);
+  Poke<float>(v4, kSmlVersion4RecordOffset + 54, 50.0f);   // Fs
+  Poke<float>(v4, kSmlVersion4RecordOffset + 78, 60.0f);   // ZMax
+  Poke<float>(v4, kSmlVersion4RecordOffset + 102, 6.0f);   // Re
+  Poke<float>(v4, kSmlVersion4RecordOffset + 110, 8.6f);   // Qms
+  Poke<float>(v4, kSmlVersion4RecordOffset + 114, 0.96f);  // Qes
+  Put("sml_file", "version4", v4);
 
   const std::string mic =
       "Frequency Response dB Phase\n20 -1.5 0\n100 -0.2 0\n1000 0 0\n"
