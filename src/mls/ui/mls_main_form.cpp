@@ -268,8 +268,10 @@ bool TMlsMainForm::ImpedanceMode() const {
 
 ShownCurve TMlsMainForm::CurveShown() const {
   const TMlsProcess& p = MlsProcess();
-  return {HoldsMeasurement(), ImpedanceMode(), display_ == kDisplayMagnitude, freq_->MainInput,
-          p.name_notes.notes};
+  // Ohm without its calibration is a voltage ratio, which no other window may take for an
+  // impedance.
+  return {HoldsMeasurement(), ImpedanceMode() && !p.engine.uncalibrated_impedance,
+          display_ == kDisplayMagnitude, freq_->MainInput, p.name_notes.notes};
 }
 
 // ---- views ------------------------------------------------------------------------------
