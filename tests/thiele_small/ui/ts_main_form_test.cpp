@@ -53,13 +53,7 @@ std::string SpeakerFile(const std::filesystem::path& dir, const std::string& nam
                         const std::function<void(SpeakerParams&)>& change = {}) {
   SpeakerParams p;
   if (change) change(p);
-  MlsDocument d;
-  d.settings.size = 4096;
-  d.settings.window_stop = 4095;
-  d.settings.unit = kMlsOhm;
-  d.arrays.Resize(4096);
-  d.name_notes.notes = "bench 2";
-  d.curve = OhmRecord(20.0f, 22339.2f, [&](double f) { return std::abs(SpeakerImpedance(p, f)); });
+  const MlsDocument d = test::SpeakerMlsDocument(p, "bench 2");
   return SaveMlsFile(dir / name, d).string();
 }
 
