@@ -309,6 +309,21 @@ TEST_F(TsWindowTest, FileComputationFillsTheReportAndWrongSideMassIsRefused) {
   EXPECT_EQ(TsProcess().doc.Main.VAS, m.VAS);
 }
 
+TEST_F(TsWindowTest, KnownVolumeFromASecondFileGivesTheDriversVolume) {
+  TTSMainForm& w = OpenWindow({700, 500});
+  ComputeFromFile(w, SpeakerFile(root.path(), "free.mls"), true);
+  dialogs.QueueFileName(SpeakerFile(root.path(), "box.mls", [](SpeakerParams& p) { p.box = 20; }));
+  AnswerInput({"130.13", "20"});
+  w.DCTBClick();
+  EXPECT_TRUE(dialogs.Messages().empty());
+  const TTSParams& m = TsProcess().doc.Main;
+  EXPECT_EQ(m.KnownVol, 20.0f);
+  EXPECT_GT(m.FsKnownVol, m.Fs);
+  EXPECT_NEAR(m.VAS, SpeakerParams{}.vas, 0.05 * SpeakerParams{}.vas);
+  EXPECT_EQ(TsProcess().doc.Second.Re, 6.0f);  // the second block takes the main block's Re
+  EXPECT_TRUE(w.ReportText().contains(QString::number(m.VAS, 'f', 4)));
+}
+
 TEST_F(TsWindowTest, CancellingKeepsThePreviousParameters) {
   TTSMainForm& w = OpenWindow({700, 500});
   ComputeFromFile(w, SpeakerFile(root.path(), "free.mls"), false);
