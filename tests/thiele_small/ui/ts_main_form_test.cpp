@@ -396,6 +396,7 @@ TEST_F(TsWindowTest, ReportPrintsItselfToAPdfFile) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_NE(text.find("/Type /Page"), std::string::npos);
+  EXPECT_NE(text.find("/Count 1\n"), std::string::npos) << "the report fits on one page";
 
   // Cancelled in the print dialog: nothing printed.
   std::filesystem::remove(pdf);
