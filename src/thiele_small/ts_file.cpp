@@ -67,10 +67,10 @@ TSDocument DecodeSmlFile(const std::vector<std::uint8_t>& bytes, const std::stri
   const FileHeader h = ReadFileHeader(r);
   TSDocument d;
   d.Version = HeaderVersion(h);
-  d.VersionText = h.version_text;
+  d.VersionText = h.VersionText;
   if (d.Version < kVersion4) throw FileError(kNotCompatible);
   if (d.Version > kProgramVersion)
-    throw FileError("This file was written by a newer VORN version (" + h.version_text +
+    throw FileError("This file was written by a newer VORN version (" + h.VersionText +
                     ") and cannot be opened.");
   if (d.Version < kVersion6) {
     if (bytes.size() < kSmlVersion4Size)

@@ -39,11 +39,11 @@ inline TSImpedanceCurve SpeakerCurve(const SpeakerParams& p, float first = 20.0f
 // An MLS impedance measurement (4096 points) whose curve is the driver's |Z|.
 inline MlsDocument SpeakerMlsDocument(const SpeakerParams& p, const std::string& notes) {
   MlsDocument d;
-  d.settings.size = 4096;
-  d.settings.window_stop = 4095;
-  d.settings.unit = kMlsOhm;
+  d.settings.Size = 4096;
+  d.settings.WindowStop = 4095;
+  d.settings.Unit = kMlsOhm;
   d.arrays.Resize(4096);
-  d.name_notes.notes = notes;
+  d.name_notes.Notes = notes;
   d.curve = OhmRecord(20.0f, 22339.2f, [&](double f) { return std::abs(SpeakerImpedance(p, f)); });
   return d;
 }
