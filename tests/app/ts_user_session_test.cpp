@@ -33,6 +33,7 @@
 #include "thiele_small/ts_file.h"
 #include "thiele_small/ui/ts_input_dlg.h"
 #include "thiele_small/ui/ts_main_form.h"
+#include "ui/graph_output.h"
 
 namespace vorn {
 namespace {
@@ -85,7 +86,7 @@ class TsUserSession : public ::testing::Test {
     windows.reset();
     MlsProcess() = found_mls;
     TsProcess() = TTSProcess{};
-    SetTsPrinterChooser({});
+    SetPrinterChooser({});
   }
 
   // `vorn --home ROOT --backend sim --dut <speaker>`.
@@ -208,14 +209,16 @@ TEST_F(TsUserSession, MeasureComputeAddMassSaveReopenAndPrint) {
   EXPECT_EQ(ts->StatusFileText(), "Filename: w130.sml");
   EXPECT_EQ(dialogs.Messages().size(), 0u);
 
-  // Printed; the print dialog's choice is a PDF file.
+  // Printed from the main window; the print dialog's choice is a PDF file.
   const auto pdf = root / "w130.pdf";
-  SetTsPrinterChooser([&](QPrinter& p) {
+  SetPrinterChooser([&](QPrinter& p) {
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(QString::fromStdString(pdf.string()));
     return true;
   });
-  ts->Print(true, false);
+  ASSERT_EQ(form->ActiveMeasurement(), ts);
+  ASSERT_TRUE(form->Action("print")->isEnabled());
+  form->Action("print")->trigger();
   const std::vector<std::uint8_t> bytes = ReadFileBytes(pdf);
   ASSERT_GT(bytes.size(), 1000u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -22,6 +21,7 @@
 #include "thiele_small/ts_source.h"
 #include "thiele_small/ui/ts_input_dlg.h"
 #include "ui/file_errors.h"
+#include "ui/graph_output.h"
 #include "ui/status_panels.h"
 #include "ui/toolbar_row.h"
 
@@ -35,11 +35,6 @@ namespace {
 
 constexpr const char* kDataTexts[] = {"FileData", "Sin Data", "Mls Data"};
 constexpr const char* kImpedanceFilter = "Impedance Files (*.mlsi *.sini)";
-
-TsPrinterChooser& PrinterChooser() {
-  static TsPrinterChooser chooser;
-  return chooser;
-}
 
 // The busy cursor while the parameters are computed (the refinement takes a moment).
 class BusyCursor {
@@ -55,10 +50,6 @@ class BusyCursor {
 TTSProcess& TsProcess() {
   static TTSProcess p;
   return p;
-}
-
-void SetTsPrinterChooser(TsPrinterChooser chooser) {
-  PrinterChooser() = std::move(chooser);
 }
 
 TTSMainForm::TTSMainForm(QWidget* parent) : MeasurementWindow(parent) {
@@ -289,16 +280,7 @@ void TTSMainForm::ExportText(const TextExport& e) {
 }
 
 void TTSMainForm::Print(bool, bool) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName("Thiele & Small Parameters");
-  bool chosen = false;
-  if (PrinterChooser()) {
-    chosen = PrinterChooser()(printer);
-  } else {
-    QPrintDialog dlg(&printer, this);
-    chosen = dlg.exec() == QDialog::Accepted;
-  }
-  if (chosen) PrintReport(printer);
+  PrintReport(SharedPrinter());
 }
 
 void TTSMainForm::PrintReport(QPrinter& printer) const {

@@ -6,7 +6,6 @@
 // parameter blocks are process-wide and outlive it.
 
 #include <QString>
-#include <functional>
 #include <string>
 
 #include "thiele_small/ts_curve.h"
@@ -34,12 +33,6 @@ struct TTSProcess {
 };
 TTSProcess& TsProcess();
 
-// Chooses the printer of a print command and sets it up; false when the user cancelled. The
-// program asks with the print dialog; a test or a script may print to a file instead.
-using TsPrinterChooser = std::function<bool(QPrinter&)>;
-// Installs `chooser` (an empty one restores the print dialog).
-void SetTsPrinterChooser(TsPrinterChooser chooser);
-
 class TTSMainForm : public MeasurementWindow {
   Q_OBJECT
  public:
@@ -65,7 +58,8 @@ class TTSMainForm : public MeasurementWindow {
   void DataCBChange(int index);
   void MSEClick(bool on);
 
-  // The report into `printer`, page after page.
+  // The report into `printer`, page after page (Print uses the program's printer as the
+  // main window's print dialog set it up).
   void PrintReport(QPrinter& printer) const;
 
   // State shown (tests).

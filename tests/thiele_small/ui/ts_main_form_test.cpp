@@ -26,6 +26,7 @@
 #include "thiele_small/ts_report.h"
 #include "thiele_small/ui/ts_input_dlg.h"
 #include "ts_test_support.h"
+#include "ui/graph_output.h"
 
 namespace vorn {
 namespace {
@@ -84,7 +85,7 @@ class TsWindowTest : public test::TechniqueWindowTest<TTSMainForm> {
   void TearDown() override {
     TechniqueWindowTest::TearDown();
     TsProcess() = TTSProcess{};
-    SetTsPrinterChooser({});
+    SetPrinterChooser({});
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
@@ -384,11 +385,14 @@ TEST_F(TsWindowTest, ReportPrintsItselfToAPdfFile) {
   TTSMainForm& w = OpenWindow({700, 500});
   ComputeFromFile(w, SpeakerFile(root.path(), "free.mls"), false);
   const auto pdf = root / "report.pdf";
-  SetTsPrinterChooser([&](QPrinter& p) {
+  // The main window's print dialog chooses a PDF file, then the window prints.
+  SetPrinterChooser([&](QPrinter& p) {
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(QString::fromStdString(pdf.string()));
+    p.setPageOrientation(QPageLayout::Portrait);
     return true;
   });
+  ASSERT_TRUE(ChoosePrinter(&w));
   w.Print(true, false);
   ASSERT_TRUE(std::filesystem::exists(pdf));
   const std::vector<std::uint8_t> bytes = ReadFileBytes(pdf);
@@ -397,12 +401,6 @@ TEST_F(TsWindowTest, ReportPrintsItselfToAPdfFile) {
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_NE(text.find("/Type /Page"), std::string::npos);
   EXPECT_NE(text.find("/Count 1\n"), std::string::npos) << "the report fits on one page";
-
-  // Cancelled in the print dialog: nothing printed.
-  std::filesystem::remove(pdf);
-  SetTsPrinterChooser([](QPrinter&) { return false; });
-  w.Print(true, false);
-  EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 }  // namespace
