@@ -34,6 +34,7 @@
 #include "sine/sine_file.h"
 #include "waterfall/wtf_file.h"
 #include "waterfall/wtf_settings.h"
+#include "thiele_small/ts_file.h"
 
 using namespace vorn;
 namespace fs = std::filesystem;
@@ -205,6 +206,34 @@ int main(int argc, char** argv) {
   }
   SaveWtfFile(Root() / "slices.wtf", waterfall);
   PutFile("wtf_file", "slices", Root() / "slices.wtf");
+
+  // A T&S file with both blocks and the fit figures, and a version-4 one.
+  TSDocument ts;
+  ts.Comment = "woofer";
+  for (TTSParams* p : {&ts.Main, &ts.Second}) {
+    p->Manufacturer = "Acme";
+    p->Model = "W130";
+    p->Fs = 50.0f;
+    p->ZMax = 60.0f;
+    p->Re = 6.0f;
+    p->Qms = 8.6f;
+    p->Qes = 0.96f;
+    p->Qts = 0.86f;
+    p->VAS = 20.0f;
+    p->Fit = {true, true, 0.1f, 0.5f, 14.0f, 180.0f};
+  }
+  ts.Second.Fs = 40.0f;
+  SaveSmlFile(Root() / "seed.sml", ts);
+  PutFile("sml_file", "both", Root() / "seed.sml");
+  std::vector<std::uint8_t> v4 = Version4(kSmlVersion4Size);
+  v4[kSmlVersion4RecordOffset] = 4;
+  std::memcpy(&v4[kSmlVersion4RecordOffset + 1], "Acme", 4);
+  Poke<float>(v4, kSmlVersion4RecordOffset + 54, 50.0f);   // Fs
+  Poke<float>(v4, kSmlVersion4RecordOffset + 78, 60.0f);   // ZMax
+  Poke<float>(v4, kSmlVersion4RecordOffset + 102, 6.0f);   // Re
+  Poke<float>(v4, kSmlVersion4RecordOffset + 110, 8.6f);   // Qms
+  Poke<float>(v4, kSmlVersion4RecordOffset + 114, 0.96f);  // Qes
+  Put("sml_file", "version4", v4);
 
   // Process files of every operation, and the unprocessed states.
   for (int code = 1; code <= 13; ++code) {

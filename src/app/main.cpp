@@ -92,8 +92,9 @@ int main(int argc, char** argv) {
                        options.view.c_str());
           rc = 1;
         }
-        QApplication::processEvents();
       }
+      // What the file or the view changed is laid out before the picture is taken.
+      QApplication::processEvents();
       QWidget* shown = &form;
       if (options.window == "hardware") {
         form.Action("external_hardware")->trigger();

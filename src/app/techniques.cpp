@@ -9,6 +9,7 @@
 #include "mls/ui/mls_main_form.h"
 #include "sine/ui/sin_main_form.h"
 #include "waterfall/ui/wtf_main_form.h"
+#include "thiele_small/ui/ts_main_form.h"
 
 namespace vorn {
 
@@ -102,7 +103,8 @@ std::vector<TechniqueRow> MakeRows() {
                   .open_filter = "T&S parameters files (*.sml)",
                   .open_ext = "sml",
                   .save = {"T&S Parameters files (*.sml)", "sml"},
-                  .export_items = {"T&S Parameters"}});
+                  .export_items = {"T&S Parameters"},
+                  .factory = &Make<TTSMainForm>});
   return rows;
 }
 

@@ -44,7 +44,7 @@ int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
   const bool mse = a.Flag("mse"), json = a.Flag("json");
 
   TSDocument doc;
-  if (auto warn = ApplyNewComputationInput(doc.main, a.Get("manufacturer", ""), a.Get("model", ""),
+  if (auto warn = ApplyNewComputationInput(doc.Main, a.Get("manufacturer", ""), a.Get("model", ""),
                                            a.Require("re")))
     throw UsageError{"--re: " + *warn + " (Re wants a number of at least 0.1 ohm)"};
 
@@ -55,7 +55,7 @@ int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
     second = Second{mass ? TSMethod::AddedMass : TSMethod::KnownVolume, a.Require("second")};
     const auto diameter = a.Get("diameter");
     if (!diameter) throw UsageError{"the added-mass and known-volume methods want --diameter MM"};
-    if (auto warn = ApplySecondInput(doc.main, mass ? kTsInputMass : kTsInputVolume, *diameter,
+    if (auto warn = ApplySecondInput(doc.Main, mass ? kTsInputMass : kTsInputVolume, *diameter,
                                      mass ? *mass : *volume))
       throw UsageError{
           *warn + " (--diameter wants 1 ... 10000 mm, " +
@@ -67,39 +67,39 @@ int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
   const std::string date = TsDateText();
   std::vector<std::string> notes(1);
   const TSImpedanceCurve curve = ReadImpedanceCurveFile(*mls, &notes[0]);
-  const TSComputation c = ComputeTsFromCurve(doc.main, curve, mse, date);
+  const TSComputation c = ComputeTsFromCurve(doc.Main, curve, mse, date);
   std::string failure;
   if (c.status != kTsOk)
     failure = "no parameters from " + *mls + ": status " + std::to_string(c.status) + ", " +
               TsStatusText(c.status);
   if (failure.empty() && second) {
     const TSImpedanceCurve curve2 = ReadImpedanceCurveFile(second->file, &notes.emplace_back());
-    const TSDeriveResult r = ApplySecondMeasurement(doc.main, doc.second, second->method, curve2,
+    const TSDeriveResult r = ApplySecondMeasurement(doc.Main, doc.Second, second->method, curve2,
                                                     mse, date, &second->status);
     if (r.status != TSDeriveStatus::Done) failure = r.message;
   }
-  doc.comment = TsCommentOfSources(notes);
+  doc.Comment = TsCommentOfSources(notes);
   const std::string out = a.Get("out", "");
   if (failure.empty() && !out.empty()) SaveSmlFile(out, doc);
 
   if (json) {
-    const std::optional<std::string> lab = LabDutOf(doc.comment);
+    const std::optional<std::string> lab = LabDutOf(doc.Comment);
     JsonObject o;
     o.Number("status", c.status)
         .Text("status_text", TsStatusText(c.status))
         .Bool("mse", mse)
         .Raw("virtual_lab", lab ? JsonString(*lab) : "null")
-        .Text("manufacturer", doc.main.Manufacturer)
-        .Text("model", doc.main.Model)
-        .Text("date", doc.main.Date)
-        .Raw("parameters", TsParametersJson(doc.main))
-        .Raw("fit", TsFitJson(doc.main.Fit));
+        .Text("manufacturer", doc.Main.Manufacturer)
+        .Text("model", doc.Main.Model)
+        .Text("date", doc.Main.Date)
+        .Raw("parameters", TsParametersJson(doc.Main))
+        .Raw("fit", TsFitJson(doc.Main.Fit));
     if (second) {
       JsonObject s;
       s.Number("status", second->status)
-          .Number("Fs", doc.second.Fs)
-          .Number("ZMax", doc.second.ZMax)
-          .Raw("fit", TsFitJson(doc.second.Fit));
+          .Number("Fs", doc.Second.Fs)
+          .Number("ZMax", doc.Second.ZMax)
+          .Raw("fit", TsFitJson(doc.Second.Fit));
       o.Text("method", second->method == TSMethod::AddedMass ? "added-mass" : "known-volume")
           .Raw("second", s.Str());
     } else {
@@ -109,9 +109,9 @@ int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
         .Raw("error", failure.empty() ? "null" : JsonString(failure));
     std::fputs((o.Str() + "\n").c_str(), stdout);
   } else if (failure.empty()) {
-    if (!doc.comment.empty()) std::printf("%s\n", doc.comment.c_str());
-    std::fputs(TsExportText(doc.main).c_str(), stdout);
-    std::printf("Circuit fit     %s\n", TsFitText(doc.main.Fit).c_str());
+    if (!doc.Comment.empty()) std::printf("%s\n", doc.Comment.c_str());
+    std::fputs(TsExportText(doc.Main).c_str(), stdout);
+    std::printf("Circuit fit     %s\n", TsFitText(doc.Main.Fit).c_str());
     if (!out.empty()) std::printf("saved %s\n", out.c_str());
   }
   if (!failure.empty()) throw std::runtime_error(failure);

@@ -15,13 +15,13 @@ std::string TsFileInfo(const std::filesystem::path& file) {
   const TSDocument d = ReadSmlFile(file);
   JsonObject o;
   o.Text("kind", "sml")
-      .Number("version", d.version)
-      .Text("version_text", d.version_text)
-      .Bool("version4", d.version4)
-      .Text("name", d.name)
-      .Text("notes", d.comment)
-      .Raw("main", TsBlockJson(d.main))
-      .Raw("second", TsBlockJson(d.second));
+      .Number("version", d.Version)
+      .Text("version_text", d.VersionText)
+      .Bool("version4", d.Version4)
+      .Text("name", d.Name)
+      .Text("notes", d.Comment)
+      .Raw("main", TsBlockJson(d.Main))
+      .Raw("second", TsBlockJson(d.Second));
   return o.Str();
 }
 
@@ -30,7 +30,7 @@ void TsFileExport(const std::filesystem::path& file, const std::string& out,
   for (const char* key : {"mode", "step", "view"})
     if (args.Get(key)) throw UsageError{std::string("--") + key + " is not an option of T&S files"};
   // The window's text export: the main block's parameter list.
-  ExportTsText(ReadSmlFile(file).main, out);
+  ExportTsText(ReadSmlFile(file).Main, out);
 }
 
 }  // namespace vorn::cli

@@ -11,13 +11,13 @@ std::string TsParametersJson(const TTSParams& p) {
 }
 
 std::string TsFitJson(const TSFitQuality& q) {
-  if (!q.valid) return "null";
+  if (!q.Valid) return "null";
   JsonObject o;
-  o.Number("rms_ohm", q.rms_ohm)
-      .Number("rms_percent", q.rms_percent)
-      .Number("from_hz", q.from_hz)
-      .Number("to_hz", q.to_hz)
-      .Bool("refined", q.refined);
+  o.Number("rms_ohm", q.RmsOhm)
+      .Number("rms_percent", q.RmsPercent)
+      .Number("from_hz", q.FromHz)
+      .Number("to_hz", q.ToHz)
+      .Bool("refined", q.Refined);
   return o.Str();
 }
 

@@ -131,12 +131,12 @@ TSFitQuality MeasureFit(const TSImpedanceCurve& curve, double re, double le, int
   const int n = end - start + 1;
   const double rms = std::sqrt(sq / n), mean = sum / n;
   if (!std::isfinite(rms) || !(mean > 0.0)) return q;
-  q.valid = true;
-  q.refined = refined;
-  q.rms_ohm = static_cast<float>(rms);
-  q.rms_percent = static_cast<float>(100.0 * rms / mean);
-  q.from_hz = static_cast<float>(curve.f[start]);
-  q.to_hz = static_cast<float>(curve.f[end]);
+  q.Valid = true;
+  q.Refined = refined;
+  q.RmsOhm = static_cast<float>(rms);
+  q.RmsPercent = static_cast<float>(100.0 * rms / mean);
+  q.FromHz = static_cast<float>(curve.f[start]);
+  q.ToHz = static_cast<float>(curve.f[end]);
   return q;
 }
 

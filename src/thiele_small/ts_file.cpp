@@ -1,7 +1,9 @@
 #include "thiele_small/ts_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "files/file_header.h"
 #include "files/user_dialogs.h"
@@ -15,25 +17,9 @@ constexpr int kVersion4 = 400;
 constexpr int kVersion6 = 600;
 constexpr const char* kNotCompatible = "File not compatible!";
 
-constexpr std::size_t kV4RecordOffset = 256 + 60;
-constexpr std::size_t kV4ManufacturerCapacity = 20;
-constexpr std::size_t kV4ModelCapacity = 32;
-
-// The version-4 parameter record: two short texts, then 29 floats (one unused).
-TTSParams DecodeVersion4(RecordReader& r, const std::string& date) {
-  r.Seek(kV4RecordOffset);
-  TTSParams p;
-  p.Manufacturer = r.ShortString(kV4ManufacturerCapacity);
-  p.Model = r.ShortString(kV4ModelCapacity);
-  for (float* f : {&p.Fs,           &p.FsAddedMass, &p.FsKnownVol, &p.AddedMass,
-                   &p.KnownVol,     &p.Diameter,    &p.ZMax,       &p.ZMaxAddedMass,
-                   &p.ZMaxKnownVol, &p.ZF1F2,       &p.F1,         &p.F2,
-                   &p.Re,           &p.Rms,         &p.Qms,        &p.Qes,
-                   &p.Qts,          &p.Cms,         &p.Mms,        &p.BL,
-                   &p.VAS})
-    *f = r.F32();
-  r.Skip(4);
-  for (float* f : {&p.L1kHz, &p.L10kHz, &p.CAS, &p.RAS, &p.MAS, &p.RAT, &p.SD}) *f = r.F32();
+TTSParams DecodeVersion4(const std::vector<std::uint8_t>& bytes, const std::string& date) {
+  TTSParams p = kSmlVersion4Layout.Decode(
+      std::span(bytes).subspan(kSmlVersion4RecordOffset, kSmlVersion4RecordSize));
   p.L1kHz *= 1000.0f;  // henries then, millihenries now
   p.L10kHz *= 1000.0f;
   p.Date = date;
@@ -62,14 +48,15 @@ void CheckBlock(const TTSParams& p, const char* which) {
 }  // namespace
 
 std::vector<std::uint8_t> EncodeSmlFile(const TSDocument& doc, const std::string& name) {
-  RecordWriter w(kSmlFileSize);
-  WriteFileHeader(w);
-  WriteNameNotes(w, name, doc.comment);
-  w.Zeros(8);
-  WriteTsParams(w, doc.main);
-  WriteTsParams(w, doc.second);
-  if (w.Size() != kSmlFileSize) throw FileError("T&S file layout error");
-  return w.Take();
+  TSDocument named = doc;
+  named.Name = std::filesystem::path(name).filename().string();
+  std::vector<std::uint8_t> bytes = kSmlFileLayout.Encode(named);
+  RecordWriter header(kHeaderSize);
+  WriteFileHeader(header);
+  const std::vector<std::uint8_t> h = header.Take();
+  if (h.size() != kHeaderSize) throw FileError("T&S file layout error");
+  std::copy(h.begin(), h.end(), bytes.begin());
+  return bytes;
 }
 
 TSDocument DecodeSmlFile(const std::vector<std::uint8_t>& bytes, const std::string& file_name,
@@ -79,40 +66,35 @@ TSDocument DecodeSmlFile(const std::vector<std::uint8_t>& bytes, const std::stri
   RecordReader r(bytes);
   const FileHeader h = ReadFileHeader(r);
   TSDocument d;
-  d.version = HeaderVersion(h);
-  d.version_text = h.VersionText;
-  if (d.version < kVersion4) throw FileError(kNotCompatible);
-  if (d.version > kProgramVersion)
+  d.Version = HeaderVersion(h);
+  d.VersionText = h.VersionText;
+  if (d.Version < kVersion4) throw FileError(kNotCompatible);
+  if (d.Version > kProgramVersion)
     throw FileError("This file was written by a newer VORN version (" + h.VersionText +
                     ") and cannot be opened.");
-  if (d.version < kVersion6) {
+  if (d.Version < kVersion6) {
     if (bytes.size() < kSmlVersion4Size)
       throw FileError("Damaged T&S file: " + std::to_string(bytes.size()) +
                       " bytes where a version-4 file holds at least 530.");
-    d.version4 = true;
-    d.name = file_name;
-    d.main = DecodeVersion4(r, date);
-    CheckBlock(d.main, "parameters");
+    d.Version4 = true;
+    d.Name = file_name;
+    d.Main = DecodeVersion4(bytes, date);
+    CheckBlock(d.Main, "parameters");
     return d;
   }
   if (bytes.size() != kSmlFileSize)
     throw FileError("Damaged T&S file: " + std::to_string(bytes.size()) +
                     " bytes where 2700 are expected.");
-  const NameNotes nn = ReadNameNotes(r);
-  d.name = nn.Name;
-  d.comment = nn.Notes;
-  r.Seek(kSmlMainOffset);
-  d.main = ReadTsParams(r);
-  d.second = ReadTsParams(r);
-  CheckBlock(d.main, "main block");
-  CheckBlock(d.second, "second block");
+  kSmlFileLayout.Decode(bytes.data(), d);
+  CheckBlock(d.Main, "main block");
+  CheckBlock(d.Second, "second block");
   return d;
 }
 
 void SaveSmlFile(const std::filesystem::path& path, TSDocument& doc) {
   const std::string name = path.filename().string();
   WriteFileAtomic(path, EncodeSmlFile(doc, name));
-  doc.name = name;
+  doc.Name = name;
 }
 
 TSDocument ReadSmlFile(const std::filesystem::path& path) {

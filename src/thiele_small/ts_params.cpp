@@ -6,9 +6,6 @@
 namespace vorn {
 namespace {
 
-constexpr std::size_t kFloatsOffset = 768;
-constexpr std::size_t kFitOffset = 916;
-
 constexpr std::array<TsField, 37> kFields{{
     {"Fs", &TTSParams::Fs},
     {"Fs Added Mass", &TTSParams::FsAddedMass},
@@ -83,40 +80,6 @@ const TsField* FindTsField(std::string_view name) {
   return nullptr;
 }
 
-void WriteTsParams(RecordWriter& w, const TTSParams& p) {
-  const std::size_t start = w.Size();
-  w.ShortString(p.Manufacturer, kTsTextCapacity);
-  w.ShortString(p.Model, kTsTextCapacity);
-  w.ShortString(p.Date, kTsTextCapacity);
-  for (const TsField& f : kFields) w.F32(p.*f.member);
-  w.F32(p.Fit.rms_ohm);
-  w.F32(p.Fit.rms_percent);
-  w.F32(p.Fit.from_hz);
-  w.F32(p.Fit.to_hz);
-  w.U8(p.Fit.valid ? 1 : 0);
-  w.U8(p.Fit.refined ? 1 : 0);
-  w.PadTo(start + kTsParamsSize);
-}
-
-TTSParams ReadTsParams(RecordReader& r) {
-  if (!r.Has(kTsParamsSize)) throw FileError("parameter block truncated: 960 bytes needed");
-  const std::size_t start = r.Position();
-  TTSParams p;
-  p.Manufacturer = r.ShortString(kTsTextCapacity);
-  p.Model = r.ShortString(kTsTextCapacity);
-  p.Date = r.ShortString(kTsTextCapacity);
-  for (const TsField& f : kFields) p.*f.member = r.F32();
-  r.Seek(start + kFitOffset);
-  p.Fit.rms_ohm = r.F32();
-  p.Fit.rms_percent = r.F32();
-  p.Fit.from_hz = r.F32();
-  p.Fit.to_hz = r.F32();
-  p.Fit.valid = r.U8() != 0;
-  p.Fit.refined = r.U8() != 0;
-  r.Seek(start + kTsParamsSize);
-  return p;
-}
-
 std::string TsParamsFault(const TTSParams& p) {
   for (const TsField& f : kFields)
     if (!std::isfinite(p.*f.member)) return std::string(f.name) + " is not a number";
@@ -126,13 +89,11 @@ std::string TsParamsFault(const TTSParams& p) {
     if (p.*FindTsField(name)->member > kMaxFrequency)
       return std::string(name) + " lies beyond 1 MHz";
   const TSFitQuality& q = p.Fit;
-  for (float v : {q.rms_ohm, q.rms_percent, q.from_hz, q.to_hz})
+  for (float v : {q.RmsOhm, q.RmsPercent, q.FromHz, q.ToHz})
     if (!std::isfinite(v) || v < 0.0f) return "the circuit-fit figures are not plausible";
-  if (q.from_hz > kMaxFrequency || q.to_hz > kMaxFrequency)
+  if (q.FromHz > kMaxFrequency || q.ToHz > kMaxFrequency)
     return "the circuit-fit range lies beyond 1 MHz";
   return {};
 }
-
-static_assert(kFloatsOffset + 4 * kFields.size() == kFitOffset);
 
 }  // namespace vorn

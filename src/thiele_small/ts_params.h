@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/record_io.h"
+#include "files/record_layout.h"
 
 namespace vorn {
 
@@ -24,16 +24,29 @@ inline constexpr double kTsSensitivityDb = 112.2;
 inline constexpr double kTsAirLoad = 0.566;
 
 // How well the equivalent circuit matches the measured curve over the fit range, kept in
-// the block's spare bytes so a reopened file reports the same figures.
+// the block's 44 spare bytes so a reopened file reports the same figures.
 struct TSFitQuality {
-  bool valid = false;                  // figures present (the computation succeeded)
-  bool refined = false;                // the circuit came from the least-squares refinement
-  float rms_ohm = 0.0f;                // RMS of |Zmodel| - Z over the range, ohm
-  float rms_percent = 0.0f;            // the same in percent of the curve's mean over the range
-  float from_hz = 0.0f, to_hz = 0.0f;  // the range
+  bool Valid = false;                // figures present (the computation succeeded)
+  bool Refined = false;              // the circuit came from the least-squares refinement
+  float RmsOhm = 0.0f;               // RMS of |Zmodel| - Z over the range, ohm
+  float RmsPercent = 0.0f;           // the same in percent of the curve's mean over the range
+  float FromHz = 0.0f, ToHz = 0.0f;  // the range
 
   friend bool operator==(const TSFitQuality&, const TSFitQuality&) = default;
 };
+
+inline constexpr std::size_t kTsFitSize = 44;
+// The spare bytes: four floats, then Valid and Refined (one byte each, 0 or 1); 18 ... 43
+// zero.
+// clang-format off
+inline constexpr auto kTsFitLayout = RecordLayout<TSFitQuality, kTsFitSize>(
+    Row(0, &TSFitQuality::RmsOhm),
+    Row(4, &TSFitQuality::RmsPercent),
+    Row(8, &TSFitQuality::FromHz),
+    Row(12, &TSFitQuality::ToHz),
+    Row(16, &TSFitQuality::Valid),
+    Row(17, &TSFitQuality::Refined));
+// clang-format on
 
 // Units: frequencies Hz, impedances and resistances ohm, masses g, compliance Cms mm/N,
 // volumes l, diameter mm, SD m^2, inductances L1kHz/L10kHz/LCES mH, CMES uF, eta %.
@@ -54,13 +67,51 @@ struct TTSParams {
   friend bool operator==(const TTSParams&, const TTSParams&) = default;
 };
 
-// Byte layout: texts at 0, 256, 512 (length byte + 255); the floats from 768 in the order
-// of the struct (Fs at 768 ... Z AVG at 912); the fit figures in the spare bytes: rms_ohm
-// 916, rms_percent 920, from_hz 924, to_hz 928, valid 932 and refined 933 (one byte each,
-// 0 or 1); 934 ... 959 zero.
-void WriteTsParams(RecordWriter& w, const TTSParams& p);
-// Reads 960 bytes at the reader's position; throws FileError when fewer remain.
-TTSParams ReadTsParams(RecordReader& r);
+// The 960 bytes: the three texts, the 37 floats from Fs to Z AVG, the fit figures.
+// clang-format off
+inline constexpr auto kTsParamsLayout = RecordLayout<TTSParams, kTsParamsSize>(
+    Text<kTsTextCapacity>(0, &TTSParams::Manufacturer),
+    Text<kTsTextCapacity>(256, &TTSParams::Model),
+    Text<kTsTextCapacity>(512, &TTSParams::Date),
+    Row(768, &TTSParams::Fs),
+    Row(772, &TTSParams::FsAddedMass),
+    Row(776, &TTSParams::FsKnownVol),
+    Row(780, &TTSParams::AddedMass),
+    Row(784, &TTSParams::KnownVol),
+    Row(788, &TTSParams::Diameter),
+    Row(792, &TTSParams::ZMax),
+    Row(796, &TTSParams::ZMaxAddedMass),
+    Row(800, &TTSParams::ZMaxKnownVol),
+    Row(804, &TTSParams::ZF1F2),
+    Row(808, &TTSParams::F1),
+    Row(812, &TTSParams::F2),
+    Row(816, &TTSParams::Re),
+    Row(820, &TTSParams::Rms),
+    Row(824, &TTSParams::Qms),
+    Row(828, &TTSParams::Qes),
+    Row(832, &TTSParams::Qts),
+    Row(836, &TTSParams::Cms),
+    Row(840, &TTSParams::Mms),
+    Row(844, &TTSParams::BL),
+    Row(848, &TTSParams::VAS),
+    Row(852, &TTSParams::dBSPL),
+    Row(856, &TTSParams::L1kHz),
+    Row(860, &TTSParams::L10kHz),
+    Row(864, &TTSParams::CAS),
+    Row(868, &TTSParams::RAS),
+    Row(872, &TTSParams::MAS),
+    Row(876, &TTSParams::RAT),
+    Row(880, &TTSParams::SD),
+    Row(884, &TTSParams::LCES),
+    Row(888, &TTSParams::CMES),
+    Row(892, &TTSParams::RES),
+    Row(896, &TTSParams::MMD),
+    Row(900, &TTSParams::RMT),
+    Row(904, &TTSParams::Eta),
+    Row(908, &TTSParams::ZMin),
+    Row(912, &TTSParams::ZAvg),
+    Row<record_coding::Nested<kTsFitLayout>>(916, &TTSParams::Fit));
+// clang-format on
 
 // Empty when every value is one the program can have written (finite, frequencies, masses
 // and impedances not negative, nothing beyond physical sense); else what is wrong.

@@ -74,13 +74,12 @@ std::vector<TsReportValue> TsReportValues(const TTSParams& p) {
 }
 
 std::string TsFitText(const TSFitQuality& q) {
-  if (!q.valid) return "not available";
+  if (!q.Valid) return "not available";
   char buf[200];
-  std::snprintf(buf, sizeof buf,
-                "RMS difference %s ohm (%s %% of the mean impedance) over %s ... %s Hz, %s",
-                TsFixed(q.rms_ohm, 4).c_str(), TsFixed(q.rms_percent, 2).c_str(),
-                TsFixed(q.from_hz, 1).c_str(), TsFixed(q.to_hz, 1).c_str(),
-                q.refined ? "least-squares circuit" : "geometric circuit");
+  std::snprintf(
+      buf, sizeof buf, "RMS difference %s ohm (%s %% of the mean impedance) over %s ... %s Hz, %s",
+      TsFixed(q.RmsOhm, 4).c_str(), TsFixed(q.RmsPercent, 2).c_str(), TsFixed(q.FromHz, 1).c_str(),
+      TsFixed(q.ToHz, 1).c_str(), q.Refined ? "least-squares circuit" : "geometric circuit");
   return buf;
 }
 

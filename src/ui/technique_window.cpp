@@ -1,5 +1,6 @@
 #include "ui/technique_window.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -13,6 +14,15 @@ void MeasurementWindow::UserInput(QObject* target) {
     if (loop_control_ && o == loop_control_) return;
   }
   StopLoop();
+}
+
+MeasurementWindow* FindMeasurementWindow(Technique t) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* w = qobject_cast<MeasurementWindow*>(top); w && w->Kind() == t) return w;
+    for (MeasurementWindow* w : top->findChildren<MeasurementWindow*>())
+      if (w->Kind() == t) return w;
+  }
+  return nullptr;
 }
 
 QVBoxLayout* PrepareTechniqueWindow(QWidget* window, const QString& name) {

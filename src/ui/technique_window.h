@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/window_messages.h"
+#include "graph/model/curve_record.h"
 
 class QVBoxLayout;
 
@@ -30,6 +31,16 @@ struct PictureExport {
   std::string graph2_path;
   int format = 0;
   bool black_and_white = false;
+};
+
+// The curve a window's frequency graph shows, as another window takes it (the T&S window
+// computes from the impedance curve of the MLS or the sinusoidal window).
+struct ShownCurve {
+  bool has_results = false;  // the window holds a measurement
+  bool unit_is_ohm = false;  // measured as an impedance
+  bool magnitude = false;    // the graph shows the magnitude (not phase or group delay)
+  TCurveRecord curve;        // the main curve as drawn
+  std::string notes;         // the notes of the measurement (with the virtual lab's mark)
 };
 
 // The base of every measurement window. The main window knows its measurement windows
@@ -80,6 +91,9 @@ class MeasurementWindow : public QWidget {
   // The window's own calibration procedure, run by the main window's Calibration command
   // after the user agreed; windows without one do nothing.
   virtual void RunCalibration() {}
+  // The main curve of its frequency graph; a window without one keeps the default (no
+  // results).
+  virtual ShownCurve CurveShown() const { return {}; }
   // The commands of the Analysis submenu in their current state.
   virtual std::vector<AnalysisCommand> AnalysisCommands() = 0;
 
@@ -94,6 +108,9 @@ class MeasurementWindow : public QWidget {
  private:
   QPointer<QWidget> loop_control_;
 };
+
+// The open window of a technique (each exists at most once), or nullptr.
+MeasurementWindow* FindMeasurementWindow(Technique t);
 
 // Names the window, lets it delete itself when closed, gives it the smallest usable size
 // and a margin-free vertical layout (toolbar, graphs, status bar) which it returns.

@@ -27,9 +27,9 @@ TEST(TechniqueRows, OneRowPerTechniqueInMenuOrder) {
   // Windows of this build; the others keep their items, disabled.
   EXPECT_NE(RowOf(Technique::Mls).factory, nullptr);
   EXPECT_NE(RowOf(Technique::Fft).factory, nullptr);
-  EXPECT_NE(RowOf(Technique::Sinusoidal).factory, nullptr);
-  EXPECT_NE(RowOf(Technique::Waterfall).factory, nullptr);
-  for (Technique t : {Technique::MultiMeter, Technique::ThieleSmall}) {
+  for (Technique t : {Technique::Sinusoidal, Technique::Waterfall, Technique::ThieleSmall})
+    EXPECT_NE(RowOf(t).factory, nullptr) << static_cast<int>(t);
+  for (Technique t : {Technique::MultiMeter}) {
     EXPECT_EQ(RowOf(t).factory, nullptr);
   }
 }

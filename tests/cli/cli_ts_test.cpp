@@ -131,12 +131,12 @@ TEST_F(CliTs, SavedFileIsDescribedAndExportedAsComputed) {
   ASSERT_EQ(r.code, 0) << r.err;
   ASSERT_EQ(std::filesystem::file_size(sml), 2700u);
   const TSDocument d = ReadSmlFile(sml);
-  EXPECT_EQ(d.name, "w130.sml");
+  EXPECT_EQ(d.Name, "w130.sml");
   // The parameter list as the text export writes it, the circuit fit, the file.
-  EXPECT_EQ(r.out, TsExportText(d.main) + "Circuit fit     " + TsFitText(d.main.Fit) + "\nsaved " +
+  EXPECT_EQ(r.out, TsExportText(d.Main) + "Circuit fit     " + TsFitText(d.Main.Fit) + "\nsaved " +
                        sml.string() + "\n");
-  EXPECT_EQ(d.main.Fit.refined, true);
-  EXPECT_GT(d.main.Mms, 0.0f);
+  EXPECT_EQ(d.Main.Fit.Refined, true);
+  EXPECT_GT(d.Main.Mms, 0.0f);
 
   const CliResult info = RunCli(io_.path(), {"info", sml.string()});
   ASSERT_EQ(info.code, 0) << info.err;
@@ -145,15 +145,15 @@ TEST_F(CliTs, SavedFileIsDescribedAndExportedAsComputed) {
   EXPECT_EQ(j["version"].number, 650);
   EXPECT_EQ(j["name"].text, "w130.sml");
   EXPECT_EQ(j["main"]["manufacturer"].text, "Acme \"Audio\"");
-  EXPECT_FLOAT_EQ(static_cast<float>(j["main"]["parameters"]["Fs"].number), d.main.Fs);
-  EXPECT_FLOAT_EQ(static_cast<float>(j["main"]["parameters"]["Mms"].number), d.main.Mms);
-  EXPECT_FLOAT_EQ(static_cast<float>(j["second"]["parameters"]["Fs"].number), d.second.Fs);
+  EXPECT_FLOAT_EQ(static_cast<float>(j["main"]["parameters"]["Fs"].number), d.Main.Fs);
+  EXPECT_FLOAT_EQ(static_cast<float>(j["main"]["parameters"]["Mms"].number), d.Main.Mms);
+  EXPECT_FLOAT_EQ(static_cast<float>(j["second"]["parameters"]["Fs"].number), d.Second.Fs);
   EXPECT_TRUE(j["main"]["fit"]["refined"].boolean);
 
   const auto txt = io_ / "w130.txt";
   const CliResult ex = RunCli(io_.path(), {"export", sml.string(), "--out", txt.string()});
   ASSERT_EQ(ex.code, 0) << ex.err;
-  EXPECT_EQ(ReadText(txt), TsExportText(d.main));
+  EXPECT_EQ(ReadText(txt), TsExportText(d.Main));
 
   // The parameter list has no modes.
   const CliResult mode =

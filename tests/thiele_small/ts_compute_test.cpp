@@ -102,15 +102,15 @@ TEST(TsGeometric, AnalyticDriverCurveGivesItsParametersWithAndWithoutRefinement)
     const double x1k = std::sqrt(std::norm(SpeakerImpedance(p, 1000.0)) - 36.0);
     EXPECT_NEAR(b.L1kHz, x1k / (kTwoPi * 1000.0) * 1000.0, 0.005);
     EXPECT_NEAR(b.L10kHz, 0.5, 0.01);
-    ASSERT_TRUE(b.Fit.valid);
-    EXPECT_EQ(b.Fit.refined, mse);
-    EXPECT_LT(b.Fit.rms_percent, mse ? 0.6 : 2.0);
+    ASSERT_TRUE(b.Fit.Valid);
+    EXPECT_EQ(b.Fit.Refined, mse);
+    EXPECT_LT(b.Fit.RmsPercent, mse ? 0.6 : 2.0);
     // f1 / 3 lies below the curve, which starts the range; it ends just below 3 x f2.
-    EXPECT_EQ(b.Fit.from_hz, 20.0f);
-    EXPECT_NEAR(b.Fit.to_hz, 3.0 * b.F2, 0.01 * 3.0 * b.F2);
+    EXPECT_EQ(b.Fit.FromHz, 20.0f);
+    EXPECT_NEAR(b.Fit.ToHz, 3.0 * b.F2, 0.01 * 3.0 * b.F2);
     std::printf("[ figures  ] %s: Fs %.3f Qms %.4f Qes %.4f Qts %.4f fit %.4f ohm %.3f %%\n",
-                mse ? "refined" : "geometric", b.Fs, b.Qms, b.Qes, b.Qts, b.Fit.rms_ohm,
-                b.Fit.rms_percent);
+                mse ? "refined" : "geometric", b.Fs, b.Qms, b.Qes, b.Qts, b.Fit.RmsOhm,
+                b.Fit.RmsPercent);
   }
 }
 
@@ -256,16 +256,16 @@ TEST(TsFitQuality, RmsDifferenceInOhmAndPercentOfTheMeanOverTheRange) {
   TSImpedanceCurve c = SpeakerCurve(p);
   for (double& z : c.z) z += 0.5;
   const TSFitQuality q = MeasureFit(c, p.re, p.le, 400, 900, t.circuit, true);
-  ASSERT_TRUE(q.valid);
-  EXPECT_TRUE(q.refined);
-  EXPECT_NEAR(q.rms_ohm, 0.5, 1e-4);
+  ASSERT_TRUE(q.Valid);
+  EXPECT_TRUE(q.Refined);
+  EXPECT_NEAR(q.RmsOhm, 0.5, 1e-4);
   double mean = 0;
   for (int i = 400; i <= 900; ++i) mean += c.z[i];
   mean /= 501;
-  EXPECT_NEAR(q.rms_percent, 50.0 / mean, 1e-3);
-  EXPECT_FLOAT_EQ(q.from_hz, static_cast<float>(c.f[400]));
-  EXPECT_FLOAT_EQ(q.to_hz, static_cast<float>(c.f[900]));
-  EXPECT_FALSE(MeasureFit(c, p.re, p.le, 900, 400, t.circuit, false).valid);
+  EXPECT_NEAR(q.RmsPercent, 50.0 / mean, 1e-3);
+  EXPECT_FLOAT_EQ(q.FromHz, static_cast<float>(c.f[400]));
+  EXPECT_FLOAT_EQ(q.ToHz, static_cast<float>(c.f[900]));
+  EXPECT_FALSE(MeasureFit(c, p.re, p.le, 900, 400, t.circuit, false).Valid);
 }
 
 TEST(TsDate, DateTextUsesDashesInTheDateAndPointsInTheTime) {

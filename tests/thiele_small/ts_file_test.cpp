@@ -27,16 +27,16 @@ void PutF32(std::vector<std::uint8_t>& b, std::size_t at, float v) {
 // A document as a whole session leaves it: free air, refined, then added mass.
 TSDocument Session() {
   TSDocument d;
-  d.comment = "woofer, clamped";
-  d.main.Manufacturer = "Acme";
-  d.main.Model = "W130 <prototype>";
-  d.main.Re = 6.0f;
+  d.Comment = "woofer, clamped";
+  d.Main.Manufacturer = "Acme";
+  d.Main.Model = "W130 <prototype>";
+  d.Main.Re = 6.0f;
   SpeakerParams p;
-  EXPECT_EQ(ComputeTsFromCurve(d.main, SpeakerCurve(p), true, "13-12-2026 01.02.03").status, kTsOk);
-  d.main.Diameter = 130.13f;
-  d.main.AddedMass = 10.0f;
+  EXPECT_EQ(ComputeTsFromCurve(d.Main, SpeakerCurve(p), true, "13-12-2026 01.02.03").status, kTsOk);
+  d.Main.Diameter = 130.13f;
+  d.Main.AddedMass = 10.0f;
   p.mass = 10.0;
-  EXPECT_EQ(ApplySecondMeasurement(d.main, d.second, TSMethod::AddedMass, SpeakerCurve(p), true,
+  EXPECT_EQ(ApplySecondMeasurement(d.Main, d.Second, TSMethod::AddedMass, SpeakerCurve(p), true,
                                    "13-12-2026 01.05.00")
                 .status,
             TSDeriveStatus::Done);
@@ -51,30 +51,30 @@ TEST(TsFile, BytesFollowTheLayout) {
   EXPECT_EQ(std::string(b.begin() + 1, b.begin() + 12), "MERIDANTHOS");
   EXPECT_EQ(b[260], 8);
   EXPECT_EQ(std::string(b.begin() + 261, b.begin() + 269), "w130.sml");
-  EXPECT_EQ(b[516], d.comment.size());
+  EXPECT_EQ(b[516], d.Comment.size());
   for (std::size_t i = 772; i < 780; ++i) EXPECT_EQ(b[i], 0) << i;
   // Main block at 780: texts at +0, +256, +512; Fs at +768, Re at +816, VAS at +848,
   // Z AVG at +912; the second block at 1740.
   EXPECT_EQ(b[780], 4);
   EXPECT_EQ(std::string(b.begin() + 781, b.begin() + 785), "Acme");
-  EXPECT_EQ(b[780 + 256], d.main.Model.size());
+  EXPECT_EQ(b[780 + 256], d.Main.Model.size());
   EXPECT_EQ(b[780 + 512], 19);
-  EXPECT_EQ(F32At(b, 780 + 768), d.main.Fs);
-  EXPECT_EQ(F32At(b, 780 + 772), d.main.FsAddedMass);
+  EXPECT_EQ(F32At(b, 780 + 768), d.Main.Fs);
+  EXPECT_EQ(F32At(b, 780 + 772), d.Main.FsAddedMass);
   EXPECT_EQ(F32At(b, 780 + 788), 130.13f);
   EXPECT_EQ(F32At(b, 780 + 816), 6.0f);
-  EXPECT_EQ(F32At(b, 780 + 848), d.main.VAS);
-  EXPECT_EQ(F32At(b, 780 + 884), d.main.LCES);
-  EXPECT_EQ(F32At(b, 780 + 912), d.main.ZAvg);
+  EXPECT_EQ(F32At(b, 780 + 848), d.Main.VAS);
+  EXPECT_EQ(F32At(b, 780 + 884), d.Main.LCES);
+  EXPECT_EQ(F32At(b, 780 + 912), d.Main.ZAvg);
   // The fit figures in the spare bytes, then "valid" and "refined".
-  EXPECT_EQ(F32At(b, 780 + 916), d.main.Fit.rms_ohm);
-  EXPECT_EQ(F32At(b, 780 + 920), d.main.Fit.rms_percent);
-  EXPECT_EQ(F32At(b, 780 + 924), d.main.Fit.from_hz);
-  EXPECT_EQ(F32At(b, 780 + 928), d.main.Fit.to_hz);
+  EXPECT_EQ(F32At(b, 780 + 916), d.Main.Fit.RmsOhm);
+  EXPECT_EQ(F32At(b, 780 + 920), d.Main.Fit.RmsPercent);
+  EXPECT_EQ(F32At(b, 780 + 924), d.Main.Fit.FromHz);
+  EXPECT_EQ(F32At(b, 780 + 928), d.Main.Fit.ToHz);
   EXPECT_EQ(b[780 + 932], 1);
   EXPECT_EQ(b[780 + 933], 1);
   for (std::size_t i = 780 + 934; i < 1740; ++i) EXPECT_EQ(b[i], 0) << i;
-  EXPECT_EQ(F32At(b, 1740 + 768), d.second.Fs);
+  EXPECT_EQ(F32At(b, 1740 + 768), d.Second.Fs);
   EXPECT_EQ(F32At(b, 1740 + 816), 6.0f);
 }
 
@@ -83,20 +83,20 @@ TEST(TsFile, SaveAndReopenReproduceTheReportExactly) {
   TSDocument d = Session();
   const auto path = root / "w130.sml";
   SaveSmlFile(path, d);
-  EXPECT_EQ(d.name, "w130.sml");
+  EXPECT_EQ(d.Name, "w130.sml");
   EXPECT_EQ(std::filesystem::file_size(path), 2700u);
   RecordingDialogs dialogs;
   ScopedDialogs scope(dialogs);
   TSDocument back;
   ASSERT_EQ(OpenSmlFile(path, back).status, SmlOpenStatus::Loaded);
   EXPECT_TRUE(dialogs.Messages().empty());
-  EXPECT_EQ(back.name, "w130.sml");
-  EXPECT_EQ(back.comment, d.comment);
-  EXPECT_TRUE(back.main == d.main);
-  EXPECT_TRUE(back.second == d.second);
+  EXPECT_EQ(back.Name, "w130.sml");
+  EXPECT_EQ(back.Comment, d.Comment);
+  EXPECT_TRUE(back.Main == d.Main);
+  EXPECT_TRUE(back.Second == d.Second);
   const std::string templ = LoadTsReportTemplate();
-  const std::string report = FillTsReport(templ, d.main, true);
-  EXPECT_EQ(FillTsReport(templ, back.main, true), report);
+  const std::string report = FillTsReport(templ, d.Main, true);
+  EXPECT_EQ(FillTsReport(templ, back.Main, true), report);
   EXPECT_NE(report.find("W130 &lt;prototype&gt;"), std::string::npos);
   // Saving what was read gives the same bytes.
   const auto again = root / "again.sml";
@@ -120,7 +120,7 @@ TEST(TsFile, SharedDamagedCopiesAreRefusedOrReadAsTheirVersionSays) {
     RecordingDialogs dialogs;
     ScopedDialogs scope(dialogs);
     TSDocument d;
-    d.comment = "kept";
+    d.Comment = "kept";
     const SmlOpenResult r = OpenSmlFile(dir / "d.sml", d);
     switch (c.damage) {
       case Damage::Damaged:
@@ -137,7 +137,7 @@ TEST(TsFile, SharedDamagedCopiesAreRefusedOrReadAsTheirVersionSays) {
         break;
     }
     if (r.status != SmlOpenStatus::Loaded) {
-      EXPECT_EQ(d.comment, "kept");
+      EXPECT_EQ(d.Comment, "kept");
     }
   }
   EXPECT_GE(checked, 15);
@@ -174,9 +174,9 @@ TEST(TsFile, Version4FilesAreConvertedAfterTheirNotice) {
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text, "VORN Version 4 File!");
   EXPECT_EQ(dialogs.Messages()[0].caption, "INFO");
-  EXPECT_TRUE(d.version4);
-  EXPECT_EQ(d.version, 410);
-  const TTSParams& m = d.main;
+  EXPECT_TRUE(d.Version4);
+  EXPECT_EQ(d.Version, 410);
+  const TTSParams& m = d.Main;
   EXPECT_EQ(m.Manufacturer, "Acme");
   EXPECT_EQ(m.Model, "W-200");
   EXPECT_EQ(m.Fs, 50.0f);
@@ -198,8 +198,8 @@ TEST(TsFile, Version4FilesAreConvertedAfterTheirNotice) {
   EXPECT_NEAR(m.RMT, 7.6 * 7.6 / 6.0 + 1.2, 1e-4);
   EXPECT_NEAR(m.Eta, 0.48, 1e-5);
   EXPECT_NEAR(m.dBSPL, 89.0124, 1e-4);
-  EXPECT_TRUE(d.second == TTSParams{});
-  EXPECT_FALSE(m.Fit.valid);
+  EXPECT_TRUE(d.Second == TTSParams{});
+  EXPECT_FALSE(m.Fit.Valid);
 }
 
 TEST(TsFile, BadFilesAreRefusedAndLeaveTheDocumentAlone) {
@@ -274,16 +274,16 @@ TEST(TsFile, BadFilesAreRefusedAndLeaveTheDocumentAlone) {
     RecordingDialogs dialogs;
     ScopedDialogs scope(dialogs);
     TSDocument d;
-    d.comment = "kept";
-    d.main.Fs = 42.0f;
+    d.Comment = "kept";
+    d.Main.Fs = 42.0f;
     const SmlOpenResult r = OpenSmlFile(path, d);
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
     ASSERT_FALSE(dialogs.Messages().empty());
     EXPECT_EQ(dialogs.Messages().back().text, r.message);
     EXPECT_EQ(dialogs.Messages().back().caption, "ERROR");
-    EXPECT_EQ(d.comment, "kept");
-    EXPECT_EQ(d.main.Fs, 42.0f);
+    EXPECT_EQ(d.Comment, "kept");
+    EXPECT_EQ(d.Main.Fs, 42.0f);
     EXPECT_THROW(ReadSmlFile(path), FileError);
   }
   // A missing file, and a save that fails half-way, which keeps the file that was there.

@@ -11,15 +11,7 @@ namespace vorn::test {
 namespace {
 
 MlsDocument ImpedanceDocument() {
-  MlsDocument d;
-  d.settings.Size = 4096;
-  d.settings.WindowStop = 4095;
-  d.settings.Unit = kMlsOhm;
-  d.arrays.Resize(4096);
-  d.name_notes.Notes = "woofer\r\nclamped";
-  d.curve = OhmRecord(20.0f, 22339.2f,
-                      [](double f) { return std::abs(SpeakerImpedance(SpeakerParams{}, f)); });
-  return d;
+  return SpeakerMlsDocument(SpeakerParams{}, "woofer\r\nclamped");
 }
 
 TEST(TsSource, MlsImpedanceFileGivesItsCurve) {

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
 
 #include "graph/model/curve_record.h"
 #include "hardware/virtual_lab.h"
+#include "mls/mls_file.h"
 #include "thiele_small/ts_compute.h"
 #include "thiele_small/ts_curve.h"
 
@@ -32,6 +34,18 @@ inline TSImpedanceCurve SpeakerCurve(const SpeakerParams& p, float first = 20.0f
                                      float last = 22339.2f) {
   return ImpedanceCurveFrom(
       OhmRecord(first, last, [&](double f) { return std::abs(SpeakerImpedance(p, f)); }));
+}
+
+// An MLS impedance measurement (4096 points) whose curve is the driver's |Z|.
+inline MlsDocument SpeakerMlsDocument(const SpeakerParams& p, const std::string& notes) {
+  MlsDocument d;
+  d.settings.Size = 4096;
+  d.settings.WindowStop = 4095;
+  d.settings.Unit = kMlsOhm;
+  d.arrays.Resize(4096);
+  d.name_notes.Notes = notes;
+  d.curve = OhmRecord(20.0f, 22339.2f, [&](double f) { return std::abs(SpeakerImpedance(p, f)); });
+  return d;
 }
 
 // The equivalent circuit of the driver's motional impedance: RES = Bl^2 / Rms,

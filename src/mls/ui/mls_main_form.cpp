@@ -277,6 +277,14 @@ bool TMlsMainForm::ImpedanceMode() const {
   return MlsProcess().settings.running.Unit == kMlsOhm;
 }
 
+ShownCurve TMlsMainForm::CurveShown() const {
+  const TMlsProcess& p = MlsProcess();
+  // Ohm without its calibration is a voltage ratio, which no other window may take for an
+  // impedance.
+  return {HoldsMeasurement(), ImpedanceMode() && !p.engine.uncalibrated_impedance,
+          display_ == kDisplayMagnitude, freq_->MainInput, p.name_notes.Notes};
+}
+
 // ---- views ------------------------------------------------------------------------------
 
 void TMlsMainForm::AttachTimeData() {

@@ -61,6 +61,7 @@ class TMlsMainForm : public MeasurementWindow {
   bool HoldsMeasurement() const override;
   bool IsMeasuring() const override { return running_; }
   bool ImpedanceMode() const override;
+  ShownCurve CurveShown() const override;
   void RunCalibration() override;
 
   // Toolbar handlers.

@@ -114,12 +114,19 @@ TEST_F(MlsWindowTest, OhmWithoutCalibrationSaysItIsNotAnImpedance) {
   EXPECT_TRUE(w.StatusSettingsText().startsWith(
       "NOT AN IMPEDANCE: no MLS calibration for this rate and size - run the MLS calibration"))
       << w.StatusSettingsText().toStdString();
+  // Nor does the T&S window get it as an impedance.
+  EXPECT_TRUE(w.CurveShown().has_results);
+  EXPECT_FALSE(w.CurveShown().unit_is_ohm);
 
   std::vector<float> re(4096, 1.0f), im(4096, 0.0f);
   WriteMlsCalibration(48000, 12, re, im);
   Measure(w, [&] { w.Button("GoTB")->click(); });
   EXPECT_FALSE(w.StatusSettingsText().contains("NOT AN IMPEDANCE"))
       << w.StatusSettingsText().toStdString();
+  const ShownCurve shown = w.CurveShown();
+  EXPECT_TRUE(shown.has_results && shown.unit_is_ohm && shown.magnitude);
+  EXPECT_EQ(shown.curve.UnitCode, kUnitOhm);
+  EXPECT_EQ(shown.curve.Points, w.FreqGraph()->MainInput.Points);
 }
 
 // Every toolbar button draws its icon, from the set that suits the palette: the dark set
@@ -357,9 +364,11 @@ TEST_F(MlsWindowTest, PhaseAndGroupDelayGoOnTheRightScale) {
   TAudioGraph& g = *w.FreqGraph();
   EXPECT_EQ(g.MainInput.Axis, 0);
   EXPECT_FALSE(g.RightAxis);
+  EXPECT_TRUE(w.CurveShown().magnitude);
   w.Button("PhTB")->click();
   EXPECT_EQ(g.MainInput.Axis, 1);
   EXPECT_EQ(g.MainInput.UnitCode, kUnitDegrees);
+  EXPECT_FALSE(w.CurveShown().magnitude);
   EXPECT_TRUE(g.RightAxis);
   EXPECT_EQ(g.RightLabel, "Deg");
   EXPECT_EQ(g.LeftLabel, "dBV");
