@@ -15,6 +15,7 @@ const std::vector<FileKind>& FileKinds() {
        "[--mode 0|1|2] [--step S] [--view impulse|step|schroeder|etc]"},
       {"FFT", {".fft", ".rta"}, FftFileInfo, FftFileExport, "[--mode 0|1|2|3]"},
       {"T&S", {".sml"}, TsFileInfo, TsFileExport, "(the parameter list; no options)"},
+      {"Multi-Meter", {".met"}, MeterFileInfo, MeterFileExport, "(the readings; no options)"},
   };
   return kinds;
 }

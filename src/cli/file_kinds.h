@@ -45,5 +45,8 @@ void FftFileExport(const std::filesystem::path& file, const std::string& out,
 std::string TsFileInfo(const std::filesystem::path& file);
 void TsFileExport(const std::filesystem::path& file, const std::string& out,
                   const CommandArgs& args);
+std::string MeterFileInfo(const std::filesystem::path& file);
+void MeterFileExport(const std::filesystem::path& file, const std::string& out,
+                     const CommandArgs& args);
 
 }  // namespace vorn::cli

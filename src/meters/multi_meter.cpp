@@ -279,9 +279,11 @@ void MultiMeter::AfterReadings() {
 }
 
 void MultiMeter::SwitchUnits() {
-  for (int p : {kMeterVoltage, kMeterResistance, kMeterInductance}) {
+  // Only the readings this tick made: the voltage from a spectrum, or the LCR parameter.
+  const int p = LcrMode() ? settings.Parameter : int{kMeterVoltage};
+  {
     TMeterUnit& u = settings.Units[p];
-    if (!SwitchUnit(u.Unit, Readings[p])) continue;
+    if (!SwitchUnit(u.Unit, Readings[p])) return;
     const BarLimits l = UnitBarLimits(u.Unit);
     u.BarTop = l.top;
     u.BarBottom = l.bottom;
