@@ -27,8 +27,8 @@ TEST(TechniqueRows, OneRowPerTechniqueInMenuOrder) {
   // Windows of this build; the others keep their items, disabled.
   EXPECT_NE(RowOf(Technique::Mls).factory, nullptr);
   EXPECT_NE(RowOf(Technique::Fft).factory, nullptr);
-  for (Technique t : {Technique::Waterfall, Technique::Sinusoidal, Technique::MultiMeter,
-                      Technique::ThieleSmall}) {
+  EXPECT_NE(RowOf(Technique::MultiMeter).factory, nullptr);
+  for (Technique t : {Technique::Waterfall, Technique::Sinusoidal, Technique::ThieleSmall}) {
     EXPECT_EQ(RowOf(t).factory, nullptr);
   }
 }

@@ -497,7 +497,6 @@ void TLevMetForm::StartMeasurement() {
     UpdateControls();
     return;
   }
-  MainHardwareUsed();
   if (m.LcrMode()) {
     MainRefreshLevels();  // 0 dBu and range 0
     ticks_->SetInterval(kLcrTickMs);
