@@ -11,7 +11,8 @@ std::string AppUsage() {
          "        opens there\n"
          "  --screenshot PNG    start up, save a picture of the window and close\n"
          "  --view NAME         with --screenshot: the MLS window's view (magnitude, phase,\n"
-         "                      impulse, step, schroeder, etc)\n"
+         "                      impulse, step, schroeder, etc) or the Multi-Meter's panel of\n"
+         "                      all readings (all)\n"
          "  --quit-after-start  start up and close again (start-up checks)\n";
 }
 
@@ -53,9 +54,9 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
     error = "unknown backend '" + out.backend + "' (use none, sim or linux)";
     return false;
   }
-  if (!out.view.empty() && !IsMlsViewName(out.view)) {
-    error =
-        "unknown view '" + out.view + "' (use magnitude, phase, impulse, step, schroeder or etc)";
+  if (!out.view.empty() && !IsMlsViewName(out.view) && out.view != kAllReadingsView) {
+    error = "unknown view '" + out.view +
+            "' (use magnitude, phase, impulse, step, schroeder, etc or all)";
     return false;
   }
   return true;

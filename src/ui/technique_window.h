@@ -78,6 +78,9 @@ class MeasurementWindow : public QWidget {
   // The window's own calibration procedure, run by the main window's Calibration command
   // after the user agreed; windows without one do nothing.
   virtual void RunCalibration() {}
+  // A named view of the window's own (the picture options of the window program); false
+  // when the window has no view of that name.
+  virtual bool ShowView(const std::string& /*name*/) { return false; }
   // The commands of the Analysis submenu in their current state.
   virtual std::vector<AnalysisCommand> AnalysisCommands() = 0;
 

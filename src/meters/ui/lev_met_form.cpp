@@ -311,6 +311,7 @@ void TLevMetForm::BuildDisplay() {
   auto* line = new QHBoxLayout;
   line->addWidget(digits_, 1);
   line->addWidget(unit_);
+  left->addStretch(1);
   left->addWidget(name_);
   left->addLayout(line);
   auto* bar_row = new QHBoxLayout;
@@ -324,6 +325,7 @@ void TLevMetForm::BuildDisplay() {
   bar_row->addWidget(bar_, 1);
   bar_row->addWidget(bar_top_);
   left->addLayout(bar_row);
+  left->addStretch(1);
   h->addLayout(left, 1);
   all_panel_ = new QWidget(area);
   all_panel_->setObjectName("AllPanel");
@@ -338,6 +340,7 @@ void TLevMetForm::BuildDisplay() {
     all_values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(all_values_[i], i, 1);
   }
+  grid->setRowStretch(5, 1);
   all_panel_->setVisible(false);
   h->addWidget(all_panel_);
   static_cast<QVBoxLayout*>(layout())->addWidget(area, 1);
@@ -776,6 +779,13 @@ std::vector<AnalysisCommand> TLevMetForm::AnalysisCommands() {
   c.push_back({"&Go", "G", false, false, !slave_ && !running, [this] { StartButtonClick(); }});
   c.push_back({"S&top", "T", false, false, !slave_ && running, [this] { StopButtonClick(); }});
   return c;
+}
+
+bool TLevMetForm::ShowView(const std::string& name) {
+  if (name != "all") return false;
+  Button("AllButton")->setChecked(true);
+  AllButtonClick(true);
+  return true;
 }
 
 void TLevMetForm::OpenFile(const std::string& path) {

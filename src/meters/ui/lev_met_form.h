@@ -62,6 +62,8 @@ class TLevMetForm : public MeasurementWindow {
   void LevelsChanged() override;
   void StopLoop() override;
   std::vector<AnalysisCommand> AnalysisCommands() override;
+  // "all": the panel of every reading.
+  bool ShowView(const std::string& name) override;
   bool HoldsMeasurement() const override;
   bool IsMeasuring() const override;
 
