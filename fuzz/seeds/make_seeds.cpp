@@ -23,6 +23,8 @@
 #include "hardware/backends/backends.h"
 #include "hardware/signal_file.h"
 #include "hardware/virtual_lab.h"
+#include "meters/meter_file.h"
+#include "meters/multi_meter.h"
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
 #include "mls/mls_settings.h"
@@ -142,6 +144,16 @@ int main(int argc, char** argv) {
   PutFile("mls_file", "impulse", SaveMlsFile(Root() / "impulse.mls", doc));
 
   FftSeeds();
+
+  MultiMeter meter;
+  meter.SetParameter(kMeterVoltage);
+  meter.Readings[kMeterVoltage] = 0.775f;
+  SaveMetFile(meter, Root() / "voltage.met", "notes");
+  PutFile("met_file", "voltage", Root() / "voltage.met");
+  meter.SetParameter(kMeterInductance);
+  meter.Readings[kMeterInductance] = 2000.0f;
+  SaveMetFile(meter, Root() / "lcr.met", "");
+  PutFile("met_file", "lcr", Root() / "lcr.met");
 
   const std::string mic =
       "Frequency Response dB Phase\n20 -1.5 0\n100 -0.2 0\n1000 0 0\n"
