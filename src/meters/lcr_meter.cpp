@@ -136,6 +136,21 @@ TComplex DemodulateLcr(const std::int16_t* x, const LcrStep& step, const float* 
   return {static_cast<float>(re / n), static_cast<float>(-im / n)};
 }
 
+LcrTone BuildLcrTone(const LcrStep& s, const float* table, double scale, std::int16_t* play) {
+  const auto n = static_cast<std::size_t>(s.Block);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double phase = kTwoPi * static_cast<double>(i) / s.Period;
+    play[i] = static_cast<std::int16_t>(
+        std::clamp(std::nearbyint(TableSin(table, kTableMask, phase) * scale), -32768.0, 32767.0));
+  }
+  std::size_t repeats = 2;
+  while (repeats * n < kMinToneSamples || repeats <= 3) ++repeats;
+  for (std::size_t r = 1; r < repeats; ++r) std::copy_n(play, n, play + r * n);
+  const std::size_t length = std::max(repeats * n, kMinCycleSamples);
+  std::fill(play + repeats * n, play + length, std::int16_t{0});
+  return {length, repeats};
+}
+
 void LcrMeter::Start() {
   table_.assign(kLcrTableSize, 0.0f);
   MakeSineTable(kLcrTableSize, table_.data());
@@ -175,17 +190,9 @@ TComplex LcrMeter::Measure(int step) {
   AllocSignalBuffers(kSignalFrames);
   SignalBuffers& sb = Signals();
   const auto n = static_cast<std::size_t>(s.Block);
-  const double scale = Board().SignalScale * 32767.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double phase = kTwoPi * static_cast<double>(i) / s.Period;
-    sb.play[i] = static_cast<std::int16_t>(std::clamp(
-        std::nearbyint(TableSin(table_.data(), kTableMask, phase) * scale), -32768.0, 32767.0));
-  }
-  std::size_t repeats = 2;
-  while (repeats * n < kMinToneSamples || repeats <= 3) ++repeats;
-  for (std::size_t r = 1; r < repeats; ++r)
-    std::copy_n(sb.play.begin(), n, sb.play.begin() + static_cast<long>(r * n));
-  const std::size_t length = std::max(repeats * n, kMinCycleSamples);
+  const LcrTone tone =
+      BuildLcrTone(s, table_.data(), Board().SignalScale * 32767.0, sb.play.data());
+  const std::size_t length = tone.length, repeats = tone.blocks;
   int delay = 0;
   PlayAndCapture(length, 1, 0, sb.play.data(), sb.capture.data(), delay);
   const int setting = DelaySource() ? DelaySource()() : 0;

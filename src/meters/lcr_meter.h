@@ -80,6 +80,16 @@ LcrEvaluation EvaluateLcr(TComplex v, double vout, double freq, int parameter,
 // at x over the step's 2b periods, by table lookup.
 TComplex DemodulateLcr(const std::int16_t* x, const LcrStep& step, const float* table);
 
+// Writes the tone of a step into `play` (room for 48000 samples): whole blocks of 2c
+// samples at `scale` (full-scale peak times the output's fine scale), repeated at least four
+// times and to 9600 samples, then silence to the cycle's end. Returns the cycle's length
+// (at least 12000 samples) and the number of blocks.
+struct LcrTone {
+  std::size_t length = 0;
+  std::size_t blocks = 0;
+};
+LcrTone BuildLcrTone(const LcrStep& step, const float* table, double scale, std::int16_t* play);
+
 class LcrMeter {
  public:
   // Builds the table and the list, loads the calibration, sets the output level to 0 dBu
