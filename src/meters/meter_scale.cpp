@@ -137,4 +137,11 @@ bool LcrOutOfRange(int parameter, std::string_view unit, float value) {
   }
 }
 
+float SteppedOutputLevel(float level, float step) {
+  constexpr float kMax = 12.0f, kMin = -90.0f;
+  if (!std::isfinite(level)) level = 0.0f;
+  const float l = std::clamp(level + step, kMin, kMax);
+  return std::nearbyint(l * 10.0f) / 10.0f;
+}
+
 }  // namespace vorn

@@ -42,4 +42,8 @@ std::string ReadingText(double value, int decimals);
 // 1000 H or below 0, a capacitance above 1000 uF or a resistance above 100 kOhm.
 bool LcrOutOfRange(int parameter, std::string_view unit, float value);
 
+// The generator level after one of the level buttons (+-0.1 or +-1 dB), held to -90 ...
+// +12 dBu and kept on the 0.1 dB grid.
+float SteppedOutputLevel(float level_dbu, float step_db);
+
 }  // namespace vorn

@@ -20,6 +20,7 @@
 #include "fft/ui/fft_main_form.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
+#include "hardware/board.h"
 #include "hardware/generator.h"
 #include "meters/multi_meter.h"
 #include "meters/ui/lev_met_form.h"
@@ -152,6 +153,13 @@ TEST_F(MeterUserSession, MeasureSwitchCaptureMinimiseSlaveAndClose) {
   EXPECT_FALSE(meter->SlaveMode());
   EXPECT_EQ(meter->windowTitle(), "Multi-Meter");
   EXPECT_TRUE(meter->Button("StartButton")->isEnabled());
+
+  // The level buttons stop at +12 dBu; the main window shows the level.
+  for (int i = 0; i < 15; ++i) Click(meter->Button("Up1Button"));
+  EXPECT_EQ(Board().OutputLevel, 12.0f);
+  EXPECT_EQ(form->OutputLevel(), 12.0f);
+  Click(meter->Button("Down01Button"));
+  EXPECT_FLOAT_EQ(Board().OutputLevel, 11.9f);
 
   // Measuring again, then closing the window ends it.
   Click(meter->Button("StartButton"));

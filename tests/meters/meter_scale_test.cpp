@@ -96,6 +96,18 @@ TEST(MeterDisplay, RangeConditionsOfTheImpedanceReadings) {
   EXPECT_EQ(ReadingText(2.2139, 2), "2.21");
 }
 
+TEST(MeterGenerator, LevelButtonsStopAtTwelveAndMinusNinetyDbu) {
+  EXPECT_FLOAT_EQ(SteppedOutputLevel(0.0f, 0.1f), 0.1f);
+  EXPECT_FLOAT_EQ(SteppedOutputLevel(11.5f, 1.0f), 12.0f);
+  EXPECT_FLOAT_EQ(SteppedOutputLevel(12.0f, 0.1f), 12.0f);
+  EXPECT_FLOAT_EQ(SteppedOutputLevel(-89.5f, -1.0f), -90.0f);
+  EXPECT_FLOAT_EQ(SteppedOutputLevel(-90.0f, -0.1f), -90.0f);
+  EXPECT_FLOAT_EQ(SteppedOutputLevel(-3.0f, -0.1f), -3.1f);
+  float level = 0.0f;
+  for (int i = 0; i < 200; ++i) level = SteppedOutputLevel(level, 0.1f);
+  EXPECT_FLOAT_EQ(level, 12.0f);
+}
+
 TEST(MeterChoices, SeparatorIsRefusedAndUnitsResetTheBar) {
   MultiMeter m;
   EXPECT_EQ(m.Unit(), "dBSPL");

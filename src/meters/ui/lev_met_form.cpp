@@ -26,6 +26,7 @@
 #include "hardware/virtual_lab.h"
 #include "meters/meter_export.h"
 #include "meters/meter_file.h"
+#include "meters/meter_scale.h"
 #include "meters/multi_meter.h"
 #include "ui/file_errors.h"
 #include "ui/pass_runner.h"
@@ -46,8 +47,6 @@ constexpr const char* kRunning = "  RUNNING ...";
 constexpr int kLcrTickMs = 125;
 // The slave reads the analyser window's spectra at the "Fast" pace.
 constexpr int kSlaveTickMs = 125;
-constexpr float kMaxLevel = 12.0f;
-constexpr float kMinLevel = -90.0f;
 const int kPanelParameters[] = {kMeterPressure, kMeterVoltage, kMeterFrequency, kMeterThd,
                                 kMeterImd};
 
@@ -738,8 +737,7 @@ void TLevMetForm::SignalButtonClick(int signal, bool down) {
 
 void TLevMetForm::LevelStep(float db) {
   BoardState& b = Board();
-  const float level = std::clamp(b.OutputLevel + db, kMinLevel, kMaxLevel);
-  b.OutputLevel = std::nearbyint(level * 10.0f) / 10.0f;
+  b.OutputLevel = SteppedOutputLevel(b.OutputLevel, db);
   SetOutputLevel(b.OutputLevel);
   MainRefreshLevels();
 }
