@@ -44,7 +44,7 @@ std::string MeterFileInfo(const std::filesystem::path& file) {
       .Text("notes", d.notes)
       .Raw("settings", settings.Str())
       .Raw("readings", readings.Str())
-      .Number("generator_kind", static_cast<int>(d.generator.kind));
+      .Number("generator_kind", static_cast<int>(d.generator.Kind));
   return o.Str();
 }
 

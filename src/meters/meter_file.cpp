@@ -23,16 +23,16 @@ MeterDocument DecodeMetFile(const std::vector<std::uint8_t>& bytes) {
   const FileHeader h = ReadFileHeader(r);
   MeterDocument d;
   d.version = HeaderVersion(h);
-  d.version_text = h.version_text;
+  d.version_text = h.VersionText;
   if (d.version < 600) throw FileError("File not compatible!");
   if (d.version > kProgramVersion)
-    throw FileError("This file was written by a newer VORN version (" + h.version_text + ")");
+    throw FileError("This file was written by a newer VORN version (" + h.VersionText + ")");
   if (bytes.size() != kMetFileSize)
     throw FileError("Damaged meter file: " + std::to_string(bytes.size()) +
                     " bytes where it holds " + std::to_string(kMetFileSize));
   const NameNotes nn = ReadNameNotes(r);
-  d.name = nn.name;
-  d.notes = nn.notes;
+  d.name = nn.Name;
+  d.notes = nn.Notes;
   d.settings = ReadMeterSettings(r);
   const std::uint32_t n = d.settings.Size;
   if (n < 256 || n > 65536 || (n & (n - 1)) != 0)

@@ -34,8 +34,8 @@ MeterDocument Sample() {
   d.settings.Units[kMeterInductance] = {"H", 5, 7.0f, 1.0f};
   d.settings.Date = 46000.75;
   for (int i = 0; i < kMeterParameters; ++i) d.readings[i] = 1.5f * static_cast<float>(i + 1);
-  d.generator.kind = SignalKind::TwoTone;
-  d.generator.frequency = 60.0f;
+  d.generator.Kind = SignalKind::TwoTone;
+  d.generator.Frequency = 60.0f;
   return d;
 }
 

@@ -126,7 +126,7 @@ TEST_F(MeterLab, WeightedPressureFollowsTheCurves) {
 TEST_F(MeterLab, FrequencyWithEveryWindowOfTheAnalyser) {
   Open("wire", 0);
   Level(0.0);
-  const float f = GeneratorState{}.frequency;  // the default sine, 1031.25 Hz
+  const float f = GeneratorState{}.Frequency;  // the default sine, 1031.25 Hz
   PlaySine(f, 0.0f, 0.0f);
   for (std::uint8_t window = kFftRectangular; window <= kFftFlatTop; ++window) {
     FftAnalyser a;
@@ -155,7 +155,7 @@ TEST_F(MeterLab, ThdOfTheSecondHarmonicAtFullScale) {
   Open("distort:h2=0.01", 2);
   Level(12.0);  // the full-scale output
   EXPECT_EQ(Board().SignalScale, 1.0f);
-  PlaySine(GeneratorState{}.frequency, 0.0f, 0.0f);
+  PlaySine(GeneratorState{}.Frequency, 0.0f, 0.0f);
   MultiMeter m;
   m.SetIntegration(kMeterFast);
   ASSERT_TRUE(m.SetParameter(kMeterThd));

@@ -263,7 +263,7 @@ void TLevMetForm::BuildGeneratorBar() {
   row.Separator();
   connect(text_button("SetButton", "SET", "Generator Settings", false), &QToolButton::clicked, this,
           [] {
-            if (EditGeneratorSettings(GeneratorSettings().kind) && GeneratorPlaying()) {
+            if (EditGeneratorSettings(GeneratorSettings().Kind) && GeneratorPlaying()) {
               StopGenerator();
               RestartGenerator();
             }
@@ -395,8 +395,8 @@ void TLevMetForm::UpdateControls() {
 
 void TLevMetForm::UpdateGeneratorButtons() {
   const bool playing = GeneratorPlaying();
-  const SignalKind kind = GeneratorSettings().kind;
-  const std::string file = GeneratorSettings().file_path;
+  const SignalKind kind = GeneratorSettings().Kind;
+  const std::string file = GeneratorSettings().FilePath;
   const auto ends = [&](const char* tail) {
     return file.size() >= std::string(tail).size() &&
            std::equal(file.end() - static_cast<long>(std::string(tail).size()), file.end(), tail,
@@ -705,13 +705,13 @@ void TLevMetForm::SignalButtonClick(int signal, bool down) {
   const GeneratorState g = GeneratorSettings();
   switch (signal) {
     case kSin:
-      PlaySine(g.frequency, g.time_on, g.time_off);
+      PlaySine(g.Frequency, g.TimeOn, g.TimeOff);
       break;
     case kTwoSin:
-      PlayTwoTone(g.frequency, g.frequency2, g.level1, g.level2);
+      PlayTwoTone(g.Frequency, g.Frequency2, g.Level1, g.Level2);
       break;
     case kMls:
-      PlayMls(g.mls_size);
+      PlayMls(g.MlsSize);
       break;
     case kWhite:
       PlayFile(DataPath("signal/WHITE.SIG").string());
