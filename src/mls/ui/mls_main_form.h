@@ -69,6 +69,8 @@ class TMlsMainForm : public MeasurementWindow {
   void SmoothCBChange(int index);
   void ChCBChange(int index);
   void UnitCBChange(int index);
+  void MathButtonClick();
+  void PProcButtonClick(bool down);
 
   // State shown (tests).
   int Domain() const { return domain_; }
@@ -110,6 +112,8 @@ class TMlsMainForm : public MeasurementWindow {
   void WriteDump();
   void RestoreDump();
   void InstallCallbacks();
+  // After a process ran on the data on show: labels and views follow it.
+  void ShowProcessed(bool time_data_changed);
 
   TAudioGraph* freq_ = nullptr;
   TAudioGraphLin* time_ = nullptr;
