@@ -11,6 +11,7 @@
 
 #include "files/file_header.h"
 #include "files/window_messages.h"
+#include "graph/model/print_page.h"
 #include "mls/mls_engine.h"
 #include "mls/mls_settings.h"
 #include "ui/technique_window.h"
@@ -23,6 +24,7 @@ namespace vorn {
 
 class PassRunner;
 class TAudioGraph;
+class TAudioGraphBase;
 class TAudioGraphLin;
 
 // The MLS technique's process-wide state: the engine with its arrays, both settings
@@ -46,6 +48,9 @@ class TMlsMainForm : public MeasurementWindow {
   void OpenFile(const std::string& path) override;
   void SaveFile(const std::string& path) override;
   void ExportText(const TextExport& e) override;
+  void ExportPicture(const PictureExport& e) override;
+  void Print(bool graph1, bool graph2) override;
+  void ImportCurve(const std::string& path) override;
   void SetComment(const std::string& text) override;
   void MoveCurve(bool up) override;
   void SetCompactLayout(bool on) override;
@@ -109,6 +114,10 @@ class TMlsMainForm : public MeasurementWindow {
   void AttachTimeData();
   void ShowDomain();
   void GraphMessage(int message, int wparam);
+  // The page texts of the measurement shown (mls_output.cpp).
+  TPageTexts PageTexts() const;
+  // The graph in view: the time graph while its view is shown, else the frequency graph.
+  TAudioGraphBase* GraphInView() const;
   void WriteDump();
   void RestoreDump();
   void InstallCallbacks();
