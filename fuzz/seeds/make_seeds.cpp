@@ -31,6 +31,8 @@
 #include "processing/process_record.h"
 #include "processing/saved_unprocessed.h"
 #include "processing/sin_points.h"
+#include "sine/sine_calibration.h"
+#include "sine/sine_file.h"
 
 using namespace vorn;
 namespace fs = std::filesystem;
@@ -104,6 +106,38 @@ void FftSeeds() {
   Put("fft_file", "v4bands", bands, 2);
 }
 
+void SineSeeds() {
+  SinMeasurement m;
+  std::vector<float> plan;
+  for (int i = 0; i < 20; ++i) plan.push_back(100.0f * static_cast<float>(i + 1));
+  m.steps = SinStepTableFor(plan);
+  for (int i = 0; i < 20; ++i) {
+    m.results.Fundamental[i] = {plan[i], 0.5f, -0.1f};
+    m.results.Harmonics[0][i] = {plan[i], 0.005f, 0.0f};
+  }
+  m.notes = "notes";
+  PutFile("sine_file", "response", SaveSinFile(Root() / "r.sin", m), 0);
+  m.settings.Unit = kSinOhm;
+  PutFile("sine_file", "impedance", SaveSinFile(Root() / "z.sin", m), 1);
+  // Version-4 files, field by field: old header, text block, (response) acquisition block,
+  // settings block with the sweep's limits, tables of 536 entries (real, imaginary, Hz).
+  for (const bool imp : {false, true}) {
+    auto b = Version4(256 + 60 + (imp ? 26 : 18 + 34) + 3 * 536 * 12);
+    const std::size_t st = 256 + 60 + (imp ? 0 : 18);
+    Poke<float>(b, st + 4, 20000.0f);
+    Poke<float>(b, st + 8, 20.0f);
+    if (!imp) b[st + 16] = 1;  // with distortion data
+    const std::size_t tables = st + (imp ? 26 : 34);
+    for (int t = 0; t < 3; ++t)
+      for (int i = 0; i < 30; ++i) {
+        const std::size_t at = tables + (t * 536 + i) * 12;
+        Poke<float>(b, at, 0.1f);
+        Poke<float>(b, at + 8, 20.0f * static_cast<float>(i + 1));
+      }
+    Put("sine_file", imp ? "v4imp" : "v4frs", b, imp ? 3 : 2);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +181,7 @@ int main(int argc, char** argv) {
   PutFile("mls_file", "impulse", SaveMlsFile(Root() / "impulse.mls", doc));
 
   FftSeeds();
+  SineSeeds();
 
   MultiMeter meter;
   meter.SetParameter(kMeterVoltage);

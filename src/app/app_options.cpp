@@ -1,6 +1,7 @@
 #include "app/app_options.h"
 
 #include "app/mls_view_option.h"
+#include "app/sine_view_option.h"
 
 namespace vorn {
 
@@ -11,7 +12,8 @@ std::string AppUsage() {
          "        opens there\n"
          "  --screenshot PNG    start up, save a picture of the window and close\n"
          "  --view NAME         with --screenshot: the MLS window's view (magnitude, phase,\n"
-         "                      impulse, step, schroeder, etc) or the Multi-Meter's panel of\n"
+         "                      impulse, step, schroeder, etc), the sinusoidal window's\n"
+         "                      (magnitude, phase, harmonic) or the Multi-Meter's panel of\n"
          "                      all readings (all)\n"
          "  --quit-after-start  start up and close again (start-up checks)\n";
 }
@@ -54,9 +56,10 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
     error = "unknown backend '" + out.backend + "' (use none, sim or linux)";
     return false;
   }
-  if (!out.view.empty() && !IsMlsViewName(out.view) && out.view != kAllReadingsView) {
+  if (!out.view.empty() && !IsMlsViewName(out.view) && !IsSinViewName(out.view) &&
+      out.view != kAllReadingsView) {
     error = "unknown view '" + out.view +
-            "' (use magnitude, phase, impulse, step, schroeder, etc or all)";
+            "' (use magnitude, phase, impulse, step, schroeder, etc, harmonic or all)";
     return false;
   }
   return true;

@@ -11,6 +11,7 @@
 #include "app/main_form.h"
 #include "app/mls_view_option.h"
 #include "app/qt_dialogs.h"
+#include "app/sine_view_option.h"
 #include "app/single_instance.h"
 #include "app/splash_form.h"
 #include "app/techniques.h"
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       if (!options.view.empty()) {
         vorn::MeasurementWindow* active = form.ActiveMeasurement();
-        if (!vorn::ShowMlsView(form, options.view) && !(active && active->ShowView(options.view))) {
+        if (!vorn::ShowMlsView(form, options.view) && !vorn::ShowSinView(form, options.view) &&
+            !(active && active->ShowView(options.view))) {
           std::fprintf(stderr, "vorn: no window to show the view %s in\n", options.view.c_str());
           rc = 1;
         }

@@ -8,6 +8,7 @@
 #include "fft/ui/fft_main_form.h"
 #include "meters/ui/lev_met_form.h"
 #include "mls/ui/mls_main_form.h"
+#include "sine/ui/sin_main_form.h"
 
 namespace vorn {
 
@@ -78,8 +79,7 @@ std::vector<TechniqueRow> MakeRows() {
        .save = {"Sinusoidal Response files (*.sin)", "sin"},
        .save_impedance = SaveKind{"Sinusoidal Impedance files (*.sini)", "sini"},
        .export_items = {"Frequency Data", "Frequency Data + Harmonics"},
-       .imports_text = true,
-       .exports_pictures = true});
+       .factory = &Make<TSinMainForm>});
   rows.push_back({.technique = Technique::MultiMeter,
                   .icon = "meter",
                   .menu_text = "Multi Meter",

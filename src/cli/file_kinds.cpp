@@ -15,6 +15,11 @@ const std::vector<FileKind>& FileKinds() {
        "[--mode 0|1|2] [--step S] [--view impulse|step|schroeder|etc]"},
       {"FFT", {".fft", ".rta"}, FftFileInfo, FftFileExport, "[--mode 0|1|2|3]"},
       {"T&S", {".sml"}, TsFileInfo, TsFileExport, "(the parameter list; no options)"},
+      {"Sinusoidal",
+       {".sin", ".sini", ".frs", ".imp"},
+       SinFileInfo,
+       SinFileExport,
+       "[--mode 0|1] (1 with the 2nd to 5th harmonics)"},
       {"Multi-Meter", {".met"}, MeterFileInfo, MeterFileExport, "(the readings; no options)"},
   };
   return kinds;

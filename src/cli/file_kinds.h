@@ -45,6 +45,9 @@ void FftFileExport(const std::filesystem::path& file, const std::string& out,
 std::string TsFileInfo(const std::filesystem::path& file);
 void TsFileExport(const std::filesystem::path& file, const std::string& out,
                   const CommandArgs& args);
+std::string SinFileInfo(const std::filesystem::path& file);
+void SinFileExport(const std::filesystem::path& file, const std::string& out,
+                   const CommandArgs& args);
 std::string MeterFileInfo(const std::filesystem::path& file);
 void MeterFileExport(const std::filesystem::path& file, const std::string& out,
                      const CommandArgs& args);

@@ -34,7 +34,13 @@ float MlsCalibratedDrive(float level_db) {
 
 void ConvertToImpedance(std::span<float> re, std::span<float> im, std::uint8_t impedance_mode,
                         const MlsImpedanceBoard& board) {
-  const float drive = MlsCalibratedDrive(board.output_level_db);
+  ConvertToImpedanceAtDrive(re, im, impedance_mode, MlsCalibratedDrive(board.output_level_db),
+                            board);
+}
+
+void ConvertToImpedanceAtDrive(std::span<float> re, std::span<float> im,
+                               std::uint8_t impedance_mode, float drive,
+                               const MlsImpedanceBoard& board) {
   const std::size_t n = std::min(re.size(), im.size());
   for (std::size_t k = 0; k < n; ++k) {
     const TComplex h{re[k], im[k]};

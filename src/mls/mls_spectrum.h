@@ -44,6 +44,12 @@ void ApplyCalibration(std::span<float> re, std::span<float> im, const MlsCalibra
 inline constexpr float kOpenCircuitOhm = 1.0e12f;
 void ConvertToImpedance(std::span<float> re, std::span<float> im, std::uint8_t impedance_mode,
                         const MlsImpedanceBoard& board);
+// The same conversion for a given drive: the calibrated reading of the generator's open
+// output (each technique's calibration has its own scale; the box and sense resistance
+// come from `board`, its output level is not used).
+void ConvertToImpedanceAtDrive(std::span<float> re, std::span<float> im,
+                               std::uint8_t impedance_mode, float drive,
+                               const MlsImpedanceBoard& board);
 
 // The whole step: transform of impulse_re, calibration (when `cal` is given; sets the
 // calibrated flag), impedance for unit Ohm, back to time with the DC bin removed (the

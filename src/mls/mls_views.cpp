@@ -50,20 +50,8 @@ void Extremes(MlsCurve& m) {
   }
 }
 
-// Subtracts the microphone's correction column (linear in log frequency) from the curve.
 void MicCorrect(TCurveRecord& r, const MlsViewContext& c, bool phase_column) {
-  if (c.mic.empty()) return;
-  std::vector<float> xs, ys;
-  for (const MicRecord& rec : c.mic) {
-    if (rec.frequency <= 0.0f) break;
-    xs.push_back(rec.frequency);
-    ys.push_back(phase_column ? rec.value2 : rec.value1);
-  }
-  if (xs.empty()) return;
-  std::vector<float> xt = GridAbscissae(c, kGrid), corr(kGrid);
-  Resample(static_cast<int>(xs.size()), xs.data(), ys.data(), kResampleLogLinear, kGrid, xt.data(),
-           corr.data());
-  for (int i = 0; i < kGrid; ++i) r.Points[i] -= corr[i];
+  SubtractMicCorrection(r, c.mic, phase_column);
 }
 
 // First grid point taken from bands (the points below come from the spline).
@@ -239,6 +227,22 @@ MlsCurve PhaseCurve(std::span<const float> re, std::span<const float> im,
   }
   if (c.unit == kMlsDbspl && !c.processed_relative) MicCorrect(out.curve, c, true);
   return out;
+}
+
+void SubtractMicCorrection(TCurveRecord& r, std::span<const MicRecord> mic, bool phase_column) {
+  if (mic.empty()) return;
+  std::vector<float> xs, ys;
+  for (const MicRecord& rec : mic) {
+    if (rec.frequency <= 0.0f) break;
+    xs.push_back(rec.frequency);
+    ys.push_back(phase_column ? rec.value2 : rec.value1);
+  }
+  if (xs.empty()) return;
+  std::vector<float> xt(kGrid), corr(kGrid);
+  for (int m = 0; m < kGrid; ++m) xt[m] = static_cast<float>(GridFrequency(r.FirstX, r.LastX, m));
+  Resample(static_cast<int>(xs.size()), xs.data(), ys.data(), kResampleLogLinear, kGrid, xt.data(),
+           corr.data());
+  for (int i = 0; i < kGrid; ++i) r.Points[i] -= corr[i];
 }
 
 int SmoothingHalfWidth(std::uint8_t smoothing, float f1, float f2) {

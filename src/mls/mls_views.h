@@ -47,6 +47,10 @@ MlsCurve MagnitudeCurve(std::span<const float> re, std::span<const float> im,
                         const MlsViewContext& c);
 MlsCurve PhaseCurve(std::span<const float> re, std::span<const float> im, const MlsViewContext& c,
                     bool wrapped);
+// Subtracts a microphone correction column (value2, the phase, when `phase_column`, else
+// value1), interpolated linearly over log frequency, from a curve on the log grid
+// FirstX ... LastX. Only the records before the first zero frequency count.
+void SubtractMicCorrection(TCurveRecord& r, std::span<const MicRecord> mic, bool phase_column);
 // Mean over +-h points (h from the smoothing index and the span); index 0 does nothing.
 void OctaveSmooth(TCurveRecord& curve, std::uint8_t smoothing);
 int SmoothingHalfWidth(std::uint8_t smoothing, float f1, float f2);

@@ -27,8 +27,9 @@ TEST(TechniqueRows, OneRowPerTechniqueInMenuOrder) {
   // Windows of this build; the others keep their items, disabled.
   EXPECT_NE(RowOf(Technique::Mls).factory, nullptr);
   EXPECT_NE(RowOf(Technique::Fft).factory, nullptr);
+  EXPECT_NE(RowOf(Technique::Sinusoidal).factory, nullptr);
   EXPECT_NE(RowOf(Technique::MultiMeter).factory, nullptr);
-  for (Technique t : {Technique::Waterfall, Technique::Sinusoidal, Technique::ThieleSmall}) {
+  for (Technique t : {Technique::Waterfall, Technique::ThieleSmall}) {
     EXPECT_EQ(RowOf(t).factory, nullptr);
   }
 }

@@ -235,7 +235,7 @@ TEST_F(CliFftFiles, OtherExtensionsAreNamedInTheRefusal) {
   std::filesystem::copy_file(good_, io_ / "tone.txt");
   const CliResult r = RunCli(io_.path(), {"info", (io_ / "tone.txt").string()});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("(.mls, .mlsi, .fft, .rta, .sml, .met)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(.mls, .mlsi, .fft, .rta, .sml, .sin, .sini, .frs, .imp, .met)"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+#pragma once
+// TSinMainForm: the sinusoidal window. A toolbar (Go, autosave, the processing buttons,
+// settings, phase, the four exclusive harmonic buttons and the channel, unit and smoothing
+// lists), one frequency graph with a phase scale on the right and a two-panel status bar.
+// A sweep runs one step per pass from a PassRunner, the step's frequency in the status
+// bar; any key or click (or Stop) ends it between steps and keeps the previous result.
+// The engine with its settings and results is process-wide and outlives the window.
+
+#include <memory>
+#include <string>
+
+#include "sine/sine_engine.h"
+#include "ui/technique_window.h"
+
+class QComboBox;
+class QLabel;
+class QStatusBar;
+class QToolButton;
+
+namespace vorn {
+
+class PassRunner;
+class TAudioGraph;
+
+// The engine of the program with the setup file read on first use, and the notes of its
+// data.
+TSinEngine& SinProcess();
+std::string& SinNotes();
+
+class TSinMainForm : public MeasurementWindow {
+  Q_OBJECT
+ public:
+  explicit TSinMainForm(QWidget* parent = nullptr);
+  ~TSinMainForm() override;
+
+  // MeasurementWindow
+  Technique Kind() const override { return Technique::Sinusoidal; }
+  void OpenFile(const std::string& path) override;
+  void SaveFile(const std::string& path) override;
+  void ExportText(const TextExport& e) override;
+  void SetComment(const std::string& text) override;
+  void MoveCurve(bool up) override;
+  void SetCompactLayout(bool on) override;
+  void ApplyColors() override;
+  void StopLoop() override;
+  bool HoldsMeasurement() const override;
+  bool IsMeasuring() const override;
+  bool ImpedanceMode() const override;
+  void RunCalibration() override;
+  std::vector<AnalysisCommand> AnalysisCommands() override;
+
+  // The main window's auto-scale request: the shown curve takes the automatic range.
+  void AutoScaleRequest();
+
+  // Toolbar handlers.
+  void GoTBClick();
+  void SetTBClick();
+  void PhTBClick(bool down);
+  void ThdTBClick(int harmonic, bool down);
+  void ChCBChange(int index);
+  void UnitCBChange(int index);
+  void SmoothCBChange(int index);
+
+  // What the window shows (tests).
+  QString StatusFileText() const;
+  QString StatusInfoText() const;
+  bool Overloaded() const { return overloaded_; }
+  int ShownHarmonic() const { return harmonic_; }
+  TAudioGraph* Graph() const { return graph_; }
+  QToolButton* Button(const QString& name) const;
+  QComboBox* Combo(const QString& name) const;
+  QStatusBar* StatusBar() const { return status_; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void BuildToolbar();
+  bool RunPass();
+  void FinishSweep();
+  void EndSweep();
+  void UpdateControls();
+  void ShowCurve(bool autoscale);
+  void ApplyGraphRanges();
+  void RefreshStatus();
+  void SetOverload(bool on);
+  void ReleaseHarmonics();
+  void EnableHarmonics();
+  void GraphMessage(int message, int wparam);
+  void WriteDump();
+  void RestoreDump();
+
+  TAudioGraph* graph_ = nullptr;
+  QWidget* toolbar_ = nullptr;
+  QStatusBar* status_ = nullptr;
+  QLabel* status_file_ = nullptr;
+  QLabel* status_info_ = nullptr;
+  QLabel* status_origin_ = nullptr;
+  QComboBox* ch_cb_ = nullptr;
+  QComboBox* unit_cb_ = nullptr;
+  QComboBox* smooth_cb_ = nullptr;
+  PassRunner* passes_ = nullptr;
+  std::unique_ptr<SinSweep> sweep_;
+  std::uint8_t previous_unit_ = kSinDbv;
+  int harmonic_ = 0;        // 0 the fundamental, else 2 ... 5
+  bool version4_ = false;   // the results came from a version-4 file
+  bool distortion_ = true;  // the results hold harmonic tables
+  bool overloaded_ = false;
+  bool busy_cursor_ = false;
+  std::string file_name_;
+};
+
+}  // namespace vorn
