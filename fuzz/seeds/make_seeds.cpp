@@ -24,6 +24,8 @@
 #include "hardware/level_calibration_file.h"
 #include "hardware/signal_file.h"
 #include "hardware/virtual_lab.h"
+#include "meters/meter_file.h"
+#include "meters/multi_meter.h"
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
 #include "mls/mls_settings.h"
@@ -234,6 +236,15 @@ int main(int argc, char** argv) {
   Poke<float>(v4, kSmlVersion4RecordOffset + 110, 8.6f);   // Qms
   Poke<float>(v4, kSmlVersion4RecordOffset + 114, 0.96f);  // Qes
   Put("sml_file", "version4", v4);
+  MultiMeter meter;
+  meter.SetParameter(kMeterVoltage);
+  meter.Readings[kMeterVoltage] = 0.775f;
+  SaveMetFile(meter, Root() / "voltage.met", "notes");
+  PutFile("met_file", "voltage", Root() / "voltage.met");
+  meter.SetParameter(kMeterInductance);
+  meter.Readings[kMeterInductance] = 2000.0f;
+  SaveMetFile(meter, Root() / "lcr.met", "");
+  PutFile("met_file", "lcr", Root() / "lcr.met");
 
   // Process files of every operation, and the unprocessed states.
   for (int code = 1; code <= 13; ++code) {

@@ -12,8 +12,9 @@ std::string AppUsage() {
          "        opens there\n"
          "  --screenshot PNG    start up, save a picture of the window and close\n"
          "  --view NAME         with --screenshot: the MLS window's view (magnitude, phase,\n"
-         "                      impulse, step, schroeder, etc) or the sinusoidal window's\n"
-         "                      (magnitude, phase, harmonic)\n"
+         "                      impulse, step, schroeder, etc), the sinusoidal window's\n"
+         "                      (magnitude, phase, harmonic) or the Multi-Meter's panel of\n"
+         "                      all readings (all)\n"
          "  --window hardware   with --screenshot: the External Hardware window instead\n"
          "  --quit-after-start  start up and close again (start-up checks)\n";
 }
@@ -57,9 +58,10 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
     error = "unknown backend '" + out.backend + "' (use none, sim or linux)";
     return false;
   }
-  if (!out.view.empty() && !IsMlsViewName(out.view) && !IsSinViewName(out.view)) {
+  if (!out.view.empty() && !IsMlsViewName(out.view) && !IsSinViewName(out.view) &&
+      out.view != kAllReadingsView) {
     error = "unknown view '" + out.view +
-            "' (use magnitude, phase, impulse, step, schroeder, etc or harmonic)";
+            "' (use magnitude, phase, impulse, step, schroeder, etc, harmonic or all)";
     return false;
   }
   if (!out.window.empty() && out.window != "hardware") {

@@ -8,6 +8,9 @@
 
 namespace vorn {
 
+// The --view name of the Multi-Meter's panel of every reading.
+inline constexpr const char* kAllReadingsView = "all";
+
 struct AppOptions {
   std::string home;                 // --home DIR: the data root
   std::string backend;              // --backend none|sim|linux

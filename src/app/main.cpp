@@ -19,6 +19,7 @@
 #include "app/techniques.h"
 #include "files/data_root.h"
 #include "files/record_io.h"
+#include "ui/technique_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -87,9 +88,10 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty()) {
       QApplication::processEvents();
       if (!options.view.empty()) {
-        if (!vorn::ShowMlsView(form, options.view) && !vorn::ShowSinView(form, options.view)) {
-          std::fprintf(stderr, "vorn: no MLS or sinusoidal window to show the view %s in\n",
-                       options.view.c_str());
+        vorn::MeasurementWindow* active = form.ActiveMeasurement();
+        if (!vorn::ShowMlsView(form, options.view) && !vorn::ShowSinView(form, options.view) &&
+            !(active && active->ShowView(options.view))) {
+          std::fprintf(stderr, "vorn: no window to show the view %s in\n", options.view.c_str());
           rc = 1;
         }
       }

@@ -6,6 +6,7 @@
 
 #include "app/window_registry.h"
 #include "fft/ui/fft_main_form.h"
+#include "meters/ui/lev_met_form.h"
 #include "mls/ui/mls_main_form.h"
 #include "sine/ui/sin_main_form.h"
 #include "waterfall/ui/wtf_main_form.h"
@@ -92,7 +93,8 @@ std::vector<TechniqueRow> MakeRows() {
                   .open_filter = "Multi-meter files (*.met)",
                   .open_ext = "met",
                   .save = {"Multi-meter files (*.met)", "met"},
-                  .export_items = {"Meter Data"}});
+                  .export_items = {"Meter Data"},
+                  .factory = &Make<TLevMetForm>});
   rows.push_back({.technique = Technique::ThieleSmall,
                   .icon = "speaker",
                   .menu_text = "T&&S Parameters",

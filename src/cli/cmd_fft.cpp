@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/generator_option.h"
 #include "cli/hardware_session.h"
 #include "core/sample_rates.h"
 #include "fft/fft_analyser.h"
@@ -42,47 +43,6 @@ std::uint8_t ParseWindow(const std::string& text) {
   std::string lower;
   for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return Pick(names, "window", lower);
-}
-
-struct GeneratorChoice {
-  bool play = false;
-  float frequency = 1031.25f;
-  bool has_level = false;
-  float level = 0.0f;
-};
-
-// "sine", "sine:f=1000", "sine:f=1000,level=-6" or "off".
-GeneratorChoice ParseGenerator(const std::string& text) {
-  GeneratorChoice g;
-  if (text == "off" || text == "none") return g;
-  const std::size_t colon = text.find(':');
-  if (text.substr(0, colon) != "sine")
-    throw UsageError{"--generator wants sine[:f=HZ,level=DBU] or off, not '" + text + "'"};
-  g.play = true;
-  std::string rest = colon == std::string::npos ? "" : text.substr(colon + 1);
-  while (!rest.empty()) {
-    const std::size_t comma = rest.find(',');
-    const std::string item = rest.substr(0, comma);
-    rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
-    const std::size_t eq = item.find('=');
-    const std::string key = item.substr(0, eq);
-    const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
-    char* end = nullptr;
-    const double v = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || !std::isfinite(v))
-      throw UsageError{"--generator: '" + item + "' wants a number"};
-    if (key == "f" || key == "freq") {
-      if (!(v > 0.0) || v > 24000.0) throw UsageError{"--generator: f wants 0 ... 24000 Hz"};
-      g.frequency = static_cast<float>(v);
-    } else if (key == "level") {
-      if (v < -90.0 || v > 12.0) throw UsageError{"--generator: level wants -90 ... +12 dBu"};
-      g.has_level = true;
-      g.level = static_cast<float>(v);
-    } else {
-      throw UsageError{"--generator: unknown parameter '" + key + "' (use f and level)"};
-    }
-  }
-  return g;
 }
 
 int RunFft(const GlobalOptions& global, const std::vector<std::string>& args) {
@@ -124,12 +84,7 @@ int RunFft(const GlobalOptions& global, const std::vector<std::string>& args) {
   const auto session = OpenCliHardware(global);
   if (gen.has_level) Board().OutputLevel = gen.level;
   SetOutputLevel(Board().OutputLevel);
-  if (gen.play) {
-    OpenOutput(CurrentRate());
-    OpenInputStereo(CurrentRate());
-    PlaySine(gen.frequency, 0.0f, 0.0f);
-    if (!GeneratorPlaying()) throw std::runtime_error("the generator has nothing to play");
-  }
+  StartGenerator(gen);
 
   FftAnalyser& fft = Analyser();
   LoadFftSetup(fft);

@@ -21,6 +21,7 @@ const std::vector<FileKind>& FileKinds() {
        SinFileExport,
        "[--mode 0|1] (1 with the 2nd to 5th harmonics)"},
       {"Waterfall", {".wtf"}, WtfFileInfo, WtfFileExport, "[--step 1|2|4|8]"},
+      {"Multi-Meter", {".met"}, MeterFileInfo, MeterFileExport, "(the readings; no options)"},
   };
   return kinds;
 }

@@ -51,5 +51,8 @@ void SinFileExport(const std::filesystem::path& file, const std::string& out,
 std::string WtfFileInfo(const std::filesystem::path& file);
 void WtfFileExport(const std::filesystem::path& file, const std::string& out,
                    const CommandArgs& args);
+std::string MeterFileInfo(const std::filesystem::path& file);
+void MeterFileExport(const std::filesystem::path& file, const std::string& out,
+                     const CommandArgs& args);
 
 }  // namespace vorn::cli

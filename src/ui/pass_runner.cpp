@@ -10,6 +10,10 @@ PassRunner::PassRunner(QObject* parent, std::function<bool()> pass)
   connect(timer_, &QTimer::timeout, this, &PassRunner::Tick);
 }
 
+void PassRunner::SetInterval(int ms) {
+  timer_->setInterval(ms);
+}
+
 void PassRunner::Start() {
   timer_->start();
 }

@@ -17,6 +17,8 @@ class PassRunner : public QObject {
   // `pass` runs one pass and says whether another one follows.
   PassRunner(QObject* parent, std::function<bool()> pass);
 
+  // Passes follow each other at once (0, the default) or `ms` apart (a meter's tick).
+  void SetInterval(int ms);
   void Start();
   // No further pass runs; a pass under way finishes first.
   void Stop();

@@ -94,6 +94,9 @@ class MeasurementWindow : public QWidget {
   // The main curve of its frequency graph; a window without one keeps the default (no
   // results).
   virtual ShownCurve CurveShown() const { return {}; }
+  // A named view of the window's own (the picture options of the window program); false
+  // when the window has no view of that name.
+  virtual bool ShowView(const std::string& /*name*/) { return false; }
   // The commands of the Analysis submenu in their current state.
   virtual std::vector<AnalysisCommand> AnalysisCommands() = 0;
 

@@ -24,14 +24,10 @@ TEST(TechniqueRows, OneRowPerTechniqueInMenuOrder) {
     EXPECT_EQ(&RowOf(order[i]), &row);
     EXPECT_TRUE(icons.insert(row.icon).second) << row.icon.toStdString();
   }
-  // Windows of this build; the others keep their items, disabled.
-  EXPECT_NE(RowOf(Technique::Mls).factory, nullptr);
-  EXPECT_NE(RowOf(Technique::Fft).factory, nullptr);
-  for (Technique t : {Technique::Sinusoidal, Technique::Waterfall, Technique::ThieleSmall})
+  // Every technique has its window in this build.
+  for (Technique t : {Technique::Mls, Technique::Fft, Technique::Sinusoidal, Technique::Waterfall,
+                      Technique::ThieleSmall, Technique::MultiMeter})
     EXPECT_NE(RowOf(t).factory, nullptr) << static_cast<int>(t);
-  for (Technique t : {Technique::MultiMeter}) {
-    EXPECT_EQ(RowOf(t).factory, nullptr);
-  }
 }
 
 TEST(TechniqueRows, DispatchByExtensionInAnyCase) {

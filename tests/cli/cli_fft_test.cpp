@@ -238,7 +238,7 @@ TEST_F(CliFftFiles, OtherExtensionsAreNamedInTheRefusal) {
   const CliResult r = RunCli(io_.path(), {"info", (io_ / "tone.txt").string()});
   EXPECT_EQ(r.code, 1);
   // Every extension read is named (one row of the file-kind table each).
-  for (const char* ext : {"(.mls, .mlsi", ".fft", ".rta", ".sml", ".sin", ".sini", ".frs", ".imp", ".wtf"})
+  for (const char* ext : {"(.mls, .mlsi", ".fft", ".rta", ".sml", ".sin", ".sini", ".frs", ".imp", ".wtf", ".met"})
     EXPECT_NE(r.err.find(ext), std::string::npos) << ext << ": " << r.err;
 }
 

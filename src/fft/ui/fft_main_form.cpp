@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "fft/analyser_window_link.h"
 #include "fft/fft_analyser.h"
 #include "fft/fft_export.h"
 #include "fft/fft_file.h"
@@ -88,6 +89,8 @@ std::string& FftNotes() {
 }
 
 TFFTMainForm::TFFTMainForm(QWidget* parent) : MeasurementWindow(parent) {
+  // A multi-meter measuring into the shared buffers stops and becomes this window's slave.
+  AnalyserWindowOpened();
   QVBoxLayout* layout = PrepareTechniqueWindow(this, "TFFTMainForm");
   BuildToolbar();
 
@@ -140,6 +143,7 @@ TFFTMainForm::~TFFTMainForm() {
   // its edit as finished.
   for (QObject* child : findChildren<QObject*>())
     QObject::disconnect(child, nullptr, this, nullptr);
+  AnalyserWindowClosed();
 }
 
 void TFFTMainForm::InstallHooks() {
