@@ -51,7 +51,8 @@ void TMainForm::BuildActions() {
   MakeAction("import", "Import", "import", QKeySequence(Qt::SHIFT | Qt::Key_F3));
   connect(MakeAction("saveas", "&Save As", "save", Qt::Key_F2), &QAction::triggered, this,
           &TMainForm::FileSaveAs);
-  MakeAction("autosave", "&Autosave ...", "autosave", QKeySequence(Qt::ALT | Qt::Key_F2));
+  connect(MakeAction("autosave", "&Autosave ...", "autosave", QKeySequence(Qt::ALT | Qt::Key_F2)),
+          &QAction::triggered, this, &TMainForm::AutoSaveSettings);
   MakeAction("notes", "&Notes", "notes");
   MakeAction("export_data", "&Data", "export", QKeySequence(Qt::SHIFT | Qt::Key_F2));
   MakeAction("export_graphics", "&Graphics", "picture", QKeySequence(Qt::CTRL | Qt::Key_F2));
@@ -63,7 +64,7 @@ void TMainForm::BuildActions() {
   MakeAction("setup", "Set&up", "setup");
   connect(MakeAction("exit", "E&xit", "exit"), &QAction::triggered, this, &QWidget::close);
   for (const char* later :
-       {"import", "autosave", "notes", "export_data", "export_graphics", "print", "setup"}) {
+       {"import", "notes", "export_data", "export_graphics", "print", "setup"}) {
     Action(later)->setEnabled(false);
   }
   Action("notes")->setToolTip("Notes about measurement");

@@ -111,6 +111,8 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   // File menu.
   void FileOpen();
   void FileSaveAs();
+  // File > Autosave ...: the autosave definition's dialog.
+  void AutoSaveSettings();
   void Calibration();
   void ToggleAutoscale(bool on);
   void OpenPendingFile();
