@@ -61,10 +61,9 @@ void TMainForm::BuildActions() {
           this, &TMainForm::ToggleAutoscale);
   connect(MakeAction("calibration", "&Calibration", "calibration"), &QAction::triggered, this,
           &TMainForm::Calibration);
-  MakeAction("setup", "Set&up", "setup");
+  connect(MakeAction("setup", "Set&up", "setup"), &QAction::triggered, this, &TMainForm::Options);
   connect(MakeAction("exit", "E&xit", "exit"), &QAction::triggered, this, &QWidget::close);
-  for (const char* later :
-       {"import", "notes", "export_data", "export_graphics", "print", "setup"}) {
+  for (const char* later : {"import", "notes", "export_data", "export_graphics", "print"}) {
     Action(later)->setEnabled(false);
   }
   Action("notes")->setToolTip("Notes about measurement");

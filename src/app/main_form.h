@@ -113,6 +113,9 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   void FileSaveAs();
   // File > Autosave ...: the autosave definition's dialog.
   void AutoSaveSettings();
+  // File > Setup: the options window; on OK every window takes the colours and widths
+  // again and the audio devices are reopened, on Cancel the general settings go back.
+  void Options();
   void Calibration();
   void ToggleAutoscale(bool on);
   void OpenPendingFile();
@@ -132,6 +135,7 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   // A new child opens inside the visible area of the MDI frame.
   void PlaceNewWindow(QMdiSubWindow* sub);
   void UpdateCaption();
+  void UpdateHardwareBadge();
   void ShowStatus(const QString& text);
 
   ShellHardware hw_;

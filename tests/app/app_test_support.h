@@ -29,7 +29,7 @@ inline bool MeasurementEnds(const MeasurementWindow* w, int timeout_ms = 60000) 
 }
 
 // What the main window asked of a recording window.
-enum class Op { Open, Save, MoveCurve, Levels, Hardware, Autoscale };
+enum class Op { Open, Save, MoveCurve, Levels, Hardware, Autoscale, Colors, Comment };
 
 // An MDI child that answers the main window like a measurement window and keeps every
 // operation asked of it.
@@ -45,11 +45,12 @@ class RecordingWindow : public MeasurementWindow {
   Technique Kind() const override { return kind_; }
   void OpenFile(const std::string& path) override { received.push_back({Op::Open, path}); }
   void SaveFile(const std::string& path) override { received.push_back({Op::Save, path}); }
-  void SetComment(const std::string&) override {}
+  void SetComment(const std::string& text) override { received.push_back({Op::Comment, text}); }
   void MoveCurve(bool up) override { received.push_back({Op::MoveCurve, {}, up}); }
   void LevelsChanged() override { received.push_back({Op::Levels}); }
   void HardwareChanged() override { received.push_back({Op::Hardware}); }
   void AutoscaleChanged() override { received.push_back({Op::Autoscale}); }
+  void ApplyColors() override { received.push_back({Op::Colors}); }
   std::vector<AnalysisCommand> AnalysisCommands() override {
     return {
         {"&Go", "G", false, false, true, [this] { ++go_count; }},
