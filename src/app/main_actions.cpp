@@ -12,6 +12,7 @@
 #include "app/app_icons.h"
 #include "app/main_form.h"
 #include "app/mic_dlg.h"
+#include "app/notes_dlg.h"
 #include "app/splash_form.h"
 #include "app/techniques.h"
 #include "app/window_registry.h"
@@ -53,7 +54,9 @@ void TMainForm::BuildActions() {
           &TMainForm::FileSaveAs);
   connect(MakeAction("autosave", "&Autosave ...", "autosave", QKeySequence(Qt::ALT | Qt::Key_F2)),
           &QAction::triggered, this, &TMainForm::AutoSaveSettings);
-  MakeAction("notes", "&Notes", "notes");
+  connect(MakeAction("notes", "&Notes", "notes"), &QAction::triggered, this, [this] {
+    if (MeasurementWindow* w = ActiveMeasurement()) EditNotes(*w, this);
+  });
   MakeAction("export_data", "&Data", "export", QKeySequence(Qt::SHIFT | Qt::Key_F2));
   MakeAction("export_graphics", "&Graphics", "picture", QKeySequence(Qt::CTRL | Qt::Key_F2));
   MakeAction("print", "&Print", "print", QKeySequence(Qt::ALT | Qt::Key_P));
@@ -63,7 +66,7 @@ void TMainForm::BuildActions() {
           &TMainForm::Calibration);
   connect(MakeAction("setup", "Set&up", "setup"), &QAction::triggered, this, &TMainForm::Options);
   connect(MakeAction("exit", "E&xit", "exit"), &QAction::triggered, this, &QWidget::close);
-  for (const char* later : {"import", "notes", "export_data", "export_graphics", "print"}) {
+  for (const char* later : {"import", "export_data", "export_graphics", "print"}) {
     Action(later)->setEnabled(false);
   }
   Action("notes")->setToolTip("Notes about measurement");
@@ -340,6 +343,7 @@ void TMainForm::RefreshMenu() {
   }
   Action("saveas")->setShortcut(Qt::Key_F2);
   Action("saveas")->setEnabled(w != nullptr);
+  Action("notes")->setEnabled(w != nullptr);
   Action("calibration")->setEnabled(MeasurementWindowFactory(Technique::Mls) != nullptr);
 }
 

@@ -686,6 +686,12 @@ void TMlsMainForm::SetComment(const std::string& text) {
   RefreshStatus();
 }
 
+MeasurementNotes TMlsMainForm::Notes() const {
+  const TMlsProcess& p = MlsProcess();
+  return {p.name_notes.name, p.settings.running.date, status_settings_->text().toStdString(),
+          WithoutLabMark(p.name_notes.notes)};
+}
+
 void TMlsMainForm::ApplyColors() {
   freq_->ApplyColors();
   time_->ApplyColors();

@@ -49,6 +49,7 @@ class TMlsMainForm : public MeasurementWindow {
   void SaveFile(const std::string& path) override;
   void ExportText(const TextExport& e) override;
   void SetComment(const std::string& text) override;
+  MeasurementNotes Notes() const override;
   void MoveCurve(bool up) override;
   void SetCompactLayout(bool on) override;
   void ApplyColors() override;
