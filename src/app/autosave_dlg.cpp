@@ -62,6 +62,7 @@ TAutoSaveDlg::TAutoSaveDlg(const std::string& last_folder, QWidget* parent)
   InitAppResources();
   setObjectName("TAutoSaveDlg");
   setWindowTitle("AutoSave Settings");
+  setProperty("help_context", 6100);
   setWindowIcon(AppIcon("autosave"));
   setModal(true);
   TAutoSaveDefinition& d = AutoSaveDefinition();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "app/help_form.h"
 #include "app/main_form.h"
 #include "app/mls_view_option.h"
 #include "app/qt_dialogs.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   if (!options.home.empty()) vorn::SetInstallDir(options.home);
   try {
     vorn::EnsureDataRoot();
+    vorn::SeedHelpFiles();
   } catch (const vorn::FileError& e) {
     std::fprintf(stderr, "vorn: %s\n", e.what());
     return 1;

@@ -63,6 +63,7 @@ TSetupForm::TSetupForm(ShellHardware& hw, QWidget* parent) : QDialog(parent), hw
   InitAppResources();
   setObjectName("TSetupForm");
   setWindowTitle("VORN Setup");
+  setProperty("help_context", 6300);
   setWindowIcon(AppIcon("setup"));
   setModal(true);
   GeneralSettings& g = Setup().general;
