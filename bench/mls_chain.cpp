@@ -48,9 +48,9 @@ double Now() {
 void BM_ChainAfterCapture(benchmark::State& state) {
   const auto cap = Capture();
   TMlsSettings s;
-  s.size = kN;
-  s.window_stop = kN - 1;
-  s.smoothing = 3;
+  s.Size = kN;
+  s.WindowStop = kN - 1;
+  s.Smoothing = 3;
   TMlsArrays a;
   a.Resize(kN);
   (void)TwiddlesFor(kN);

@@ -10,11 +10,11 @@ using namespace vorn;
 
 namespace {
 void Check(const SetupRecord& s) {
-  const GeneralSettings& g = s.general;
-  if (s.input_range < -4 || s.input_range > 4) std::abort();
-  if (g.active_scheme < 0 || g.active_scheme > 5) std::abort();
-  if (g.screen_line_width < 1 || g.screen_line_width > 3) std::abort();
-  if (g.print_line_width < 1 || g.print_line_width > 3) std::abort();
+  const GeneralSettings& g = s.General;
+  if (s.InputRange < -4 || s.InputRange > 4) std::abort();
+  if (g.ActiveScheme < 0 || g.ActiveScheme > 5) std::abort();
+  if (g.ScreenLineWidth < 1 || g.ScreenLineWidth > 3) std::abort();
+  if (g.PrintLineWidth < 1 || g.PrintLineWidth > 3) std::abort();
 }
 }  // namespace
 

@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
 
   SetupRecord setup;
   Put("setup_file", "default", EncodeSetup(setup));
-  setup.general.company_name = "Company";
-  setup.general.serial_devices[1] = "/dev/ttyUSB0";
-  setup.input_range = -2;
+  setup.General.CompanyName = "Company";
+  setup.General.SerialDevices[1] = "/dev/ttyUSB0";
+  setup.InputRange = -2;
   Put("setup_file", "edited", EncodeSetup(setup));
 
   TMlsSettings mls = DefaultMlsSettings();
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   doc.arrays.Resize(4096);
   doc.arrays.impulse_re[10] = 1.0f;
   for (int k = 0; k < 4096; ++k) doc.arrays.spectrum_re[k] = 1.0f;
-  doc.name_notes.notes = "notes";
+  doc.name_notes.Notes = "notes";
   PutFile("mls_file", "impulse", SaveMlsFile(Root() / "impulse.mls", doc));
 
   FftSeeds();

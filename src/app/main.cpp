@@ -1,6 +1,7 @@
 // vorn: the window program. One instance per user and data root; a later start hands its
 // file to the running one and ends.
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("vorn");
   QApplication::setApplicationDisplayName("VORN");
+  // The desktop entry's name, so the desktop matches windows to the entry and its icon.
+  QApplication::setDesktopFileName("org.vornwin.vorn");
+  QApplication::setWindowIcon(QIcon(":/icons/app/vorn.svg"));
 
   vorn::AppOptions options;
   std::string error;

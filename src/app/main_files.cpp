@@ -29,7 +29,7 @@ std::string TMainForm::LastDataFolder() const {
 
 void TMainForm::RememberFolder(const std::string& path) {
   last_folder_ = std::filesystem::path(path).parent_path().string();
-  Setup().general.data_folder = last_folder_.substr(0, 255);
+  Setup().General.DataFolder = last_folder_.substr(0, 255);
 }
 
 void TMainForm::FileOpen() {
@@ -132,8 +132,8 @@ void TMainForm::Calibration() {
     hw_.GeneratorOff();
     RefreshLevels();
   }
-  Setup().output_level = output_level_;
-  Setup().input_range = input_range_;
+  Setup().OutputLevel = output_level_;
+  Setup().InputRange = input_range_;
   try {
     SaveSetup();
   } catch (const std::exception& e) {

@@ -30,9 +30,9 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
   // Setup files first; a missing or damaged file leaves the defaults.
   LoadSetup();
   SetupRecord& setup = Setup();
-  last_folder_ = setup.general.data_folder;
-  output_level_ = std::clamp(setup.output_level, kMinOutputLevel, kMaxOutputLevel);
-  input_range_ = std::clamp(static_cast<int>(setup.input_range), kMinInputRange, kMaxInputRange);
+  last_folder_ = setup.General.DataFolder;
+  output_level_ = std::clamp(setup.OutputLevel, kMinOutputLevel, kMaxOutputLevel);
+  input_range_ = std::clamp(static_cast<int>(setup.InputRange), kMinInputRange, kMaxInputRange);
   // Presence test, devices opened at 48000 Hz; any failure means no-hardware mode.
   hw_.Start(hardware, input_range_, output_level_);
   mic_power_ = hw_.MicPower();
@@ -47,25 +47,25 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
   hw_.SetMicPower(mic_power_);
 
   UpdateCaption();
-  const GeneralSettings& g = setup.general;
-  if (g.window_state != 2 && g.window_width > 0 && g.window_height > 0) {
-    QRect r(g.window_left, g.window_top, g.window_width, g.window_height);
+  const GeneralSettings& g = setup.General;
+  if (g.WindowState != 2 && g.WindowWidth > 0 && g.WindowHeight > 0) {
+    QRect r(g.WindowLeft, g.WindowTop, g.WindowWidth, g.WindowHeight);
     // A saved position on a screen that is no longer there would hide the window.
     if (QScreen* s = QGuiApplication::screenAt(r.center())) {
       setGeometry(r.intersected(s->availableGeometry()));
     } else {
-      resize(g.window_width, g.window_height);
+      resize(g.WindowWidth, g.WindowHeight);
     }
   } else {
     resize(1200, 780);
   }
-  if (g.window_state == 2) setWindowState(windowState() | Qt::WindowMaximized);
+  if (g.WindowState == 2) setWindowState(windowState() | Qt::WindowMaximized);
   // Saved box switch state is applied by the hardware start; then colours and widths.
-  ApplyColourScheme(setup.colour_sets, static_cast<std::size_t>(g.active_scheme));
-  ApplyLineWidths(g.screen_line_width, g.print_line_width);
+  ApplyColourScheme(setup.ColourTable, static_cast<std::size_t>(g.ActiveScheme));
+  ApplyLineWidths(g.ScreenLineWidth, g.PrintLineWidth);
   // The generator's file signal starts as the stock sweep.
-  GeneratorSettings().file_path = DataPath("signal/ALL4096.SIG").string();
-  Action("prompt_on_play")->setChecked(g.prompt_on_play);
+  GeneratorSettings().FilePath = DataPath("signal/ALL4096.SIG").string();
+  Action("prompt_on_play")->setChecked(g.PromptOnPlay);
 
   UpdateHardwareBadge();
   lab_badge_->setVisible(hw_.VirtualLab());
@@ -127,19 +127,19 @@ void TMainForm::Shutdown() {
   shut_down_ = true;
   box_timer_->stop();
   SetupRecord& setup = Setup();
-  GeneralSettings& g = setup.general;
-  g.prompt_on_play = PromptOnPlay();
-  g.window_state = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
+  GeneralSettings& g = setup.General;
+  g.PromptOnPlay = PromptOnPlay();
+  g.WindowState = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
   if (!isMaximized()) {
     const QRect r = isMinimized() ? normalGeometry() : geometry();
-    g.window_left = r.left();
-    g.window_top = r.top();
-    g.window_width = r.width();
-    g.window_height = r.height();
+    g.WindowLeft = r.left();
+    g.WindowTop = r.top();
+    g.WindowWidth = r.width();
+    g.WindowHeight = r.height();
   }
-  g.data_folder = last_folder_.substr(0, 255);
-  setup.output_level = output_level_;
-  setup.input_range = input_range_;
+  g.DataFolder = last_folder_.substr(0, 255);
+  setup.OutputLevel = output_level_;
+  setup.InputRange = input_range_;
   try {
     SaveSetup();
   } catch (const std::exception& e) {

@@ -15,10 +15,10 @@
 namespace vorn {
 
 void TMainForm::Options() {
-  const GeneralSettings copy = Setup().general;
+  const GeneralSettings copy = Setup().General;
   TSetupForm form(hw_, this);
   if (form.exec() != QDialog::Accepted) {
-    Setup().general = copy;
+    Setup().General = copy;
     return;
   }
   for (QMdiSubWindow* sub : mdi_->subWindowList()) {

@@ -85,19 +85,19 @@ void TNotesDlg::LimitMemo() {
 
 NotesChoice TNotesDlg::Choice() const {
   NotesChoice c;
-  for (std::size_t i = 0; i < 6; ++i) c.print_switches[i] = switches_[i]->isChecked();
-  c.text = NotesText(memo_->toPlainText().toStdString());
+  for (std::size_t i = 0; i < 6; ++i) c.PrintSwitches[i] = switches_[i]->isChecked();
+  c.Text = NotesText(memo_->toPlainText().toStdString());
   return c;
 }
 
 bool EditNotes(MeasurementWindow& window, QWidget* parent) {
   if (!window.HoldsMeasurement()) return false;
-  GeneralSettings& g = Setup().general;
-  TNotesDlg dlg(window, g.company_name, g.print_switches, parent);
+  GeneralSettings& g = Setup().General;
+  TNotesDlg dlg(window, g.CompanyName, g.PrintSwitches, parent);
   if (dlg.exec() != QDialog::Accepted) return false;
   const NotesChoice c = dlg.Choice();
-  g.print_switches = c.print_switches;
-  window.SetComment(c.text);
+  g.PrintSwitches = c.PrintSwitches;
+  window.SetComment(c.Text);
   return true;
 }
 

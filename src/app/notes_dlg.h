@@ -18,8 +18,8 @@ class MeasurementWindow;
 // What the dialog edits: the print switches (measure title, date and time, file name,
 // company name, settings text, notes text) and the notes text.
 struct NotesChoice {
-  std::array<bool, 6> print_switches{};
-  std::string text;
+  std::array<bool, 6> PrintSwitches{};
+  std::string Text;
 };
 
 class TNotesDlg : public QDialog {

@@ -66,8 +66,8 @@ TSetupForm::TSetupForm(ShellHardware& hw, QWidget* parent) : QDialog(parent), hw
   setProperty("help_context", 6300);
   setWindowIcon(AppIcon("setup"));
   setModal(true);
-  GeneralSettings& g = Setup().general;
-  working_ = Setup().colour_sets;
+  GeneralSettings& g = Setup().General;
+  working_ = Setup().ColourTable;
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("SetupTabs");
@@ -93,7 +93,7 @@ TSetupForm::TSetupForm(ShellHardware& hw, QWidget* parent) : QDialog(parent), hw
   scheme_ = new QComboBox(colours);
   scheme_->setObjectName("SchemeCB");
   for (std::size_t s = 0; s < kSchemeFactoryPrinting; ++s) scheme_->addItem(ColourSchemeName(s));
-  scheme_->setCurrentIndex(std::clamp(g.active_scheme, 0, 5));
+  scheme_->setCurrentIndex(std::clamp(g.ActiveScheme, 0, 5));
   connect(scheme_, &QComboBox::currentIndexChanged, this, &TSetupForm::SchemeCBChange);
   auto* defaults = new QPushButton("Default", colours);
   defaults->setObjectName("DefaultButton");
@@ -115,8 +115,8 @@ TSetupForm::TSetupForm(ShellHardware& hw, QWidget* parent) : QDialog(parent), hw
     c->setCurrentIndex(std::clamp(width, 1, 3) - 1);
     return c;
   };
-  screen_width_ = width_combo("ScreenWidthCB", g.screen_line_width);
-  print_width_ = width_combo("PrintWidthCB", g.print_line_width);
+  screen_width_ = width_combo("ScreenWidthCB", g.ScreenLineWidth);
+  print_width_ = width_combo("PrintWidthCB", g.PrintLineWidth);
   lgrid->addWidget(new QLabel("Screen Lines Width", lines), 0, 0);
   lgrid->addWidget(screen_width_, 0, 1);
   lgrid->addWidget(new QLabel("Print Lines Width", lines), 1, 0);
@@ -144,7 +144,7 @@ TSetupForm::TSetupForm(ShellHardware& hw, QWidget* parent) : QDialog(parent), hw
     auto* b = new QRadioButton(QString::fromStdString(name), port_group);
     b->setObjectName(QString::fromStdString(name));
     b->setEnabled(hw_.SerialPortAvailable(name));
-    b->setChecked(g.serial_port.substr(0, 4) == name);
+    b->setChecked(g.SerialPort.substr(0, 4) == name);
     ports_[static_cast<std::size_t>(i)] = b;
     pl->addWidget(b);
   }
@@ -224,21 +224,21 @@ void TSetupForm::DefaultButtonClick() {
 
 void TSetupForm::OkClick() {
   SetupRecord& setup = Setup();
-  GeneralSettings& g = setup.general;
-  setup.colour_sets = working_;
-  g.active_scheme = scheme_->currentIndex();
-  g.screen_line_width = screen_width_->currentIndex() + 1;
-  g.print_line_width = print_width_->currentIndex() + 1;
-  g.company_name = company_->text().toStdString().substr(0, 255);
-  ApplyColourScheme(setup.colour_sets, static_cast<std::size_t>(g.active_scheme));
-  ApplyLineWidths(g.screen_line_width, g.print_line_width);
+  GeneralSettings& g = setup.General;
+  setup.ColourTable = working_;
+  g.ActiveScheme = scheme_->currentIndex();
+  g.ScreenLineWidth = screen_width_->currentIndex() + 1;
+  g.PrintLineWidth = print_width_->currentIndex() + 1;
+  g.CompanyName = company_->text().toStdString().substr(0, 255);
+  ApplyColourScheme(setup.ColourTable, static_cast<std::size_t>(g.ActiveScheme));
+  ApplyLineWidths(g.ScreenLineWidth, g.PrintLineWidth);
 
-  std::string port = g.serial_port;
+  std::string port = g.SerialPort;
   for (int i = 0; i < 4; ++i) {
     if (ports_[static_cast<std::size_t>(i)]->isChecked()) port = SerialPortName(i);
   }
-  if (port != g.serial_port) {
-    g.serial_port = port;
+  if (port != g.SerialPort) {
+    g.SerialPort = port;
     probed_ = true;
     const int code = hw_.ChangeSerialPort(port);
     if (code != 0) ShowMessage(HardwareNotPresentText(code), "INFO");

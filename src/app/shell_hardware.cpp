@@ -25,16 +25,16 @@ BoxWatch& Watch() {
 }  // namespace
 
 void ShellHardware::Start(const HardwareStart& start, int input_range, float output_level) {
-  const GeneralSettings& g = Setup().general;
+  const GeneralSettings& g = Setup().General;
   HardwareOptions options;
-  options.backend = start.backend.empty() ? g.backend : start.backend;
+  options.backend = start.backend.empty() ? g.Backend : start.backend;
   if (!start.dut.empty()) options.dut = start.dut;
   options.paced = start.paced;
-  options.alsa_device = g.audio_device;
-  options.serial.port = g.serial_port;
+  options.alsa_device = g.AudioDevice;
+  options.serial.port = g.SerialPort;
   options.input_range = input_range;
   options.output_level = output_level;
-  options.mic_power = g.mic_power;
+  options.mic_power = g.MicPower;
   session_.reset();
   try {
     session_ = std::make_unique<HardwareSession>(options);
@@ -92,8 +92,8 @@ void ShellHardware::SetMicPower(bool on) {
   const bool now = PhantomOn();
   // Only a switch that happened is kept: without the box nothing changes, and the saved
   // state stays for the next start with the box.
-  if (now == before || Setup().general.mic_power == now) return;
-  Setup().general.mic_power = now;
+  if (now == before || Setup().General.MicPower == now) return;
+  Setup().General.MicPower = now;
   try {
     SaveSetup();
   } catch (const FileError&) {

@@ -20,6 +20,7 @@ std::string Usage() {
   std::sort(table.begin(), table.end(),
             [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
   for (const auto& c : table) u += std::string("  ") + c.synopsis + "\n";
+  u += "  help          this text (also: --help, and COMMAND --help)\n";
   return u;
 }
 

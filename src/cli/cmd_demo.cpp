@@ -30,11 +30,11 @@ int RunDemo(const GlobalOptions& global, const std::vector<std::string>& args) {
   TMlsSettings s = DefaultMlsSettings();
   SetMlsRate(s, 48000);
   SetMlsSize(s, 16384);
-  s.smoothing = 3;
+  s.Smoothing = 3;
   MlsDocument doc = MeasureMls(s, false);
-  doc.name_notes.notes = NotesOfMeasurement("vorn-cli demo: " + g.dut, VirtualLabDut());
+  doc.name_notes.Notes = NotesOfMeasurement("vorn-cli demo: " + g.dut, VirtualLabDut());
   LoadSetup();
-  std::filesystem::path folder = Setup().general.data_folder;
+  std::filesystem::path folder = Setup().General.DataFolder;
   if (folder.empty() || !std::filesystem::is_directory(folder)) folder = DataPath("data");
   const auto path = SaveMlsFile(folder / "demo.mls", doc);
   PrintMlsSummary(doc, path.string());

@@ -69,33 +69,33 @@ int RunGenerate(const GlobalOptions& global, const std::vector<std::string>& arg
     throw UsageError{"--seconds wants a duration above 0 (at most a day)"};
   }
   GeneratorState s = GeneratorSettings();
-  s.frequency = static_cast<float>(a.Number("freq", kind == "twotone" ? 1000.0 : s.frequency));
-  s.frequency2 = static_cast<float>(a.Number("freq2", s.frequency2));
-  s.time_on = static_cast<float>(a.Number("on", 0.0));
-  s.time_off = static_cast<float>(a.Number("off", 0.0));
-  s.level1 = static_cast<float>(a.Number("level1", s.level1));
-  s.level2 = static_cast<float>(a.Number("level2", s.level2));
+  s.Frequency = static_cast<float>(a.Number("freq", kind == "twotone" ? 1000.0 : s.Frequency));
+  s.Frequency2 = static_cast<float>(a.Number("freq2", s.Frequency2));
+  s.TimeOn = static_cast<float>(a.Number("on", 0.0));
+  s.TimeOff = static_cast<float>(a.Number("off", 0.0));
+  s.Level1 = static_cast<float>(a.Number("level1", s.Level1));
+  s.Level2 = static_cast<float>(a.Number("level2", s.Level2));
   if (kind == "sine") {
-    s.kind = SignalKind::Sine;
-    if (!(s.frequency > 0.0f)) throw UsageError{"--freq wants a frequency above 0 Hz"};
-    if (s.time_on < 0.0f || s.time_off < 0.0f) throw UsageError{"--on/--off cannot be negative"};
-    if (s.time_on + s.time_off > kMaxBurstMs) {
+    s.Kind = SignalKind::Sine;
+    if (!(s.Frequency > 0.0f)) throw UsageError{"--freq wants a frequency above 0 Hz"};
+    if (s.TimeOn < 0.0f || s.TimeOff < 0.0f) throw UsageError{"--on/--off cannot be negative"};
+    if (s.TimeOn + s.TimeOff > kMaxBurstMs) {
       // The burst would not fit the play buffer: the program's rule is a continuous sine.
       ShowMessage("Ton+Toff time too large", "ERROR");
-      s.time_on = 0.0f;
-      s.time_off = 0.0f;
+      s.TimeOn = 0.0f;
+      s.TimeOff = 0.0f;
     }
   } else if (kind == "twotone") {
-    s.kind = SignalKind::TwoTone;
-    if (!(s.frequency > 0.0f) || !(s.frequency2 > 0.0f)) {
+    s.Kind = SignalKind::TwoTone;
+    if (!(s.Frequency > 0.0f) || !(s.Frequency2 > 0.0f)) {
       throw UsageError{"--freq and --freq2 want frequencies above 0 Hz"};
     }
   } else if (kind == "mls") {
-    s.kind = SignalKind::Mls;
-    s.mls_size = ParseMlsSize(a.Get("size", "32k"));
+    s.Kind = SignalKind::Mls;
+    s.MlsSize = ParseMlsSize(a.Get("size", "32k"));
   } else if (kind == "file") {
-    s.kind = SignalKind::File;
-    s.file_path = a.Require("file");
+    s.Kind = SignalKind::File;
+    s.FilePath = a.Require("file");
   } else {
     throw UsageError{"--kind wants sine, twotone, mls or file, not '" + kind + "'"};
   }
@@ -121,8 +121,8 @@ int RunGenerate(const GlobalOptions& global, const std::vector<std::string>& arg
   // The form's rule: a frequency the board cannot play or tones beyond full scale are
   // refused instead of playing nothing or clipping.
   if (auto problem = GenSignalProblem(s, CurrentRate())) throw UsageError{problem->text};
-  if (s.kind == SignalKind::File && ReadSignalFile(s.file_path).empty()) {
-    throw std::runtime_error("the signal file '" + s.file_path +
+  if (s.Kind == SignalKind::File && ReadSignalFile(s.FilePath).empty()) {
+    throw std::runtime_error("the signal file '" + s.FilePath +
                              "' cannot be read or holds no samples");
   }
   GeneratorSettings() = s;
@@ -131,10 +131,10 @@ int RunGenerate(const GlobalOptions& global, const std::vector<std::string>& arg
   OpenInputStereo(rate);
   RestartGenerator();
   std::printf("playing %s at %.2f dBu for %g s\n", kind.c_str(), Board().OutputLevel, seconds);
-  if (s.kind == SignalKind::Sine) std::printf("sine: %.4f Hz\n", s.frequency);
-  if (s.kind == SignalKind::TwoTone) {
-    std::printf("tones: %.7g Hz and %.7g Hz\n", TwoToneBin(rate, s.frequency) * rate / 16384.0,
-                TwoToneBin(rate, s.frequency2) * rate / 16384.0);
+  if (s.Kind == SignalKind::Sine) std::printf("sine: %.4f Hz\n", s.Frequency);
+  if (s.Kind == SignalKind::TwoTone) {
+    std::printf("tones: %.7g Hz and %.7g Hz\n", TwoToneBin(rate, s.Frequency) * rate / 16384.0,
+                TwoToneBin(rate, s.Frequency2) * rate / 16384.0);
   }
   if (!GeneratorPlaying()) throw std::runtime_error("the generator has nothing to play");
 
@@ -149,7 +149,7 @@ int RunGenerate(const GlobalOptions& global, const std::vector<std::string>& arg
     for (int pass = 0; pass < 10; ++pass) {
       CaptureBlock(capture.size() / 2, true, capture.data());
       const int peak = std::max(LevelOf(capture, 0, 1.0f).peak, LevelOf(capture, 1, 1.0f).peak);
-      if (!AutoRange(peak, s.kind == SignalKind::Sine ? s.frequency : 0.0f)) break;
+      if (!AutoRange(peak, s.Kind == SignalKind::Sine ? s.Frequency : 0.0f)) break;
     }
     const float g = Board().RangeGain[Board().InputRange + 4];
     for (int ch = 0; ch < 2; ++ch) {

@@ -23,26 +23,26 @@ int RunMls(const GlobalOptions& global, const std::vector<std::string>& args) {
   TMlsSettings s = LoadMlsSetup().edited;
   if (auto v = a.Get("rate")) SetMlsRate(s, ParseMlsRateOption(*v));
   if (auto v = a.Get("size")) SetMlsSize(s, ParseMlsSizeOption(*v));
-  if (auto v = a.Get("channel")) s.channel = ParseMlsChannelOption(*v);
-  if (auto v = a.Get("unit")) s.unit = ParseMlsUnitOption(*v);
+  if (auto v = a.Get("channel")) s.Channel = ParseMlsChannelOption(*v);
+  if (auto v = a.Get("unit")) s.Unit = ParseMlsUnitOption(*v);
   if (a.Get("averages")) {
     const long m = a.Integer("averages", 1);
     if (m < 1 || m > 10000) throw UsageError{"--averages wants 1 ... 10000"};
-    s.averages = static_cast<std::int32_t>(m);
+    s.Averages = static_cast<std::int32_t>(m);
   }
   if (a.Get("window")) {
     const long w = a.Integer("window", 0);
     if (w < 0 || w > 4) throw UsageError{"--window wants 0 ... 4"};
-    s.window = static_cast<std::uint8_t>(w);
+    s.Window = static_cast<std::uint8_t>(w);
   }
-  if (a.Get("start")) s.window_start = static_cast<std::int32_t>(a.Integer("start", 0));
-  if (a.Get("stop")) s.window_stop = static_cast<std::int32_t>(a.Integer("stop", s.size - 1));
-  if (s.window_start < 0 || s.window_start >= s.size)
+  if (a.Get("start")) s.WindowStart = static_cast<std::int32_t>(a.Integer("start", 0));
+  if (a.Get("stop")) s.WindowStop = static_cast<std::int32_t>(a.Integer("stop", s.Size - 1));
+  if (s.WindowStart < 0 || s.WindowStart >= s.Size)
     throw UsageError{"--start wants a sample index 0 ... N-1"};
-  if (s.window_stop <= s.window_start) throw UsageError{"--stop must lie after --start"};
+  if (s.WindowStop <= s.WindowStart) throw UsageError{"--stop must lie after --start"};
   if (auto v = a.Get("stimulus")) {
     if (*v != "mls" && *v != "impulse") throw UsageError{"--stimulus wants mls or impulse"};
-    s.stimulus = *v == "impulse" ? 1 : 0;
+    s.Stimulus = *v == "impulse" ? 1 : 0;
   }
   float level = 0.0f;
   const bool set_level = a.Get("level").has_value();
@@ -55,7 +55,7 @@ int RunMls(const GlobalOptions& global, const std::vector<std::string>& args) {
   if (set_level) Board().OutputLevel = level;
   SetOutputLevel(Board().OutputLevel);
   MlsDocument doc = MeasureMls(s, a.Flag("autorange"));
-  doc.name_notes.notes = NotesOfMeasurement(a.Get("notes", ""), VirtualLabDut());
+  doc.name_notes.Notes = NotesOfMeasurement(a.Get("notes", ""), VirtualLabDut());
   const auto path = SaveMlsFile(out, doc);
   PrintMlsSummary(doc, path.string());
   return 0;

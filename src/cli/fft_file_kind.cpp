@@ -52,15 +52,15 @@ std::string SettingsJson(const TFFTSettings& s) {
 
 std::string GeneratorJson(const GeneratorState& g) {
   JsonObject o;
-  o.Number("kind", static_cast<int>(g.kind))
-      .Number("frequency", g.frequency)
-      .Number("frequency2", g.frequency2)
-      .Number("time_on", g.time_on)
-      .Number("time_off", g.time_off)
-      .Number("level1", g.level1)
-      .Number("level2", g.level2)
-      .Number("mls_size", g.mls_size)
-      .Text("file", g.file_path);
+  o.Number("kind", static_cast<int>(g.Kind))
+      .Number("frequency", g.Frequency)
+      .Number("frequency2", g.Frequency2)
+      .Number("time_on", g.TimeOn)
+      .Number("time_off", g.TimeOff)
+      .Number("level1", g.Level1)
+      .Number("level2", g.Level2)
+      .Number("mls_size", g.MlsSize)
+      .Text("file", g.FilePath);
   return o.Str();
 }
 

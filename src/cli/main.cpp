@@ -21,6 +21,14 @@ int main(int argc, char** argv) {
     std::fputs(Usage().c_str(), stderr);
     return 2;
   }
+  // --help anywhere (before or after the command) prints the usage on stdout: the same
+  // text for every command, which the manual page is made from.
+  for (const std::string& a : rest) {
+    if (a == "--help" || a == "-h" || (&a == &rest.front() && a == "help")) {
+      std::fputs(Usage().c_str(), stdout);
+      return 0;
+    }
+  }
   const std::string name = rest.front();
   rest.erase(rest.begin());
   for (const Command& c : CommandTable()) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "cli/commands.h"
-#include "core/mls_sequence.h"
 #include "core/measurement_date.h"
+#include "core/mls_sequence.h"
 #include "files/data_root.h"
 #include "hardware/board.h"
 #include "hardware/microphone.h"
@@ -84,14 +84,14 @@ std::unique_ptr<HardwareSession> StartCliHardware(const GlobalOptions& global,
 MlsDocument MeasureMls(const TMlsSettings& settings, bool autorange) {
   MlsDocument doc;
   doc.settings = settings;
-  doc.settings.date = MeasurementDateNow();
+  doc.settings.Date = MeasurementDateNow();
   TMlsEngine engine;
   engine.autorange = autorange;
   engine.Measure(doc.settings);
   doc.arrays = engine.arrays;
   MlsViewContext c = ViewContextFor(doc.settings);
-  const MicInput mic = MicInputOfChannel(doc.settings.channel);
-  if (doc.settings.unit == kMlsDbspl && MicCorrection(mic)) c.mic = UsedMicRecords(MicTable(mic));
+  const MicInput mic = MicInputOfChannel(doc.settings.Channel);
+  if (doc.settings.Unit == kMlsDbspl && MicCorrection(mic)) c.mic = UsedMicRecords(MicTable(mic));
   doc.curve = MagnitudeCurve(doc.arrays.spectrum_re, doc.arrays.spectrum_im, c).curve;
   if (engine.overload) std::printf("overload: the capture reached full scale\n");
   if (engine.uncalibrated_impedance)
@@ -102,17 +102,18 @@ MlsDocument MeasureMls(const TMlsSettings& settings, bool autorange) {
 void PrintMlsSummary(const MlsDocument& doc, const std::string& path) {
   const TMlsSettings& s = doc.settings;
   std::printf("saved: %s\n", path.c_str());
-  std::printf("MLS %dK at %g kHz, %s, %s, %s, window %d..%d, %s\n", s.size / 1024, s.fs / 1000.0,
-              MlsChannelName(s.channel), MlsUnitName(s.unit),
-              s.stimulus == 1 ? "impulse stimulus" : "MLS stimulus", s.window_start, s.window_stop,
+  std::printf("MLS %dK at %g kHz, %s, %s, %s, window %d..%d, %s\n", s.Size / 1024, s.Rate / 1000.0,
+              MlsChannelName(s.Channel), MlsUnitName(s.Unit),
+              s.Stimulus == 1 ? "impulse stimulus" : "MLS stimulus", s.WindowStart, s.WindowStop,
               doc.arrays.calibrated ? "calibrated" : "uncalibrated (no calibration file)");
-  std::printf("peak impulse: %.6g %s\n", doc.arrays.peak_impulse, TimeYLabel(s.unit).c_str());
+  std::printf("peak impulse: %.6g %s\n", doc.arrays.peak_impulse, TimeYLabel(s.Unit).c_str());
   const MlsViewContext c = ViewContextFor(s);
   const MlsCurve ph = PhaseCurve(doc.arrays.spectrum_re, doc.arrays.spectrum_im, c, true);
-  std::printf("%10s  %12s  %10s\n", "Hz", MlsUnitName(s.unit), "deg");
+  std::printf("%10s  %12s  %10s\n", "Hz", MlsUnitName(s.Unit), "deg");
   for (double f : {20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0}) {
-    if (f < s.f_start || f >= s.f_stop) continue;
-    const double x = 2048.0 * std::log(f / s.f_start) / std::log(double(s.f_stop) / s.f_start);
+    if (f < s.StartFreq || f >= s.StopFreq) continue;
+    const double x =
+        2048.0 * std::log(f / s.StartFreq) / std::log(double(s.StopFreq) / s.StartFreq);
     const int i = std::min(2047, static_cast<int>(std::lround(x)));
     std::printf("%10.0f  %12.2f  %10.1f\n", f, doc.curve.Points[i], ph.curve.Points[i]);
   }

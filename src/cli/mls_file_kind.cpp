@@ -14,38 +14,38 @@ namespace {
 
 std::string SettingsJson(const TMlsSettings& s) {
   JsonObject o;
-  o.Number("magnitude_top", s.mag_top)
-      .Number("magnitude_bottom", s.mag_bottom)
-      .Number("start_frequency", s.f_start)
-      .Number("stop_frequency", s.f_stop)
-      .Number("smoothing", s.smoothing)
-      .Number("phase_mode", s.phase_mode)
-      .Number("averages", s.averages)
-      .Number("averaging_mode", s.averaging_mode)
-      .Number("window", s.window)
-      .Number("window_start", s.window_start)
-      .Number("window_stop", s.window_stop)
-      .Number("size", s.size)
-      .Number("sampling_rate", s.fs)
-      .Number("input_channel", s.channel)
-      .Number("unit", s.unit)
-      .Number("date", s.date)
-      .Number("impedance_mode", s.impedance_mode)
-      .Number("wrapped", s.wrapped)
-      .Number("time_top", s.time_top)
-      .Number("time_bottom", s.time_bottom)
-      .Number("stimulus", s.stimulus)
-      .Number("dbrel_reference", s.dbrel_ref)
-      .Number("phase_top", s.phase_top)
-      .Number("phase_bottom", s.phase_bottom)
-      .Number("group_delay_top", s.gd_top)
-      .Number("group_delay_bottom", s.gd_bottom)
-      .Number("frequency_range_start", s.range_f_start)
-      .Number("frequency_range_stop", s.range_f_stop)
-      .Number("time_range_start", s.range_t_start)
-      .Number("time_range_stop", s.range_t_stop)
-      .Number("process_count", s.process_count)
-      .Number("processed_relative", s.processed_relative);
+  o.Number("magnitude_top", s.MagTop)
+      .Number("magnitude_bottom", s.MagBottom)
+      .Number("start_frequency", s.StartFreq)
+      .Number("stop_frequency", s.StopFreq)
+      .Number("smoothing", s.Smoothing)
+      .Number("phase_mode", s.PhaseMode)
+      .Number("averages", s.Averages)
+      .Number("averaging_mode", s.AvgMode)
+      .Number("window", s.Window)
+      .Number("window_start", s.WindowStart)
+      .Number("window_stop", s.WindowStop)
+      .Number("size", s.Size)
+      .Number("sampling_rate", s.Rate)
+      .Number("input_channel", s.Channel)
+      .Number("unit", s.Unit)
+      .Number("date", s.Date)
+      .Number("impedance_mode", s.ImpedanceMode)
+      .Number("wrapped", s.Wrapped)
+      .Number("time_top", s.TimeTop)
+      .Number("time_bottom", s.TimeBottom)
+      .Number("stimulus", s.Stimulus)
+      .Number("dbrel_reference", s.RelRef)
+      .Number("phase_top", s.PhaseTop)
+      .Number("phase_bottom", s.PhaseBottom)
+      .Number("group_delay_top", s.GdTop)
+      .Number("group_delay_bottom", s.GdBottom)
+      .Number("frequency_range_start", s.FreqXStart)
+      .Number("frequency_range_stop", s.FreqXStop)
+      .Number("time_range_start", s.TimeXStart)
+      .Number("time_range_stop", s.TimeXStop)
+      .Number("process_count", s.ProcessCount)
+      .Number("processed_relative", s.ProcessedRelative);
   return o.Str();
 }
 
@@ -61,13 +61,13 @@ std::string MlsFileInfo(const std::filesystem::path& file) {
       .Number("spectrum_im", n)
       .Number("magnitude_curve", kCurvePoints);
   JsonObject o;
-  o.Text("kind", d.settings.unit == kMlsOhm ? "mlsi" : "mls")
+  o.Text("kind", d.settings.Unit == kMlsOhm ? "mlsi" : "mls")
       .Number("version", d.version)
       .Text("version_text", d.version_text)
       .Text("hardware", d.hardware)
-      .Text("name", d.name_notes.name)
-      .Text("notes", d.name_notes.notes)
-      .Text("unit_text", MlsUnitName(d.settings.unit))
+      .Text("name", d.name_notes.Name)
+      .Text("notes", d.name_notes.Notes)
+      .Text("unit_text", MlsUnitName(d.settings.Unit))
       .Raw("settings", SettingsJson(d.settings))
       .Raw("arrays", arrays.Str());
   return o.Str();
@@ -92,7 +92,7 @@ void MlsFileExport(const std::filesystem::path& file, const std::string& out,
   else
     throw UsageError{"--view wants impulse, step, schroeder or etc"};
   const MlsDocument d = ReadMlsFile(file);
-  view.processed_relative = d.settings.processed_relative != 0;
+  view.processed_relative = d.settings.ProcessedRelative != 0;
   ExportMlsText(d, static_cast<int>(mode), static_cast<int>(step), out, view);
 }
 

@@ -241,18 +241,18 @@ FftMeasurement DecodeFftFile(const std::vector<std::uint8_t>& bytes, const std::
   if (v < 600) {
     FftMeasurement m = Lower(ext) == ".fft" ? DecodeV4Narrow(bytes) : DecodeV4Bands(bytes);
     m.version = v;
-    m.version_text = header.version_text;
-    m.hardware = header.hardware;
+    m.version_text = header.VersionText;
+    m.hardware = header.Hardware;
     return m;
   }
   FftMeasurement m;
   m.version = v;
-  m.version_text = header.version_text;
-  m.hardware = header.hardware;
-  m.isa_board = header.hardware == "ISA";
+  m.version_text = header.VersionText;
+  m.hardware = header.Hardware;
+  m.isa_board = header.Hardware == "ISA";
   const NameNotes nn = ReadNameNotes(r);
-  m.name = nn.name;
-  m.notes = nn.notes;
+  m.name = nn.Name;
+  m.notes = nn.Notes;
   m.short_record = v <= 605;
   m.settings = ReadFftSettings(r, m.short_record ? kFftSettingsOldSize : kFftSettingsSize);
   const std::uint32_t n = m.settings.Size;
@@ -416,8 +416,8 @@ bool ReadFftDump(FftAnalyser& a, std::string* notes) {
     for (int ch : {0, 1}) r.F32Array(a.MutableTimeBlock(ch));
     a.FinishLoad();
     a.RebuildDisplays();
-    a.file_name = nn.name;
-    if (notes) *notes = nn.notes;
+    a.file_name = nn.Name;
+    if (notes) *notes = nn.Notes;
     return true;
   } catch (const FileError&) {
     return false;

@@ -69,25 +69,25 @@ FileHeader ReadFileHeader(RecordReader& in) {
     throw FileError("file ends inside its " + std::to_string(kHeaderSize) + "-byte header");
   }
   FileHeader h;
-  h.maker = in.ShortString(kMakerCapacity);
-  h.product = in.ShortString(kProductCapacity);
-  h.version_text = in.ShortString(kVersionTextCapacity);
+  h.Maker = in.ShortString(kMakerCapacity);
+  h.Product = in.ShortString(kProductCapacity);
+  h.VersionText = in.ShortString(kVersionTextCapacity);
   in.Skip(2);
-  h.version_number = in.I32();
-  h.hardware = in.ShortString(kHardwareCapacity);
-  h.revision = in.ShortString(kRevisionCapacity);
+  h.VersionNumber = in.I32();
+  h.Hardware = in.ShortString(kHardwareCapacity);
+  h.Revision = in.ShortString(kRevisionCapacity);
   return h;
 }
 
 int HeaderVersion(const FileHeader& header) {
-  const std::optional<double> v = ParsePlainDecimal(header.version_text);
+  const std::optional<double> v = ParsePlainDecimal(header.VersionText);
   if (!v) return kUnreadableVersion;
   // At most four characters, so the value is far inside int range.
   return static_cast<int>(std::nearbyint(*v * 100.0));
 }
 
 bool AcceptSetupHeader(const FileHeader& header) {
-  return header.version_number == kProgramVersion;
+  return header.VersionNumber == kProgramVersion;
 }
 
 void WriteNameNotes(RecordWriter& out, const std::string& name, const std::string& notes) {
@@ -102,8 +102,8 @@ NameNotes ReadNameNotes(RecordReader& in) {
                     "-byte name-and-notes block");
   }
   NameNotes nn;
-  nn.name = in.ShortString(kNameCapacity);
-  nn.notes = in.ShortString(kNameCapacity);
+  nn.Name = in.ShortString(kNameCapacity);
+  nn.Notes = in.ShortString(kNameCapacity);
   return nn;
 }
 

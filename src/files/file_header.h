@@ -23,12 +23,12 @@ inline constexpr std::int32_t kProgramVersion = 650;
 inline constexpr int kUnreadableVersion = 300;
 
 struct FileHeader {
-  std::string maker;         // "MERIDANTHOS"
-  std::string product;       // "VORN"
-  std::string version_text;  // "6.50"
-  std::int32_t version_number = 0;
-  std::string hardware;  // "PCI"; "ISA" in files of the older board
-  std::string revision;  // "1"
+  std::string Maker;        // "MERIDANTHOS"
+  std::string Product;      // "VORN"
+  std::string VersionText;  // "6.50"
+  std::int32_t VersionNumber = 0;
+  std::string Hardware;  // "PCI"; "ISA" in files of the older board
+  std::string Revision;  // "1"
 };
 
 // Appends the program's own header (260 bytes); nothing in it depends on the file.
@@ -43,8 +43,8 @@ int HeaderVersion(const FileHeader& header);
 bool AcceptSetupHeader(const FileHeader& header);
 
 struct NameNotes {
-  std::string name;   // file name without folder
-  std::string notes;  // the measurement's notes text
+  std::string Name;   // file name without folder
+  std::string Notes;  // the measurement's notes text
 };
 
 // Appends the 512-byte block: the file name (any folder part is dropped) and the notes,

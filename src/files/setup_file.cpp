@@ -23,18 +23,18 @@ bool IsPortName(const std::string& s) {
 // Values outside their ranges (a damaged file) get their defaults back.
 void RepairGeneral(GeneralSettings& g) {
   const GeneralSettings d;
-  if (!IsPortName(g.serial_port)) g.serial_port = d.serial_port;
-  g.active_scheme = InRange(g.active_scheme, 0, kSchemeUser4, d.active_scheme);
-  g.screen_line_width = InRange(g.screen_line_width, 1, 3, d.screen_line_width);
-  g.print_line_width = InRange(g.print_line_width, 1, 3, d.print_line_width);
-  g.window_state = InRange(g.window_state, 0, 2, d.window_state);
-  g.window_width = std::max(g.window_width, 0);
-  g.window_height = std::max(g.window_height, 0);
+  if (!IsPortName(g.SerialPort)) g.SerialPort = d.SerialPort;
+  g.ActiveScheme = InRange(g.ActiveScheme, 0, kSchemeUser4, d.ActiveScheme);
+  g.ScreenLineWidth = InRange(g.ScreenLineWidth, 1, 3, d.ScreenLineWidth);
+  g.PrintLineWidth = InRange(g.PrintLineWidth, 1, 3, d.PrintLineWidth);
+  g.WindowState = InRange(g.WindowState, 0, 2, d.WindowState);
+  g.WindowWidth = std::max(g.WindowWidth, 0);
+  g.WindowHeight = std::max(g.WindowHeight, 0);
 }
 
 void ApplyMissingFileDefaults(SetupRecord& setup) {
-  setup.colour_sets = InitialColourSets();
-  setup.general.data_folder = (InstallDir() / "data").string();
+  setup.ColourTable = InitialColourSets();
+  setup.General.DataFolder = (InstallDir() / "data").string();
 }
 
 }  // namespace
@@ -50,11 +50,11 @@ SetupRecord DecodeSetup(std::span<const std::uint8_t> bytes) {
   }
   const SetupRecord d;
   SetupRecord s = kSetupLayout.Decode(bytes);
-  s.input_range = InRange(s.input_range, kMinRange, kMaxRange, d.input_range);
-  s.output_level = std::isfinite(s.output_level)
-                       ? std::clamp(s.output_level, kMinOutputLevel, kMaxOutputLevel)
-                       : d.output_level;
-  RepairGeneral(s.general);
+  s.InputRange = InRange(s.InputRange, kMinRange, kMaxRange, d.InputRange);
+  s.OutputLevel = std::isfinite(s.OutputLevel)
+                      ? std::clamp(s.OutputLevel, kMinOutputLevel, kMaxOutputLevel)
+                      : d.OutputLevel;
+  RepairGeneral(s.General);
   return s;
 }
 
@@ -71,10 +71,10 @@ bool LoadSetup(SetupRecord& setup, const std::filesystem::path& file) {
   }
   if (!used) ApplyMissingFileDefaults(setup);
   // A file that never had a data folder stored would leave every dialog without a start.
-  if (setup.general.data_folder.empty()) {
-    setup.general.data_folder = (InstallDir() / "data").string();
+  if (setup.General.DataFolder.empty()) {
+    setup.General.DataFolder = (InstallDir() / "data").string();
   }
-  setup.signal_scale = kStartSignalScale;
+  setup.SignalScale = kStartSignalScale;
   return used;
 }
 

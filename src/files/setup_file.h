@@ -35,70 +35,70 @@ inline constexpr float kStartSignalScale = 0.775f;
 
 // The 896-byte block at offset 16. Offsets below are from the start of the block.
 struct GeneralSettings {
-  std::string data_folder;             // 0: last data folder, up to 255 characters
-  std::string company_name;            // 256: printed on graphs, up to 255 characters
-  std::string serial_port = "COM1";    // 512: "COM1" ... "COM4"
-  std::int32_t active_scheme = 0;      // 528: 0 ... 5
-  std::int32_t screen_line_width = 1;  // 532: 1 ... 3
-  std::int32_t print_line_width = 1;   // 536: 1 ... 3
-  std::int32_t window_state = 0;       // 540: 0 normal, 1 minimized, 2 maximized
-  std::int32_t window_top = 0;         // 544: geometry when not maximized; a width or
-  std::int32_t window_left = 0;        // 548: height of 0 lets the window system choose
-  std::int32_t window_width = 0;       // 552
-  std::int32_t window_height = 0;      // 556
-  bool prompt_on_play = false;         // 560
+  std::string DataFolder;            // 0: last data folder, up to 255 characters
+  std::string CompanyName;           // 256: printed on graphs, up to 255 characters
+  std::string SerialPort = "COM1";   // 512: "COM1" ... "COM4"
+  std::int32_t ActiveScheme = 0;     // 528: 0 ... 5
+  std::int32_t ScreenLineWidth = 1;  // 532: 1 ... 3
+  std::int32_t PrintLineWidth = 1;   // 536: 1 ... 3
+  std::int32_t WindowState = 0;      // 540: 0 normal, 1 minimized, 2 maximized
+  std::int32_t WindowTop = 0;        // 544: geometry when not maximized; a width or
+  std::int32_t WindowLeft = 0;       // 548: height of 0 lets the window system choose
+  std::int32_t WindowWidth = 0;      // 552
+  std::int32_t WindowHeight = 0;     // 556
+  bool PromptOnPlay = false;         // 560
   // 561: measure title, date and time, file name, company name, settings text, notes text.
-  std::array<bool, 6> print_switches{true, true, true, true, true, true};
+  std::array<bool, 6> PrintSwitches{true, true, true, true, true, true};
   // 568: device paths for COM1 ... COM4, up to 47 characters each; empty: /dev/ttyS0 ...
-  std::array<std::string, 4> serial_devices;
-  std::string backend;       // 760: "none", "sim", "linux"; empty: chosen at start
-  std::string audio_device;  // 776: the ALSA device standing in for the board, up to 63
-  bool mic_power = false;    // 840: microphone (phantom) supply, applied at start-up
+  std::array<std::string, 4> SerialDevices;
+  std::string Backend;      // 760: "none", "sim", "linux"; empty: chosen at start
+  std::string AudioDevice;  // 776: the ALSA device standing in for the board, up to 63
+  bool MicPower = false;    // 840: microphone (phantom) supply, applied at start-up
   // 841: not used by this version; kept as read so that a newer file survives a save.
-  std::array<std::uint8_t, 55> reserved{};
+  std::array<std::uint8_t, 55> Reserved{};
 };
 
 // clang-format off
 inline constexpr auto kGeneralSettingsLayout = RecordLayout<GeneralSettings, kGeneralSettingsSize>(
-    Text<255>(0, &GeneralSettings::data_folder),
-    Text<255>(256, &GeneralSettings::company_name),
-    Text<15>(512, &GeneralSettings::serial_port),
-    Row(528, &GeneralSettings::active_scheme),
-    Row(532, &GeneralSettings::screen_line_width),
-    Row(536, &GeneralSettings::print_line_width),
-    Row(540, &GeneralSettings::window_state),
-    Row(544, &GeneralSettings::window_top),
-    Row(548, &GeneralSettings::window_left),
-    Row(552, &GeneralSettings::window_width),
-    Row(556, &GeneralSettings::window_height),
-    Row(560, &GeneralSettings::prompt_on_play),
-    Row(561, &GeneralSettings::print_switches),
+    Text<255>(0, &GeneralSettings::DataFolder),
+    Text<255>(256, &GeneralSettings::CompanyName),
+    Text<15>(512, &GeneralSettings::SerialPort),
+    Row(528, &GeneralSettings::ActiveScheme),
+    Row(532, &GeneralSettings::ScreenLineWidth),
+    Row(536, &GeneralSettings::PrintLineWidth),
+    Row(540, &GeneralSettings::WindowState),
+    Row(544, &GeneralSettings::WindowTop),
+    Row(548, &GeneralSettings::WindowLeft),
+    Row(552, &GeneralSettings::WindowWidth),
+    Row(556, &GeneralSettings::WindowHeight),
+    Row(560, &GeneralSettings::PromptOnPlay),
+    Row(561, &GeneralSettings::PrintSwitches),
     Row<record_coding::ArrayOf<record_coding::ShortText<47>, 4>>(
-        568, &GeneralSettings::serial_devices),
-    Text<15>(760, &GeneralSettings::backend),
-    Text<63>(776, &GeneralSettings::audio_device),
-    Row(840, &GeneralSettings::mic_power),
-    Row(841, &GeneralSettings::reserved));
+        568, &GeneralSettings::SerialDevices),
+    Text<15>(760, &GeneralSettings::Backend),
+    Text<63>(776, &GeneralSettings::AudioDevice),
+    Row(840, &GeneralSettings::MicPower),
+    Row(841, &GeneralSettings::Reserved));
 // clang-format on
 
 struct SetupRecord {
-  std::int32_t input_range = 0;
-  float output_level = 0.0f;
-  float signal_scale = kStartSignalScale;
-  bool box_output_active = false;
-  GeneralSettings general;
-  ColourSets colour_sets = InitialColourSets();
+  std::int32_t InputRange = 0;
+  float OutputLevel = 0.0f;
+  float SignalScale = kStartSignalScale;
+  bool BoxOutputActive = false;
+  GeneralSettings General;
+  ColourSets ColourTable = InitialColourSets();
 };
 
 // clang-format off
 inline constexpr auto kSetupLayout = RecordLayout<SetupRecord, kSetupFileSize>(
-    Row(0, &SetupRecord::input_range),
-    Row(4, &SetupRecord::output_level),
-    Row(8, &SetupRecord::signal_scale),
-    Row<record_coding::Flag<std::uint32_t>>(12, &SetupRecord::box_output_active),
+    Row(0, &SetupRecord::InputRange),
+    Row(4, &SetupRecord::OutputLevel),
+    Row(8, &SetupRecord::SignalScale),
+    Row<record_coding::Flag<std::uint32_t>>(12, &SetupRecord::BoxOutputActive),
     Row<record_coding::Nested<kGeneralSettingsLayout>>(kGeneralSettingsOffset,
-                                                       &SetupRecord::general),
-    Row(kColourSetsOffset, &SetupRecord::colour_sets));
+                                                       &SetupRecord::General),
+    Row(kColourSetsOffset, &SetupRecord::ColourTable));
 // clang-format on
 
 // The 1640 bytes of the file.

@@ -45,8 +45,8 @@ std::string LoginFullName() {
 }
 
 std::string OptionsCompanyName(GeneralSettings& g) {
-  if (g.company_name.empty()) g.company_name = LoginFullName().substr(0, 255);
-  return g.company_name;
+  if (g.CompanyName.empty()) g.CompanyName = LoginFullName().substr(0, 255);
+  return g.CompanyName;
 }
 
 std::string AudioDeviceLine(const std::string& device_name, int hardware_error_code) {

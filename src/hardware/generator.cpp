@@ -64,28 +64,28 @@ void PlaySine(float frequency, float time_on_ms, float time_off_ms) {
     time_on_ms = 0.0f;
     time_off_ms = 0.0f;
   }
-  g_settings.kind = SignalKind::Sine;
-  g_settings.frequency = frequency;
-  g_settings.time_on = time_on_ms;
-  g_settings.time_off = time_off_ms;
+  g_settings.Kind = SignalKind::Sine;
+  g_settings.Frequency = frequency;
+  g_settings.TimeOn = time_on_ms;
+  g_settings.TimeOff = time_off_ms;
   const SinePlan plan =
       PlanSine(static_cast<float>(CurrentRate()), frequency, time_on_ms, time_off_ms);
   Load(BuildSine(plan, BuildScale()));
 }
 
 void PlayTwoTone(float f1, float f2, float level1_percent, float level2_percent) {
-  g_settings.kind = SignalKind::TwoTone;
-  g_settings.frequency = f1;
-  g_settings.frequency2 = f2;
-  g_settings.level1 = level1_percent;
-  g_settings.level2 = level2_percent;
+  g_settings.Kind = SignalKind::TwoTone;
+  g_settings.Frequency = f1;
+  g_settings.Frequency2 = f2;
+  g_settings.Level1 = level1_percent;
+  g_settings.Level2 = level2_percent;
   Load(BuildTwoTone(static_cast<float>(CurrentRate()), f1, f2, level1_percent, level2_percent,
                     BuildScale()));
 }
 
 void PlayMls(std::int32_t n) {
-  g_settings.kind = SignalKind::Mls;
-  g_settings.mls_size = n;
+  g_settings.Kind = SignalKind::Mls;
+  g_settings.MlsSize = n;
   std::vector<std::int16_t> chips;
   if (IsGeneratorMlsSize(n)) {
     chips.resize(static_cast<std::size_t>(n - 1));
@@ -96,8 +96,8 @@ void PlayMls(std::int32_t n) {
 }
 
 void PlayFile(const std::string& path) {
-  g_settings.kind = SignalKind::File;
-  g_settings.file_path = path;
+  g_settings.Kind = SignalKind::File;
+  g_settings.FilePath = path;
   std::vector<std::int16_t> samples = ReadSignalFile(path);
   ApplyScale(samples, BuildScale());
   Load(std::move(samples));
@@ -105,18 +105,18 @@ void PlayFile(const std::string& path) {
 
 void RestartGenerator() {
   const GeneratorState s = g_settings;
-  switch (s.kind) {
+  switch (s.Kind) {
     case SignalKind::File:
-      PlayFile(s.file_path);
+      PlayFile(s.FilePath);
       break;
     case SignalKind::Sine:
-      PlaySine(s.frequency, s.time_on, s.time_off);
+      PlaySine(s.Frequency, s.TimeOn, s.TimeOff);
       break;
     case SignalKind::TwoTone:
-      PlayTwoTone(s.frequency, s.frequency2, s.level1, s.level2);
+      PlayTwoTone(s.Frequency, s.Frequency2, s.Level1, s.Level2);
       break;
     case SignalKind::Mls:
-      PlayMls(s.mls_size);
+      PlayMls(s.MlsSize);
       break;
     default:  // a block that never held a signal
       break;

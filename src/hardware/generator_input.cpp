@@ -24,15 +24,15 @@ std::vector<std::string> GenInputLabels(SignalKind kind) {
 
 GenInputTexts GenInputInitialTexts(const GeneratorState& state) {
   GenInputTexts t;
-  t.frequency = FormatTwoDecimals(state.frequency);
-  t.time_on = FormatTwoDecimals(state.time_on);
-  t.time_off = FormatTwoDecimals(state.time_off);
-  t.freq1 = FormatTwoDecimals(state.frequency);
-  t.freq2 = FormatTwoDecimals(state.frequency2);
-  t.level1 = FormatTwoDecimals(state.level1);
-  t.level2 = FormatTwoDecimals(state.level2);
+  t.frequency = FormatTwoDecimals(state.Frequency);
+  t.time_on = FormatTwoDecimals(state.TimeOn);
+  t.time_off = FormatTwoDecimals(state.TimeOff);
+  t.freq1 = FormatTwoDecimals(state.Frequency);
+  t.freq2 = FormatTwoDecimals(state.Frequency2);
+  t.level1 = FormatTwoDecimals(state.Level1);
+  t.level2 = FormatTwoDecimals(state.Level2);
   t.mls_choice = kGenMlsInitialChoice;
-  t.file_name = state.file_path;
+  t.file_name = state.FilePath;
   return t;
 }
 
@@ -45,14 +45,14 @@ std::optional<GenInputMessage> GenSignalProblem(const GeneratorState& state, int
                                       std::to_string(static_cast<long>(std::floor(nyquist))) +
                                       " Hz)",
                                   "WARNING"};
-  switch (state.kind) {
+  switch (state.Kind) {
     case SignalKind::Sine:
-      if (too_high(state.frequency)) return frequency;
+      if (too_high(state.Frequency)) return frequency;
       break;
     case SignalKind::TwoTone:
-      if (too_high(state.frequency) || too_high(state.frequency2)) return frequency;
+      if (too_high(state.Frequency) || too_high(state.Frequency2)) return frequency;
       // Both tones peak together: beyond 100 % in sum the output clips.
-      if (static_cast<double>(state.level1) + state.level2 > 100.0) {
+      if (static_cast<double>(state.Level1) + state.Level2 > 100.0) {
         return GenInputMessage{"Level too high (Level 1 + Level 2 at most 100 %)", "WARNING"};
       }
       break;
@@ -80,16 +80,16 @@ GenInputResult ApplyGenInput(SignalKind kind, const GenInputTexts& texts, int ra
                              GeneratorState& state) {
   GenInputResult result;
   GeneratorState next = state;
-  next.kind = kind;
+  next.Kind = kind;
   switch (kind) {
     case SignalKind::File:
-      next.file_path = texts.file_name;
+      next.FilePath = texts.file_name;
       break;
     case SignalKind::Mls:
       if (texts.mls_choice < 0 || texts.mls_choice >= static_cast<int>(kGenMlsSizes.size())) {
         return Invalid();
       }
-      next.mls_size = kGenMlsSizes[static_cast<std::size_t>(texts.mls_choice)];
+      next.MlsSize = kGenMlsSizes[static_cast<std::size_t>(texts.mls_choice)];
       break;
     case SignalKind::Sine: {
       const auto f = ParseFieldNumber(texts.frequency);
@@ -98,13 +98,13 @@ GenInputResult ApplyGenInput(SignalKind kind, const GenInputTexts& texts, int ra
       // A frequency of 0 has no period and negative times no meaning; both are refused
       // like text that is not a number.
       if (!f || !on || !off || *f <= 0.0f || *on < 0.0f || *off < 0.0f) return Invalid();
-      next.frequency = *f;
-      next.time_on = *on;
-      next.time_off = *off;
+      next.Frequency = *f;
+      next.TimeOn = *on;
+      next.TimeOff = *off;
       if (*on + *off > kMaxBurstMs) {
         result.messages.push_back({"Ton+Toff time too large", "ERROR"});
-        next.time_on = 0.0f;
-        next.time_off = 0.0f;
+        next.TimeOn = 0.0f;
+        next.TimeOff = 0.0f;
       }
       break;
     }
@@ -116,10 +116,10 @@ GenInputResult ApplyGenInput(SignalKind kind, const GenInputTexts& texts, int ra
       if (!f1 || !f2 || !l1 || !l2 || *f1 <= 0.0f || *f2 <= 0.0f || *l1 < 0.0f || *l2 < 0.0f) {
         return Invalid();
       }
-      next.frequency = *f1;
-      next.frequency2 = *f2;
-      next.level1 = *l1;
-      next.level2 = *l2;
+      next.Frequency = *f1;
+      next.Frequency2 = *f2;
+      next.Level1 = *l1;
+      next.Level2 = *l2;
       break;
     }
     default:

@@ -17,32 +17,32 @@ enum class SignalKind : std::uint8_t { File = 1, Sine = 2, TwoTone = 3, Mls = 4 
 inline constexpr std::size_t kGeneratorStateSize = 544;
 
 struct GeneratorState {
-  SignalKind kind = SignalKind::Sine;
-  float frequency = 1031.25f;  // the sine's frequency, or the first of two tones, Hz
-  float frequency2 = 2062.5f;  // second tone, Hz
-  float time_on = 0.0f;        // burst on time, ms (0 and 0: continuous)
-  float time_off = 0.0f;       // burst off time, ms
-  float level1 = 50.0f;        // first tone, % of full scale
-  float level2 = 50.0f;        // second tone, %
-  std::int32_t mls_size = 16384;
-  std::string file_path;                     // signal file, at most 255 characters are kept
-  std::array<std::uint8_t, 256> reserved{};  // carried through unchanged
+  SignalKind Kind = SignalKind::Sine;
+  float Frequency = 1031.25f;  // the sine's frequency, or the first of two tones, Hz
+  float Frequency2 = 2062.5f;  // second tone, Hz
+  float TimeOn = 0.0f;         // burst on time, ms (0 and 0: continuous)
+  float TimeOff = 0.0f;        // burst off time, ms
+  float Level1 = 50.0f;        // first tone, % of full scale
+  float Level2 = 50.0f;        // second tone, %
+  std::int32_t MlsSize = 16384;
+  std::string FilePath;                      // signal file, at most 255 characters are kept
+  std::array<std::uint8_t, 256> Reserved{};  // carried through unchanged
 
   bool operator==(const GeneratorState&) const = default;
 };
 
 // clang-format off
 inline constexpr auto kGeneratorStateLayout = RecordLayout<GeneratorState, kGeneratorStateSize>(
-    Row(0, &GeneratorState::kind),
-    Row(4, &GeneratorState::frequency),
-    Row(8, &GeneratorState::frequency2),
-    Row(12, &GeneratorState::time_on),
-    Row(16, &GeneratorState::time_off),
-    Row(20, &GeneratorState::level1),
-    Row(24, &GeneratorState::level2),
-    Row(28, &GeneratorState::mls_size),
-    Text<255>(32, &GeneratorState::file_path),
-    Row(288, &GeneratorState::reserved));
+    Row(0, &GeneratorState::Kind),
+    Row(4, &GeneratorState::Frequency),
+    Row(8, &GeneratorState::Frequency2),
+    Row(12, &GeneratorState::TimeOn),
+    Row(16, &GeneratorState::TimeOff),
+    Row(20, &GeneratorState::Level1),
+    Row(24, &GeneratorState::Level2),
+    Row(28, &GeneratorState::MlsSize),
+    Text<255>(32, &GeneratorState::FilePath),
+    Row(288, &GeneratorState::Reserved));
 // clang-format on
 
 // Appends the 544-byte block.

@@ -23,7 +23,7 @@ std::optional<MlsDump> ReadMlsDump() {
     RecordReader r(bytes);
     MlsDump d;
     d.settings = ReadMlsSettings(r);
-    const int n = d.settings.size;
+    const int n = d.settings.Size;
     if (!IsMlsSize(n) || r.Remaining() != 5u * 4u * static_cast<std::size_t>(n))
       return std::nullopt;
     TMlsArrays& a = d.arrays;

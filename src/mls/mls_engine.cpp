@@ -28,25 +28,25 @@ void Notify(const std::function<void(int)>& f, int v) {
 }
 
 std::size_t SequenceSamples(const TMlsSettings& s) {
-  return static_cast<std::size_t>(s.size - 1) * static_cast<std::size_t>(HoldFactor(s.fs));
+  return static_cast<std::size_t>(s.Size - 1) * static_cast<std::size_t>(HoldFactor(s.Rate));
 }
 
 }  // namespace
 
 void TMlsEngine::Prepare(const TMlsSettings& s) {
   PrepareBuffers(s);
-  arrays.Resize(s.size);
+  arrays.Resize(s.Size);
 }
 
 void TMlsEngine::PrepareBuffers(const TMlsSettings& s) {
-  if (!IsMlsSize(s.size)) throw std::invalid_argument("MLS size must be 4096 ... 131072");
-  if (!IsSampleRate(s.fs))
+  if (!IsMlsSize(s.Size)) throw std::invalid_argument("MLS size must be 4096 ... 131072");
+  if (!IsSampleRate(s.Rate))
     throw std::invalid_argument("MLS rate must be 48000, 24000, 12000 or 8000");
-  if (s.channel > 2) throw std::invalid_argument("MLS input channel must be A, B or BAL");
+  if (s.Channel > 2) throw std::invalid_argument("MLS input channel must be A, B or BAL");
   const std::size_t n = SequenceSamples(s);
   excitation.assign(n, 0);
   capture.assign(2 * n, 0);  // room for the stereo frames of one period
-  (void)TwiddlesFor(s.size);
+  (void)TwiddlesFor(s.Size);
 }
 
 void TMlsEngine::MeasureOnce(const TMlsSettings& s) {
@@ -59,14 +59,14 @@ void TMlsEngine::MeasureOnce(const TMlsSettings& s) {
 
 void TMlsEngine::MeasurePass(const TMlsSettings& s, std::vector<float>& h) {
   PrepareBuffers(s);
-  h.resize(static_cast<std::size_t>(s.size));
+  h.resize(static_cast<std::size_t>(s.Size));
   Notify(callbacks.timer_enable, 0);
   // The box watch restarts however the pass ends (a device that stops delivering throws).
   struct Resume {
     const std::function<void(int)>& f;
     ~Resume() { Notify(f, 1); }
   } resume{callbacks.timer_enable};
-  const int b = HoldFactor(s.fs);
+  const int b = HoldFactor(s.Rate);
   const std::size_t n = SequenceSamples(s);
 
   CloseOutput();
@@ -74,35 +74,35 @@ void TMlsEngine::MeasurePass(const TMlsSettings& s, std::vector<float>& h) {
   OpenOutput(48000);
   OpenInputStereo(48000);
 
-  if (s.stimulus == 1) {
+  if (s.Stimulus == 1) {
     ImpulseStimulus(excitation);
   } else {
-    GenerateSequence(s.size, excitation, b);
+    GenerateSequence(s.Size, excitation, b);
     ConditionExcitation(excitation, b, Board().SignalScale);
   }
 
   int delay = 0;
-  int peak = PlayAndCapture(n, 2, s.channel, excitation.data(), capture.data(), delay);
+  int peak = PlayAndCapture(n, 2, s.Channel, excitation.data(), capture.data(), delay);
   if (autorange) {
     for (int i = 0; i < kMaxRangeSteps && AutoRange(peak, 0.0f); ++i)
-      peak = PlayAndCapture(n, 2, s.channel, excitation.data(), capture.data(), delay);
+      peak = PlayAndCapture(n, 2, s.Channel, excitation.data(), capture.data(), delay);
     Notify(callbacks.input_range_shown, Board().InputRange);
   }
   overload = peak > kOverload;
-  if (b != 1) DecimateCapture(s.size, capture, b);
+  if (b != 1) DecimateCapture(s.Size, capture, b);
 
-  if (s.stimulus == 1) {
+  if (s.Stimulus == 1) {
     const float k = kUnitPulse / kImpulseStimulus;
-    std::vector<float> period(static_cast<std::size_t>(s.size - 1));
+    std::vector<float> period(static_cast<std::size_t>(s.Size - 1));
     for (std::size_t i = 0; i < period.size(); ++i) period[i] = static_cast<float>(capture[i]) * k;
     PlacePeriod(period, kMlsLeadRoom, h);
   } else {
-    DeconvolveMls(s.size, capture, kMlsReferenceChip, h);
+    DeconvolveMls(s.Size, capture, kMlsReferenceChip, h);
   }
 
   // Counts to volts (or pascals): a sample s is s * sqrt(2) / (32767 * RangeGain) volts.
   double g = std::sqrt(2.0);
-  if (s.unit == kMlsDbspl) g *= 1000.0 / MicSensitivity(MicInputOfChannel(s.channel));
+  if (s.Unit == kMlsDbspl) g *= 1000.0 / MicSensitivity(MicInputOfChannel(s.Channel));
   const int range = std::clamp(Board().InputRange, -4, 4);
   g = g / 32767.0 / Board().RangeGain[range + 4];
   const float gf = static_cast<float>(g);
@@ -116,7 +116,7 @@ void TMlsEngine::MeasureAveraged(const TMlsSettings& s) {
 }
 
 MlsAveraging::MlsAveraging(TMlsEngine& engine, const TMlsSettings& s)
-    : engine_(engine), s_(s), passes_(std::max(1, s.averages)) {
+    : engine_(engine), s_(s), passes_(std::max(1, s.Averages)) {
   engine_.PrepareBuffers(s_);
 }
 
@@ -144,7 +144,7 @@ bool MlsAveraging::Step() {
 
 void MlsAveraging::Commit(const std::vector<float>& mean) {
   TMlsArrays& a = engine_.arrays;
-  a.Resize(s_.size);
+  a.Resize(s_.Size);
   std::copy(mean.begin(), mean.end(), a.impulse_re.begin());
   std::fill(a.impulse_im.begin(), a.impulse_im.end(), 0.0f);
   a.RecomputePeak();
@@ -154,8 +154,8 @@ void MlsAveraging::Commit(const std::vector<float>& mean) {
 void TMlsEngine::ComputeSpectrum(const TMlsSettings& s) {
   MlsImpedanceBoard live = board;
   live.output_level_db = Board().OutputLevel;
-  vorn::ComputeSpectrum(arrays, s, ReadMlsCalibration(s.fs, MlsOrder(s.size)), live);
-  uncalibrated_impedance = s.unit == kMlsOhm && !arrays.calibrated;
+  vorn::ComputeSpectrum(arrays, s, ReadMlsCalibration(s.Rate, MlsOrder(s.Size)), live);
+  uncalibrated_impedance = s.Unit == kMlsOhm && !arrays.calibrated;
 }
 
 void TMlsEngine::Measure(const TMlsSettings& s) {
@@ -209,11 +209,11 @@ std::vector<std::string> RunMlsCalibration(TMlsEngine& engine) {
         progress(pct, CalibrationStepText(n, fs));
         pct += 5;
         TMlsSettings s = DefaultMlsSettings();
-        s.fs = fs;
-        s.size = n;
-        s.f_start = LogSpanStart(fs);
-        s.f_stop = LogSpanStop(fs);
-        s.window_stop = n - 1;
+        s.Rate = fs;
+        s.Size = n;
+        s.StartFreq = LogSpanStart(fs);
+        s.StopFreq = LogSpanStop(fs);
+        s.WindowStop = n - 1;
         engine.MeasureOnce(s);
         TMlsArrays& a = engine.arrays;
         for (int k = 0; k < n; ++k) {

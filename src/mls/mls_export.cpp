@@ -54,22 +54,22 @@ int ExportRowStep(int step) {
 std::string MlsExportText(const MlsDocument& doc, int mode, int step, const MlsExportView& view) {
   const TMlsSettings& s = doc.settings;
   const TMlsArrays& a = doc.arrays;
-  const double fs = s.fs;
+  const double fs = s.Rate;
   std::string out;
   if (mode == 0) {
     const MlsViewContext c = ViewContextFor(s, view.processed_relative);
     MlsCurve mag = MagnitudeCurve(a.spectrum_re, a.spectrum_im, c);
-    OctaveSmooth(mag.curve, s.smoothing);
-    const MlsCurve ph = PhaseByMode(a.spectrum_re, a.spectrum_im, c, s.phase_mode, s.wrapped != 0);
+    OctaveSmooth(mag.curve, s.Smoothing);
+    const MlsCurve ph = PhaseByMode(a.spectrum_re, a.spectrum_im, c, s.PhaseMode, s.Wrapped != 0);
     const int st = ExportRowStep(step);
-    Row(out, {"Freq [Hz]", FrequencyYLabel(s.unit, view.processed_relative), "Phase [Deg]"});
-    const double ratio = std::pow(static_cast<double>(s.f_stop) / s.f_start, st / 2048.0);
-    double f = s.f_start;
+    Row(out, {"Freq [Hz]", FrequencyYLabel(s.Unit, view.processed_relative), "Phase [Deg]"});
+    const double ratio = std::pow(static_cast<double>(s.StopFreq) / s.StartFreq, st / 2048.0);
+    double f = s.StartFreq;
     for (int i = 0; i < kCurvePoints; i += st, f *= ratio)
       Row(out, {Fixed(f), Fixed(mag.curve.Points[i]), Fixed(ph.curve.Points[i])});
     return out;
   }
-  const std::string u = PhysicalUnit(s.unit);
+  const std::string u = PhysicalUnit(s.Unit);
   if (mode == 1) {
     Row(out, {"Freq", "Real " + u, "Imag " + u});
     for (int k = 0; k < a.N; ++k)

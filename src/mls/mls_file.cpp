@@ -32,8 +32,8 @@ Parsed Parse(const std::filesystem::path& path) {
   RecordReader r(bytes);
   const FileHeader h = ReadFileHeader(r);
   p.doc.version = HeaderVersion(h);
-  p.doc.version_text = h.version_text;
-  p.doc.hardware = h.hardware;
+  p.doc.version_text = h.VersionText;
+  p.doc.hardware = h.Hardware;
   if (p.doc.version < kOldestVersion) {
     p.status = MlsOpenStatus::NotCompatible;
     p.message = "File not compatible!";
@@ -41,13 +41,13 @@ Parsed Parse(const std::filesystem::path& path) {
   }
   if (p.doc.version > kProgramVersion) {
     p.status = MlsOpenStatus::NewerVersion;
-    p.message = "This file was written by a newer VORN version (" + h.version_text +
+    p.message = "This file was written by a newer VORN version (" + h.VersionText +
                 ") and cannot be opened.";
     return p;
   }
   p.doc.name_notes = ReadNameNotes(r);
   p.doc.settings = ReadMlsSettings(r);
-  const int n = p.doc.settings.size;
+  const int n = p.doc.settings.Size;
   if (!IsMlsSize(n)) {
     p.status = MlsOpenStatus::Damaged;
     p.message = "Damaged MLS file: size " + std::to_string(n) + " is not 4096 ... 131072.";
@@ -72,14 +72,13 @@ Parsed Parse(const std::filesystem::path& path) {
 
 // Fields that a zero span would make undrawable get their defaults back.
 void RepairSpans(TMlsSettings& s) {
-  if (s.time_top == s.time_bottom) s.time_top = 1.0f, s.time_bottom = -1.0f;
-  if (s.phase_top == s.phase_bottom) s.phase_top = 180.0f, s.phase_bottom = -180.0f;
-  if (s.gd_top == s.gd_bottom) s.gd_top = 10.0f, s.gd_bottom = -10.0f;
-  if (s.range_f_start == s.range_f_stop)
-    s.range_f_start = kDefaultStartFreq, s.range_f_stop = kDefaultStopFreq;
-  if (s.range_t_start == s.range_t_stop) {
-    s.range_t_start = 0.0f;
-    s.range_t_stop = static_cast<float>(s.size) / s.fs * 1000.0f;
+  if (s.TimeTop == s.TimeBottom) s.TimeTop = 1.0f, s.TimeBottom = -1.0f;
+  if (s.PhaseTop == s.PhaseBottom) s.PhaseTop = 180.0f, s.PhaseBottom = -180.0f;
+  if (s.GdTop == s.GdBottom) s.GdTop = 10.0f, s.GdBottom = -10.0f;
+  if (s.FreqXStart == s.FreqXStop) s.FreqXStart = kDefaultStartFreq, s.FreqXStop = kDefaultStopFreq;
+  if (s.TimeXStart == s.TimeXStop) {
+    s.TimeXStart = 0.0f;
+    s.TimeXStop = static_cast<float>(s.Size) / s.Rate * 1000.0f;
   }
 }
 
@@ -100,14 +99,14 @@ std::filesystem::path MlsFileNameFor(const std::filesystem::path& path, std::uin
 
 std::filesystem::path SaveMlsFile(const std::filesystem::path& path, const MlsDocument& doc) {
   const TMlsArrays& a = doc.arrays;
-  const int n = doc.settings.size;
+  const int n = doc.settings.Size;
   if (!IsMlsSize(n) || a.N != n || static_cast<int>(a.impulse_re.size()) != n ||
       static_cast<int>(a.spectrum_im.size()) != n)
     throw FileError("MLS data do not match the size in the settings; nothing was saved");
-  const std::filesystem::path target = MlsFileNameFor(path, doc.settings.unit);
+  const std::filesystem::path target = MlsFileNameFor(path, doc.settings.Unit);
   RecordWriter w(MlsFileSize(n));
   WriteFileHeader(w);
-  WriteNameNotes(w, target.filename().string(), doc.name_notes.notes);
+  WriteNameNotes(w, target.filename().string(), doc.name_notes.Notes);
   WriteMlsSettings(w, doc.settings);
   w.F32Array(a.impulse_re);
   w.F32Array(a.impulse_im);
@@ -126,11 +125,11 @@ void CheckRate(Parsed& p, std::optional<std::uint16_t> isa_rate) {
   if (p.status != MlsOpenStatus::Loaded) return;
   if (p.doc.hardware == "ISA") {
     if (!isa_rate) return;
-    p.doc.settings.fs = *isa_rate;
+    p.doc.settings.Rate = *isa_rate;
   }
-  if (!IsSampleRate(p.doc.settings.fs)) {
+  if (!IsSampleRate(p.doc.settings.Rate)) {
     p.status = MlsOpenStatus::Damaged;
-    p.message = "Damaged MLS file: sampling rate " + std::to_string(p.doc.settings.fs) +
+    p.message = "Damaged MLS file: sampling rate " + std::to_string(p.doc.settings.Rate) +
                 " Hz is not 48000, 24000, 12000 or 8000.";
   }
 }
@@ -157,13 +156,13 @@ MlsOpenResult OpenMlsFile(const std::filesystem::path& path, MlsDocument& doc,
   RepairFrequencySpan(s);
   if (ctx.keep_scales_of) {
     const TMlsSettings& cur = *ctx.keep_scales_of;
-    if (cur.unit == s.unit && cur.fs == s.fs)
-      s.mag_top = cur.mag_top, s.mag_bottom = cur.mag_bottom;
-    s.time_top = cur.time_top;
-    s.time_bottom = cur.time_bottom;
-    s.range_f_start = cur.range_f_start;
-    s.range_f_stop = cur.range_f_stop;
-    if (cur.size == s.size) s.range_t_start = cur.range_t_start, s.range_t_stop = cur.range_t_stop;
+    if (cur.Unit == s.Unit && cur.Rate == s.Rate)
+      s.MagTop = cur.MagTop, s.MagBottom = cur.MagBottom;
+    s.TimeTop = cur.TimeTop;
+    s.TimeBottom = cur.TimeBottom;
+    s.FreqXStart = cur.FreqXStart;
+    s.FreqXStop = cur.FreqXStop;
+    if (cur.Size == s.Size) s.TimeXStart = cur.TimeXStart, s.TimeXStop = cur.TimeXStop;
   }
   doc = std::move(p.doc);
   return {MlsOpenStatus::Loaded, {}};

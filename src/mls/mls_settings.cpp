@@ -32,35 +32,35 @@ int HoldFactor(std::uint16_t fs) {
 }
 
 bool MlsSettingsUsable(const TMlsSettings& s) {
-  return MlsOrder(s.size) != 0 && IsSampleRate(s.fs);
+  return MlsOrder(s.Size) != 0 && IsSampleRate(s.Rate);
 }
 
 bool RepairFrequencySpan(TMlsSettings& s) {
-  if (s.f_start > 0.0f && s.f_stop > s.f_start && std::isfinite(s.f_stop)) return false;
-  const float fs = IsSampleRate(s.fs) ? s.fs : 48000.0f;
-  s.f_start = LogSpanStart(fs);
-  s.f_stop = LogSpanStop(fs);
+  if (s.StartFreq > 0.0f && s.StopFreq > s.StartFreq && std::isfinite(s.StopFreq)) return false;
+  const float fs = IsSampleRate(s.Rate) ? s.Rate : 48000.0f;
+  s.StartFreq = LogSpanStart(fs);
+  s.StopFreq = LogSpanStop(fs);
   return true;
 }
 
 void SetMlsRate(TMlsSettings& s, std::uint16_t fs) {
-  s.fs = fs;
-  s.f_start = LogSpanStart(fs);
-  s.f_stop = LogSpanStop(fs);
-  s.range_f_start = s.f_start;
-  s.range_f_stop = s.f_stop;
-  s.range_t_start = 0.0f;
-  s.range_t_stop = static_cast<float>(s.size) / fs * 1000.0f;
+  s.Rate = fs;
+  s.StartFreq = LogSpanStart(fs);
+  s.StopFreq = LogSpanStop(fs);
+  s.FreqXStart = s.StartFreq;
+  s.FreqXStop = s.StopFreq;
+  s.TimeXStart = 0.0f;
+  s.TimeXStop = static_cast<float>(s.Size) / fs * 1000.0f;
 }
 
 void SetMlsSize(TMlsSettings& s, std::int32_t n) {
-  if (n != s.size) {
-    s.window_start = 0;
-    s.window_stop = n - 1;
+  if (n != s.Size) {
+    s.WindowStart = 0;
+    s.WindowStop = n - 1;
   }
-  s.size = n;
-  s.range_t_start = 0.0f;
-  s.range_t_stop = static_cast<float>(n) / s.fs * 1000.0f;
+  s.Size = n;
+  s.TimeXStart = 0.0f;
+  s.TimeXStop = static_cast<float>(n) / s.Rate * 1000.0f;
 }
 
 std::filesystem::path MlsSetupPath() {

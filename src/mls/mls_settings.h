@@ -33,40 +33,40 @@ enum MlsWindow : std::uint8_t {
 enum MlsPhaseMode : std::uint8_t { kPhaseNormal = 0, kPhaseMinimum = 1, kPhaseExcess = 2 };
 
 struct TMlsSettings {
-  float mag_top = 10.0f;
-  float mag_bottom = -40.0f;
-  float f_start = kDefaultStartFreq;
-  float f_stop = kDefaultStopFreq;
-  std::uint8_t smoothing = 0;  // 0 none, 1/12, 1/6, 1/3, 1/2 octave
-  std::uint8_t phase_mode = kPhaseNormal;
-  std::int32_t averages = 1;
-  std::uint8_t averaging_mode = 0;  // 0 "Continuos", 1 "Manual"
-  std::uint8_t window = kWinRectangular;
-  std::int32_t window_start = 0;
-  std::int32_t window_stop = 16383;
-  std::int32_t size = 16384;
-  std::uint16_t fs = 48000;
-  std::uint8_t channel = 0;  // 0 "CH A", 1 "CH B", 2 "CH BAL"
-  std::uint8_t unit = kMlsDbv;
-  double date = 0.0;                // days since 30 December 1899
-  std::uint8_t impedance_mode = 0;  // 0 "Internal", 1 "QC Box I Sense"
-  std::uint8_t wrapped = 1;
-  float time_top = 1.0f;
-  float time_bottom = -1.0f;
-  std::uint8_t stimulus = 0;  // 0 "Mls", 1 "Impulse"
-  float dbrel_ref = 0.0f;
-  float phase_top = 180.0f;
-  float phase_bottom = -180.0f;
-  float gd_top = 10.0f;
-  float gd_bottom = -10.0f;
-  float range_f_start = kDefaultStartFreq;  // displayed frequency range
-  float range_f_stop = kDefaultStopFreq;
-  float range_t_start = 0.0f;  // displayed time range, ms
-  float range_t_stop = 341.33334f;
-  std::int32_t process_count = 0;
-  std::uint8_t processed_relative = 0;
+  float MagTop = 10.0f;
+  float MagBottom = -40.0f;
+  float StartFreq = kDefaultStartFreq;
+  float StopFreq = kDefaultStopFreq;
+  std::uint8_t Smoothing = 0;  // 0 none, 1/12, 1/6, 1/3, 1/2 octave
+  std::uint8_t PhaseMode = kPhaseNormal;
+  std::int32_t Averages = 1;
+  std::uint8_t AvgMode = 0;  // 0 "Continuos", 1 "Manual"
+  std::uint8_t Window = kWinRectangular;
+  std::int32_t WindowStart = 0;
+  std::int32_t WindowStop = 16383;
+  std::int32_t Size = 16384;
+  std::uint16_t Rate = 48000;
+  std::uint8_t Channel = 0;  // 0 "CH A", 1 "CH B", 2 "CH BAL"
+  std::uint8_t Unit = kMlsDbv;
+  double Date = 0.0;               // days since 30 December 1899
+  std::uint8_t ImpedanceMode = 0;  // 0 "Internal", 1 "QC Box I Sense"
+  std::uint8_t Wrapped = 1;
+  float TimeTop = 1.0f;
+  float TimeBottom = -1.0f;
+  std::uint8_t Stimulus = 0;  // 0 "Mls", 1 "Impulse"
+  float RelRef = 0.0f;
+  float PhaseTop = 180.0f;
+  float PhaseBottom = -180.0f;
+  float GdTop = 10.0f;
+  float GdBottom = -10.0f;
+  float FreqXStart = kDefaultStartFreq;  // displayed frequency range
+  float FreqXStop = kDefaultStopFreq;
+  float TimeXStart = 0.0f;  // displayed time range, ms
+  float TimeXStop = 341.33334f;
+  std::int32_t ProcessCount = 0;
+  std::uint8_t ProcessedRelative = 0;
   // Bytes of the gaps between fields, as read (zero in a fresh record).
-  std::array<std::uint8_t, kMlsSettingsSize> gaps{};
+  std::array<std::uint8_t, kMlsSettingsSize> Gaps{};
 
   friend bool operator==(const TMlsSettings&, const TMlsSettings&) = default;
 };
@@ -74,39 +74,39 @@ struct TMlsSettings {
 // Where each field lies; the bytes between them are kept in `gaps`.
 // clang-format off
 inline constexpr auto kMlsSettingsLayout = RecordLayoutKeepingGaps<TMlsSettings, kMlsSettingsSize>(
-    &TMlsSettings::gaps,
-    Row(0, &TMlsSettings::mag_top),
-    Row(4, &TMlsSettings::mag_bottom),
-    Row(8, &TMlsSettings::f_start),
-    Row(12, &TMlsSettings::f_stop),
-    Row(16, &TMlsSettings::smoothing),
-    Row(17, &TMlsSettings::phase_mode),
-    Row(20, &TMlsSettings::averages),
-    Row(24, &TMlsSettings::averaging_mode),
-    Row(25, &TMlsSettings::window),
-    Row(28, &TMlsSettings::window_start),
-    Row(32, &TMlsSettings::window_stop),
-    Row(36, &TMlsSettings::size),
-    Row(40, &TMlsSettings::fs),
-    Row(42, &TMlsSettings::channel),
-    Row(43, &TMlsSettings::unit),
-    Row(48, &TMlsSettings::date),
-    Row(56, &TMlsSettings::impedance_mode),
-    Row(57, &TMlsSettings::wrapped),
-    Row(60, &TMlsSettings::time_top),
-    Row(64, &TMlsSettings::time_bottom),
-    Row(68, &TMlsSettings::stimulus),
-    Row(72, &TMlsSettings::dbrel_ref),
-    Row(76, &TMlsSettings::phase_top),
-    Row(80, &TMlsSettings::phase_bottom),
-    Row(84, &TMlsSettings::gd_top),
-    Row(88, &TMlsSettings::gd_bottom),
-    Row(92, &TMlsSettings::range_f_start),
-    Row(96, &TMlsSettings::range_f_stop),
-    Row(100, &TMlsSettings::range_t_start),
-    Row(104, &TMlsSettings::range_t_stop),
-    Row(108, &TMlsSettings::process_count),
-    Row(113, &TMlsSettings::processed_relative));
+    &TMlsSettings::Gaps,
+    Row(0, &TMlsSettings::MagTop),
+    Row(4, &TMlsSettings::MagBottom),
+    Row(8, &TMlsSettings::StartFreq),
+    Row(12, &TMlsSettings::StopFreq),
+    Row(16, &TMlsSettings::Smoothing),
+    Row(17, &TMlsSettings::PhaseMode),
+    Row(20, &TMlsSettings::Averages),
+    Row(24, &TMlsSettings::AvgMode),
+    Row(25, &TMlsSettings::Window),
+    Row(28, &TMlsSettings::WindowStart),
+    Row(32, &TMlsSettings::WindowStop),
+    Row(36, &TMlsSettings::Size),
+    Row(40, &TMlsSettings::Rate),
+    Row(42, &TMlsSettings::Channel),
+    Row(43, &TMlsSettings::Unit),
+    Row(48, &TMlsSettings::Date),
+    Row(56, &TMlsSettings::ImpedanceMode),
+    Row(57, &TMlsSettings::Wrapped),
+    Row(60, &TMlsSettings::TimeTop),
+    Row(64, &TMlsSettings::TimeBottom),
+    Row(68, &TMlsSettings::Stimulus),
+    Row(72, &TMlsSettings::RelRef),
+    Row(76, &TMlsSettings::PhaseTop),
+    Row(80, &TMlsSettings::PhaseBottom),
+    Row(84, &TMlsSettings::GdTop),
+    Row(88, &TMlsSettings::GdBottom),
+    Row(92, &TMlsSettings::FreqXStart),
+    Row(96, &TMlsSettings::FreqXStop),
+    Row(100, &TMlsSettings::TimeXStart),
+    Row(104, &TMlsSettings::TimeXStop),
+    Row(108, &TMlsSettings::ProcessCount),
+    Row(113, &TMlsSettings::ProcessedRelative));
 // clang-format on
 
 // The built-in defaults.

@@ -70,7 +70,7 @@ void ComputeSpectrum(TMlsArrays& a, const TMlsSettings& s, const std::optional<M
   a.calibrated =
       cal && static_cast<int>(cal->re.size()) == n && static_cast<int>(cal->im.size()) == n;
   if (a.calibrated) ApplyCalibration(a.spectrum_re, a.spectrum_im, *cal);
-  if (s.unit == kMlsOhm) ConvertToImpedance(a.spectrum_re, a.spectrum_im, s.impedance_mode, board);
+  if (s.Unit == kMlsOhm) ConvertToImpedance(a.spectrum_re, a.spectrum_im, s.ImpedanceMode, board);
 
   // Back to time without the DC term.
   a.impulse_re = a.spectrum_re;
@@ -112,13 +112,13 @@ float GateWeight(std::uint8_t window, int m, int j) {
 
 void GateAndWindow(TMlsArrays& a, const TMlsSettings& s) {
   const int n = a.N;
-  const int stop = std::clamp(s.window_stop, 0, n - 1);
-  const int start = std::clamp(s.window_start, 0, stop);
+  const int stop = std::clamp(s.WindowStop, 0, n - 1);
+  const int start = std::clamp(s.WindowStart, 0, stop);
   const int m = stop - start;
   std::fill(a.spectrum_re.begin(), a.spectrum_re.end(), 0.0f);
   std::fill(a.spectrum_im.begin(), a.spectrum_im.end(), 0.0f);
   for (int j = 0; j <= m; ++j) {
-    const float w = GateWeight(s.window, m, j);
+    const float w = GateWeight(s.Window, m, j);
     a.spectrum_re[j] = a.impulse_re[start + j] * w;
     a.spectrum_im[j] = a.impulse_im[start + j] * w;
   }

@@ -133,13 +133,13 @@ MlsViewContext ViewContextFor(const TMlsSettings& settings, bool processed_relat
   TMlsSettings s = settings;
   RepairFrequencySpan(s);  // a grid needs 0 < f1 < f2
   MlsViewContext c;
-  c.f1 = s.f_start;
-  c.f2 = s.f_stop;
-  c.fs = s.fs;
-  c.N = s.size;
-  c.unit = s.unit;
-  c.dbrel_ref = s.dbrel_ref;
-  c.smoothing = s.smoothing;
+  c.f1 = s.StartFreq;
+  c.f2 = s.StopFreq;
+  c.fs = s.Rate;
+  c.N = s.Size;
+  c.unit = s.Unit;
+  c.dbrel_ref = s.RelRef;
+  c.smoothing = s.Smoothing;
   c.processed_relative = processed_relative;
   return c;
 }
@@ -439,27 +439,26 @@ MlsFrequencyView RefreshFrequencyView(const TMlsArrays& a, const TMlsSettings& s
   if (display != kDisplayGroupDelay) c.mic = mic;
   MlsFrequencyView v;
   if (display == kDisplayPhase) {
-    const bool wrapped = s.wrapped != 0;
-    v.curve = PhaseByMode(a.spectrum_re, a.spectrum_im, c, s.phase_mode, wrapped);
+    const bool wrapped = s.Wrapped != 0;
+    v.curve = PhaseByMode(a.spectrum_re, a.spectrum_im, c, s.PhaseMode, wrapped);
     if (wrapped)
       v.scale = {180.0f, -180.0f};
     else
       v.scale = autoscale ? PhaseAutoScale(v.curve.max, v.curve.min, false)
-                          : VerticalRange{s.phase_top, s.phase_bottom};
+                          : VerticalRange{s.PhaseTop, s.PhaseBottom};
     v.y_label = "Deg";
   } else if (display == kDisplayGroupDelay) {
-    const MlsCurve phase = PhaseByMode(a.spectrum_re, a.spectrum_im, c, s.phase_mode, false);
+    const MlsCurve phase = PhaseByMode(a.spectrum_re, a.spectrum_im, c, s.PhaseMode, false);
     v.curve = GroupDelayCurve(phase.curve);
     v.scale = autoscale ? GroupDelayAutoScale(v.curve.max, v.curve.min)
-                        : VerticalRange{s.gd_top, s.gd_bottom};
+                        : VerticalRange{s.GdTop, s.GdBottom};
     v.y_label = "ms";
   } else {
     v.curve = MagnitudeCurve(a.spectrum_re, a.spectrum_im, c);
-    OctaveSmooth(v.curve.curve, s.smoothing);
-    v.scale = autoscale
-                  ? MagnitudeAutoScale(v.curve.max, s.mag_top, s.mag_bottom, s.unit == kMlsOhm)
-                  : VerticalRange{s.mag_top, s.mag_bottom};
-    v.y_label = FrequencyYLabel(s.unit, processed_relative);
+    OctaveSmooth(v.curve.curve, s.Smoothing);
+    v.scale = autoscale ? MagnitudeAutoScale(v.curve.max, s.MagTop, s.MagBottom, s.Unit == kMlsOhm)
+                        : VerticalRange{s.MagTop, s.MagBottom};
+    v.y_label = FrequencyYLabel(s.Unit, processed_relative);
   }
   return v;
 }

@@ -80,10 +80,10 @@ TSDocument DecodeSmlFile(const std::vector<std::uint8_t>& bytes, const std::stri
   const FileHeader h = ReadFileHeader(r);
   TSDocument d;
   d.version = HeaderVersion(h);
-  d.version_text = h.version_text;
+  d.version_text = h.VersionText;
   if (d.version < kVersion4) throw FileError(kNotCompatible);
   if (d.version > kProgramVersion)
-    throw FileError("This file was written by a newer VORN version (" + h.version_text +
+    throw FileError("This file was written by a newer VORN version (" + h.VersionText +
                     ") and cannot be opened.");
   if (d.version < kVersion6) {
     if (bytes.size() < kSmlVersion4Size)
@@ -99,8 +99,8 @@ TSDocument DecodeSmlFile(const std::vector<std::uint8_t>& bytes, const std::stri
     throw FileError("Damaged T&S file: " + std::to_string(bytes.size()) +
                     " bytes where 2700 are expected.");
   const NameNotes nn = ReadNameNotes(r);
-  d.name = nn.name;
-  d.comment = nn.notes;
+  d.name = nn.Name;
+  d.comment = nn.Notes;
   r.Seek(kSmlMainOffset);
   d.main = ReadTsParams(r);
   d.second = ReadTsParams(r);

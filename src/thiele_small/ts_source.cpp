@@ -15,13 +15,13 @@ TSImpedanceCurve ReadImpedanceCurveFile(const std::filesystem::path& path, std::
                     path.filename().string());
   if (ext != ".mlsi") throw FileError("Not an impedance file (.mlsi): " + path.filename().string());
   const MlsDocument d = ReadMlsFile(path);
-  if (d.settings.unit != kMlsOhm)
+  if (d.settings.Unit != kMlsOhm)
     throw FileError("No impedance curve in " + path.filename().string() +
                     ": it was not measured in Ohm");
   const std::string fault = ImpedanceCurveFault(d.curve);
   if (!fault.empty())
     throw FileError("No impedance curve in " + path.filename().string() + ": " + fault);
-  if (notes) *notes = d.name_notes.notes;
+  if (notes) *notes = d.name_notes.Notes;
   return ImpedanceCurveFrom(d.curve);
 }
 

@@ -165,7 +165,7 @@ TEST_F(GeneratorGuiTest, EachDropDownItemPlaysItsKind) {
       Press(f, QDialogButtonBox::Ok);
     });
     form->Action(c.item)->trigger();
-    EXPECT_EQ(GeneratorSettings().kind, c.kind);
+    EXPECT_EQ(GeneratorSettings().Kind, c.kind);
     EXPECT_TRUE(GeneratorPlaying());
     EXPECT_EQ(Signals().play_length, c.samples);
     EXPECT_EQ(ButtonHint(), "Generator ON");
@@ -197,9 +197,9 @@ TEST_F(GeneratorGuiTest, NumericFieldsTakeDigitsAndPointOnlyAndTooLongBurstsBeco
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text, "Ton+Toff time too large");
   EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
-  EXPECT_FLOAT_EQ(GeneratorSettings().frequency, 125.0f);
-  EXPECT_EQ(GeneratorSettings().time_on, 0.0f);
-  EXPECT_EQ(GeneratorSettings().time_off, 0.0f);
+  EXPECT_FLOAT_EQ(GeneratorSettings().Frequency, 125.0f);
+  EXPECT_EQ(GeneratorSettings().TimeOn, 0.0f);
+  EXPECT_EQ(GeneratorSettings().TimeOff, 0.0f);
   // A continuous 125 Hz sine: one period of 384 samples, its peak a quarter in.
   ASSERT_TRUE(GeneratorPlaying());
   const auto played = Loaded();
@@ -210,7 +210,7 @@ TEST_F(GeneratorGuiTest, NumericFieldsTakeDigitsAndPointOnlyAndTooLongBurstsBeco
 }
 
 TEST_F(GeneratorGuiTest, InvalidValuesKeepTheFormOpenAndCancelChangesNothing) {
-  GeneratorSettings().kind = SignalKind::Mls;
+  GeneratorSettings().Kind = SignalKind::Mls;
   const GeneratorState before = GeneratorSettings();
   Answer([this](TGenInputForm& f) {
     Type(f.Field(0), "1.2.3");
@@ -245,7 +245,7 @@ TEST_F(GeneratorGuiTest, UnplayableValuesAreExplainedAndKeepTheFormOpen) {
   });
   form->Action("generator_sin")->trigger();
   ASSERT_EQ(forms_seen, 1);
-  EXPECT_EQ(GeneratorSettings().frequency, 1000.0f);
+  EXPECT_EQ(GeneratorSettings().Frequency, 1000.0f);
   EXPECT_TRUE(GeneratorPlaying());
   EXPECT_EQ(Signals().play_length, 48u);
 
@@ -269,7 +269,7 @@ TEST_F(GeneratorGuiTest, UnplayableValuesAreExplainedAndKeepTheFormOpen) {
 TEST_F(GeneratorGuiTest, GenerateOnlyStartsAndEscapeKills) {
   form->Action("generate")->trigger();
   EXPECT_TRUE(GeneratorPlaying());
-  EXPECT_EQ(GeneratorSettings().kind, SignalKind::Sine);
+  EXPECT_EQ(GeneratorSettings().Kind, SignalKind::Sine);
   EXPECT_EQ(ButtonHint(), "Generator ON");
   EXPECT_EQ(LevelRefreshes(), 1);
   form->Action("generate")->trigger();  // already on: stays on

@@ -220,14 +220,14 @@ TEST_F(MainFormTest, GeneratorDropDownEditsAndRestartsTheSignal) {
   };
   answer("500", true);
   form->Action("generator_sin")->trigger();
-  EXPECT_EQ(GeneratorSettings().kind, SignalKind::Sine);
-  EXPECT_FLOAT_EQ(GeneratorSettings().frequency, 500.0f);
+  EXPECT_EQ(GeneratorSettings().Kind, SignalKind::Sine);
+  EXPECT_FLOAT_EQ(GeneratorSettings().Frequency, 500.0f);
   EXPECT_TRUE(GeneratorPlaying());
   EXPECT_EQ(form->findChild<QToolButton*>("GeneratorButton")->toolTip(), "Generator ON");
 
   answer("750", false);  // Cancel changes nothing
   form->Action("generator_sin")->trigger();
-  EXPECT_FLOAT_EQ(GeneratorSettings().frequency, 500.0f);
+  EXPECT_FLOAT_EQ(GeneratorSettings().Frequency, 500.0f);
   StopGenerator();
 }
 
@@ -376,12 +376,12 @@ TEST_F(MainFormTest, ClosingSavesTheGeneralSetupAndTheNextStartRestoresIt) {
   ASSERT_EQ(ReadFileBytes(SetupPath()).size(), kSetupFileSize);
   SetupRecord saved;
   ASSERT_TRUE(LoadSetup(saved, SetupPath()));
-  EXPECT_TRUE(saved.general.prompt_on_play);
-  EXPECT_EQ(saved.general.window_state, 0);
-  EXPECT_EQ(saved.general.window_width, 700);
-  EXPECT_EQ(saved.general.window_height, 500);
-  EXPECT_FLOAT_EQ(saved.output_level, -3.0f);
-  EXPECT_EQ(saved.input_range, 1);
+  EXPECT_TRUE(saved.General.PromptOnPlay);
+  EXPECT_EQ(saved.General.WindowState, 0);
+  EXPECT_EQ(saved.General.WindowWidth, 700);
+  EXPECT_EQ(saved.General.WindowHeight, 500);
+  EXPECT_FLOAT_EQ(saved.OutputLevel, -3.0f);
+  EXPECT_EQ(saved.InputRange, 1);
 
   form.reset();
   vorn::Setup() = SetupRecord{};

@@ -190,8 +190,8 @@ TEST_F(MicDlgTest, MlsMeasurementInDbsplFollowsTheDialog) {
     TMlsSettings edited = MlsProcess().settings.edited;
     ~Restore() { MlsProcess().settings.edited = edited; }
   } restore;
-  MlsProcess().settings.edited.unit = kMlsDbspl;
-  MlsProcess().settings.edited.channel = 0;
+  MlsProcess().settings.edited.Unit = kMlsDbspl;
+  MlsProcess().settings.edited.Channel = 0;
 
   // 0 dBu (0.775 V) on a 17 mV/Pa microphone is 45.6 Pa.
   const double before = MlsLevelAt1k(form, *mls);

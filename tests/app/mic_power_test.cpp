@@ -33,7 +33,7 @@ class MicPowerTest : public ::testing::Test {
   bool SavedMicPower() {
     SetupRecord saved;
     EXPECT_TRUE(LoadSetup(saved, SetupPath()));
-    return saved.general.mic_power;
+    return saved.General.MicPower;
   }
 
   test::TempDataRoot root;

@@ -104,8 +104,8 @@ class MlsUserSession : public ::testing::Test {
   TMlsMainForm* StartWithShortSequences() {
     StartProgram();
     TMlsMainForm* mls = OpenMlsWindow();
-    MlsProcess().settings.edited.size = 4096;
-    MlsProcess().settings.edited.window_stop = 4095;
+    MlsProcess().settings.edited.Size = 4096;
+    MlsProcess().settings.edited.WindowStop = 4095;
     return mls;
   }
   static void Click(TMlsMainForm* mls, const char* button) {
@@ -188,8 +188,8 @@ TEST_F(MlsUserSession, GoThenEveryViewAndSmoothing) {
   OctaveSmooth(smoothed, 3);
   EXPECT_EQ(mls->FreqGraph()->MainInput, smoothed);
   EXPECT_NE(smoothed, curve);
-  EXPECT_EQ(MlsProcess().settings.edited.smoothing, 3);
-  EXPECT_EQ(MlsProcess().settings.running.smoothing, 3);
+  EXPECT_EQ(MlsProcess().settings.edited.Smoothing, 3);
+  EXPECT_EQ(MlsProcess().settings.running.Smoothing, 3);
   EXPECT_EQ(mls->StatusSettingsText(),
             "CH A   dBV   1/3 Octave   48kHz   16K   Rectangular   Start 0.00ms    Stop "
             "341.31ms    FreqLO 2.93Hz    ");
@@ -323,15 +323,15 @@ TEST_P(MlsAveragingStop, EndsAnEndlessAveragingAndKeepsThePreviousResult) {
   const QString status = mls->StatusSettingsText();
   const float peak = MlsProcess().engine.arrays.peak_impulse;
 
-  MlsProcess().settings.edited.averages = 99999999;
-  MlsProcess().settings.edited.size = 8192;  // the result would change size
-  MlsProcess().settings.edited.window_stop = 8191;
+  MlsProcess().settings.edited.Averages = 99999999;
+  MlsProcess().settings.edited.Size = 8192;  // the result would change size
+  MlsProcess().settings.edited.WindowStop = 8191;
   const int passes = GoAndInterrupt(mls, how);
   EXPECT_LE(passes, 5);
   EXPECT_EQ(MlsProcess().engine.arrays.impulse_re, previous);
   EXPECT_EQ(MlsProcess().engine.arrays.peak_impulse, peak);
-  EXPECT_EQ(MlsProcess().settings.running.size, 4096);
-  EXPECT_EQ(MlsProcess().settings.running.averages, 1);
+  EXPECT_EQ(MlsProcess().settings.running.Size, 4096);
+  EXPECT_EQ(MlsProcess().settings.running.Averages, 1);
   EXPECT_EQ(mls->StatusSettingsText(), status);
   EXPECT_TRUE(mls->HoldsMeasurement());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -368,7 +368,7 @@ TEST_F(MlsUserSession, ClosingOrQuittingEndsAnEndlessAveraging) {
   Click(mls, "GoTB");
   ASSERT_TRUE(test::MeasurementEnds(mls));
   const std::vector<float> previous = MlsProcess().engine.arrays.impulse_re;
-  MlsProcess().settings.edited.averages = 99999999;
+  MlsProcess().settings.edited.Averages = 99999999;
 
   // Go, and on once two passes have run (the window installs its callbacks when it opens).
   auto start_endless = [](TMlsMainForm* window) {
@@ -433,9 +433,9 @@ TEST_F(MlsUserSession, SettingsDialogCancelRestoresBothRecords) {
   Click(mls, "SetTB");
   ASSERT_TRUE(seen) << "the settings dialog did not open";
   // The dialog really changed both records before Cancel.
-  EXPECT_EQ(inside.edited.fs, 12000);
-  EXPECT_EQ(inside.edited.size, 4096);
-  EXPECT_EQ(inside.running.window, 4);
+  EXPECT_EQ(inside.edited.Rate, 12000);
+  EXPECT_EQ(inside.edited.Size, 4096);
+  EXPECT_EQ(inside.running.Window, 4);
   EXPECT_EQ(MlsProcess().settings.edited, before.edited);
   EXPECT_EQ(MlsProcess().settings.running, before.running);
   EXPECT_EQ(mls->FreqGraph()->MainInput, curve);

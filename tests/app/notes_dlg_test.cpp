@@ -32,8 +32,8 @@ class NotesTest : public ::testing::Test {
   void SetUp() override {
     test::QtApp();
     vorn::Setup() = SetupRecord{};
-    vorn::Setup().general.company_name = "Acme Audio";
-    vorn::Setup().general.print_switches = {true, false, true, false, true, false};
+    vorn::Setup().General.CompanyName = "Acme Audio";
+    vorn::Setup().General.PrintSwitches = {true, false, true, false, true, false};
   }
   // Runs `edit` on the Notes dialog while it is shown, then presses `button`.
   static void WhenShown(const std::function<void(TNotesDlg&)>& edit, const char* button,
@@ -80,7 +80,7 @@ TEST_F(NotesTest, ShowsTheWindowsLinesAndTheSwitches) {
       "OkButton", &shown);
   EXPECT_TRUE(EditNotes(w, nullptr));
   EXPECT_TRUE(shown);
-  EXPECT_EQ(vorn::Setup().general.print_switches,
+  EXPECT_EQ(vorn::Setup().General.PrintSwitches,
             (std::array<bool, 6>{false, true, true, false, true, true}));
   const auto comments = w.Calls(test::Op::Comment);
   ASSERT_EQ(comments.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(NotesTest, ShowsTheWindowsLinesAndTheSwitches) {
 
 TEST_F(NotesTest, CancelChangesNothing) {
   NotesWindow w;
-  const auto before = vorn::Setup().general.print_switches;
+  const auto before = vorn::Setup().General.PrintSwitches;
   bool shown = false;
   WhenShown(
       [](TNotesDlg& d) {
@@ -99,7 +99,7 @@ TEST_F(NotesTest, CancelChangesNothing) {
       "CancelButton", &shown);
   EXPECT_FALSE(EditNotes(w, nullptr));
   EXPECT_TRUE(shown);
-  EXPECT_EQ(vorn::Setup().general.print_switches, before);
+  EXPECT_EQ(vorn::Setup().General.PrintSwitches, before);
   EXPECT_TRUE(w.Calls(test::Op::Comment).empty());
 }
 

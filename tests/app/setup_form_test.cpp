@@ -77,9 +77,9 @@ class SetupFormTest : public ::testing::Test {
 
 TEST_F(SetupFormTest, OpensOnTheColoursWithTheStoredValues) {
   Start();
-  vorn::Setup().general.active_scheme = 3;
-  vorn::Setup().general.print_line_width = 2;
-  vorn::Setup().general.company_name = "Acme Audio";
+  vorn::Setup().General.ActiveScheme = 3;
+  vorn::Setup().General.PrintLineWidth = 2;
+  vorn::Setup().General.CompanyName = "Acme Audio";
   Options([](TSetupForm& w) {
     EXPECT_EQ(w.windowTitle(), "VORN Setup");
     ASSERT_EQ(w.Tabs()->count(), 4);
@@ -149,7 +149,7 @@ TEST_F(SetupFormTest, ColourPanelsDefaultButtonAndPresets) {
     EXPECT_EQ(w.Panel(kSlotGrid)->property("colour").value<QColor>(), QColor(128, 128, 128));
   });
   // Cancelled: the table was never touched.
-  EXPECT_EQ(vorn::Setup().colour_sets, InitialColourSets());
+  EXPECT_EQ(vorn::Setup().ColourTable, InitialColourSets());
 }
 
 TEST_F(SetupFormTest, OkAppliesToEveryWindowAndSurvivesARestart) {
@@ -179,11 +179,11 @@ TEST_F(SetupFormTest, OkAppliesToEveryWindowAndSurvivesARestart) {
   vorn::Setup() = SetupRecord{};
   ApplyColourScheme(InitialColourSets(), 0);
   Start();
-  const GeneralSettings& g = vorn::Setup().general;
-  EXPECT_EQ(g.active_scheme, 2);
-  EXPECT_EQ(g.screen_line_width, 2);
-  EXPECT_EQ(g.print_line_width, 3);
-  EXPECT_EQ(g.company_name, "Acme Audio");
+  const GeneralSettings& g = vorn::Setup().General;
+  EXPECT_EQ(g.ActiveScheme, 2);
+  EXPECT_EQ(g.ScreenLineWidth, 2);
+  EXPECT_EQ(g.PrintLineWidth, 3);
+  EXPECT_EQ(g.CompanyName, "Acme Audio");
   EXPECT_EQ(ActiveColours().Screen[kSlotMainCurve], ColourFromRgb(0x40C0FF));
   EXPECT_EQ(ActiveColours().ScreenLineWidth, 2);
 }
@@ -213,7 +213,7 @@ TEST_F(SetupFormTest, APortWithoutTheBoxIsReportedAndTheBoxPortBringsItBack) {
   EXPECT_EQ(dialogs.Messages()[0].text, "Hardware is not present!\r\nError Code: 2");
   EXPECT_EQ(dialogs.Messages()[0].caption, "INFO");
   EXPECT_TRUE(NoHardware());
-  EXPECT_EQ(vorn::Setup().general.serial_port, "COM2");
+  EXPECT_EQ(vorn::Setup().General.SerialPort, "COM2");
   Options([](TSetupForm& w) {
     EXPECT_EQ(w.AudioDeviceBox()->currentText(), "VORN KT3906");  // the audio is there
     w.PortButton(0)->setChecked(true);
@@ -235,14 +235,14 @@ TEST_F(SetupFormTest, APortWithoutTheBoxIsReportedAndTheBoxPortBringsItBack) {
   form.reset();
   vorn::Setup() = SetupRecord{};
   Start();
-  EXPECT_EQ(vorn::Setup().general.serial_port, "COM3");
+  EXPECT_EQ(vorn::Setup().General.SerialPort, "COM3");
   EXPECT_EQ(form->HardwareErrorCode(), 0);
   Options([](TSetupForm& w) { EXPECT_TRUE(w.PortButton(2)->isChecked()); });
 }
 
 TEST_F(SetupFormTest, CancelRestoresEverything) {
   Start();
-  vorn::Setup().general.company_name = "Before";
+  vorn::Setup().General.CompanyName = "Before";
   const std::vector<std::uint8_t> before = EncodeSetup(vorn::Setup());
   const TActiveColours colours = ActiveColours();
   Options([this](TSetupForm& w) {

@@ -21,9 +21,9 @@ namespace {
 std::filesystem::path DriverFile(const std::filesystem::path& dir, const char* name,
                                  const SpeakerParams& p) {
   MlsDocument d;
-  d.settings.size = 4096;
-  d.settings.window_stop = 4095;
-  d.settings.unit = kMlsOhm;
+  d.settings.Size = 4096;
+  d.settings.WindowStop = 4095;
+  d.settings.Unit = kMlsOhm;
   d.arrays.Resize(4096);
   d.curve.UnitCode = kUnitOhm;
   d.curve.FirstX = 20.0f;

@@ -416,7 +416,7 @@ TEST_F(AnalyserLab, MeterReadingsComeFromTheDisplayedSpectrum) {
   EXPECT_NEAR(FrequencyReading(p, a.BinWidth(), a.Running().Window), 1031.25, 0.5);
   EXPECT_LT(ThdReading(p, "%"), 0.01);
   // The generator as it played is kept for saving.
-  EXPECT_EQ(a.GeneratorAtStop().frequency, 1031.25f);
+  EXPECT_EQ(a.GeneratorAtStop().Frequency, 1031.25f);
 }
 
 TEST_F(AnalyserLab, TimeDataSpanWithoutSamplesWarns) {

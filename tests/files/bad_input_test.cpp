@@ -30,8 +30,8 @@ void ReadAsMeasurement(std::span<const std::uint8_t> bytes) {
     ASSERT_GE(version, -99900);
     ASSERT_LE(version, 999900);
     const NameNotes nn = ReadNameNotes(in);
-    ASSERT_LE(nn.name.size(), 255u);
-    ASSERT_LE(nn.notes.size(), 255u);
+    ASSERT_LE(nn.Name.size(), 255u);
+    ASSERT_LE(nn.Notes.size(), 255u);
   } catch (const FileError&) {
     ASSERT_LT(bytes.size(), kHeaderSize + kNameNotesSize);
   }
@@ -55,8 +55,8 @@ TEST(BadInput, TruncatedAndRandomFilesAreRefusedCleanly) {
     SetupRecord s;
     const bool used = LoadSetup(s, SetupPath());
     ASSERT_EQ(used, bytes.size() == kSetupFileSize);
-    ASSERT_GE(s.input_range, -4);
-    ASSERT_LE(s.input_range, 4);
+    ASSERT_GE(s.InputRange, -4);
+    ASSERT_LE(s.InputRange, 4);
   };
 
   for (std::size_t n = 0; n <= measurement.size(); n += 37) {

@@ -42,12 +42,12 @@ TEST(FileHeader, ReadsBackWhatWasWritten) {
   RecordReader in(b);
   const FileHeader h = ReadFileHeader(in);
   EXPECT_EQ(in.Position(), kHeaderSize);
-  EXPECT_EQ(h.maker, "MERIDANTHOS");
-  EXPECT_EQ(h.product, "VORN");
-  EXPECT_EQ(h.version_text, "6.50");
-  EXPECT_EQ(h.version_number, 650);
-  EXPECT_EQ(h.hardware, "PCI");
-  EXPECT_EQ(h.revision, "1");
+  EXPECT_EQ(h.Maker, "MERIDANTHOS");
+  EXPECT_EQ(h.Product, "VORN");
+  EXPECT_EQ(h.VersionText, "6.50");
+  EXPECT_EQ(h.VersionNumber, 650);
+  EXPECT_EQ(h.Hardware, "PCI");
+  EXPECT_EQ(h.Revision, "1");
   EXPECT_EQ(HeaderVersion(h), 650);
   EXPECT_TRUE(AcceptSetupHeader(h));
 }
@@ -61,7 +61,7 @@ TEST(FileHeader, VersionTextInHundredths) {
                {"1e2", 300}, {"-", 300},    {".", 300}};
   for (const auto& c : cases) {
     FileHeader h;
-    h.version_text = c.text;
+    h.VersionText = c.text;
     EXPECT_EQ(HeaderVersion(h), c.version) << '"' << c.text << '"';
   }
 }
@@ -69,7 +69,7 @@ TEST(FileHeader, VersionTextInHundredths) {
 TEST(FileHeader, SetupRuleWantsExactlyTheProgramsVersionNumber) {
   for (std::int32_t v : {649, 651, 600, 0, -650}) {
     FileHeader h;
-    h.version_number = v;
+    h.VersionNumber = v;
     EXPECT_FALSE(AcceptSetupHeader(h)) << v;
   }
 }
@@ -92,8 +92,8 @@ TEST(NameNotes, BlockLayoutAndRoundTrip) {
   EXPECT_EQ(b[516], 255);  // notes cut to the field's capacity
   RecordReader in(b, kHeaderSize);
   const NameNotes nn = ReadNameNotes(in);
-  EXPECT_EQ(nn.name, "speaker.mls");
-  EXPECT_EQ(nn.notes, std::string(255, 'n'));
+  EXPECT_EQ(nn.Name, "speaker.mls");
+  EXPECT_EQ(nn.Notes, std::string(255, 'n'));
   RecordReader short_in(std::span<const std::uint8_t>(b).first(b.size() - 1), kHeaderSize);
   EXPECT_THROW(ReadNameNotes(short_in), FileError);
 }

@@ -53,8 +53,8 @@ TEST(LabNotes, TheMarkSurvivesTheBlockLimit) {
   WriteNameNotes(w, "a.mls", marked);
   RecordReader r(w.Data());
   const NameNotes back = ReadNameNotes(r);
-  EXPECT_EQ(back.notes.size(), 255u);
-  EXPECT_EQ(LabDutOf(back.notes), "wire");
+  EXPECT_EQ(back.Notes.size(), 255u);
+  EXPECT_EQ(LabDutOf(back.Notes), "wire");
 }
 
 }  // namespace

@@ -15,30 +15,30 @@ namespace {
 
 SetupRecord Edited() {
   SetupRecord s;
-  s.input_range = -3;
-  s.output_level = -12.5f;
-  s.signal_scale = 0.5f;
-  s.box_output_active = true;
-  s.general.data_folder = "/home/me/measurements";
-  s.general.company_name = "Acme Audio";
-  s.general.serial_port = "COM3";
-  s.general.active_scheme = 4;
-  s.general.screen_line_width = 2;
-  s.general.print_line_width = 3;
-  s.general.window_state = 2;
-  s.general.window_top = -5;
-  s.general.window_left = 40;
-  s.general.window_width = 1024;
-  s.general.window_height = 700;
-  s.general.prompt_on_play = true;
-  s.general.print_switches = {true, false, true, false, false, true};
-  s.general.serial_devices = {"", "/dev/ttyUSB0", "", "/dev/pts/7"};
-  s.general.backend = "sim";
-  s.general.audio_device = "hw:CARD=PCH,DEV=0";
-  s.general.mic_power = true;
-  s.general.reserved[0] = 0xAB;
-  s.general.reserved[54] = 0xCD;
-  s.colour_sets[kSchemeUser2][kSlotGrid] = 0x123456;
+  s.InputRange = -3;
+  s.OutputLevel = -12.5f;
+  s.SignalScale = 0.5f;
+  s.BoxOutputActive = true;
+  s.General.DataFolder = "/home/me/measurements";
+  s.General.CompanyName = "Acme Audio";
+  s.General.SerialPort = "COM3";
+  s.General.ActiveScheme = 4;
+  s.General.ScreenLineWidth = 2;
+  s.General.PrintLineWidth = 3;
+  s.General.WindowState = 2;
+  s.General.WindowTop = -5;
+  s.General.WindowLeft = 40;
+  s.General.WindowWidth = 1024;
+  s.General.WindowHeight = 700;
+  s.General.PromptOnPlay = true;
+  s.General.PrintSwitches = {true, false, true, false, false, true};
+  s.General.SerialDevices = {"", "/dev/ttyUSB0", "", "/dev/pts/7"};
+  s.General.Backend = "sim";
+  s.General.AudioDevice = "hw:CARD=PCH,DEV=0";
+  s.General.MicPower = true;
+  s.General.Reserved[0] = 0xAB;
+  s.General.Reserved[54] = 0xCD;
+  s.ColourTable[kSchemeUser2][kSlotGrid] = 0x123456;
   return s;
 }
 
@@ -75,9 +75,9 @@ TEST(SetupFile, RoundTripKeepsEverythingButTheFineAmplitude) {
   SaveSetup(saved, SetupPath());
   SetupRecord loaded;
   EXPECT_TRUE(LoadSetup(loaded, SetupPath()));
-  EXPECT_EQ(loaded.signal_scale, 0.775f);
+  EXPECT_EQ(loaded.SignalScale, 0.775f);
   SetupRecord expected = saved;
-  expected.signal_scale = 0.775f;
+  expected.SignalScale = 0.775f;
   ExpectSame(loaded, expected);
 }
 
@@ -91,12 +91,12 @@ TEST(SetupFile, MissingOrWrongSizedFileGivesDefaults) {
     if (size == 0) std::filesystem::remove(SetupPath());
 
     SetupRecord s = Edited();
-    s.input_range = 2;
+    s.InputRange = 2;
     EXPECT_FALSE(LoadSetup(s, SetupPath())) << size;
-    EXPECT_EQ(s.colour_sets, InitialColourSets()) << size;
-    EXPECT_EQ(s.general.data_folder, (InstallDir() / "data").string()) << size;
-    EXPECT_EQ(s.signal_scale, 0.775f) << size;
-    EXPECT_EQ(s.input_range, 2) << "other values stay as they were";
+    EXPECT_EQ(s.ColourTable, InitialColourSets()) << size;
+    EXPECT_EQ(s.General.DataFolder, (InstallDir() / "data").string()) << size;
+    EXPECT_EQ(s.SignalScale, 0.775f) << size;
+    EXPECT_EQ(s.InputRange, 2) << "other values stay as they were";
   }
 }
 
@@ -104,7 +104,7 @@ TEST(SetupFile, DefaultColourSetsAfterAFreshStart) {
   test::TempDataRoot root;
   SetupRecord s;
   LoadSetup(s, SetupPath());
-  const ColourSets& c = s.colour_sets;
+  const ColourSets& c = s.ColourTable;
   EXPECT_EQ(RgbFromColour(c[kSchemeDefault][kSlotBackground]), 0x000080u);  // navy
   EXPECT_EQ(c[kSchemeDefault][kSlotBackground], 0x800000u);                 // stored with red low
   EXPECT_EQ(RgbFromColour(c[kSchemeDefault][kSlotGrid]), 0x808080u);
@@ -135,12 +135,12 @@ TEST(SetupFile, DamagedValuesFallBackToDefaults) {
   std::memcpy(&b[16 + 532], &width, 4);
   std::memcpy(&b[16 + 513], "LPT1", 4);
   const SetupRecord s = DecodeSetup(b);
-  EXPECT_EQ(s.input_range, 0);
-  EXPECT_EQ(s.output_level, 0.0f);
-  EXPECT_EQ(s.general.active_scheme, 0);
-  EXPECT_EQ(s.general.screen_line_width, 1);
-  EXPECT_EQ(s.general.serial_port, "COM1");
-  EXPECT_EQ(s.general.print_line_width, 3) << "sound fields stay";
+  EXPECT_EQ(s.InputRange, 0);
+  EXPECT_EQ(s.OutputLevel, 0.0f);
+  EXPECT_EQ(s.General.ActiveScheme, 0);
+  EXPECT_EQ(s.General.ScreenLineWidth, 1);
+  EXPECT_EQ(s.General.SerialPort, "COM1");
+  EXPECT_EQ(s.General.PrintLineWidth, 3) << "sound fields stay";
 }
 
 TEST(SetupFile, RandomImagesDecodeIntoValidRanges) {
@@ -150,13 +150,13 @@ TEST(SetupFile, RandomImagesDecodeIntoValidRanges) {
   for (int trial = 0; trial < 200; ++trial) {
     for (auto& x : b) x = static_cast<std::uint8_t>(byte(rng));
     const SetupRecord s = DecodeSetup(b);
-    ASSERT_GE(s.input_range, -4);
-    ASSERT_LE(s.input_range, 4);
-    ASSERT_TRUE(std::isfinite(s.output_level));
-    ASSERT_LE(s.general.active_scheme, 5);
-    ASSERT_GE(s.general.screen_line_width, 1);
-    ASSERT_LE(s.general.print_line_width, 3);
-    ASSERT_LE(s.general.data_folder.size(), 255u);
+    ASSERT_GE(s.InputRange, -4);
+    ASSERT_LE(s.InputRange, 4);
+    ASSERT_TRUE(std::isfinite(s.OutputLevel));
+    ASSERT_LE(s.General.ActiveScheme, 5);
+    ASSERT_GE(s.General.ScreenLineWidth, 1);
+    ASSERT_LE(s.General.PrintLineWidth, 3);
+    ASSERT_LE(s.General.DataFolder.size(), 255u);
   }
   EXPECT_THROW(DecodeSetup(std::span(b).first(100)), FileError);
 }
@@ -166,7 +166,7 @@ TEST(SetupFile, FailedSaveLeavesThePreviousFileAndReports) {
   SaveSetup(Edited(), SetupPath());
   const std::vector<std::uint8_t> before = ReadFileBytes(SetupPath());
   SetupRecord other;
-  other.input_range = 4;
+  other.InputRange = 4;
   SetWriteFailureAfterForTesting(800);
   EXPECT_THROW(SaveSetup(other, SetupPath()), FileError);
   SetWriteFailureAfterForTesting(-1);
@@ -184,7 +184,7 @@ TEST(SetupFile, ProcessWideSetupUsesTheDataRoot) {
   SaveSetup();
   GeneralSetup() = SetupRecord{};
   EXPECT_TRUE(LoadSetup());
-  EXPECT_EQ(GeneralSetup().general.company_name, "Acme Audio");
+  EXPECT_EQ(GeneralSetup().General.CompanyName, "Acme Audio");
 }
 
 }  // namespace

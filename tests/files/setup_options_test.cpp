@@ -65,11 +65,11 @@ std::string GecosFromPasswd() {
 
 TEST(SetupOptions, CompanyNameStoredElseTheLoginsFullName) {
   GeneralSettings g;
-  g.company_name = "Acme Audio";
+  g.CompanyName = "Acme Audio";
   EXPECT_EQ(OptionsCompanyName(g), "Acme Audio");
-  g.company_name.clear();
+  g.CompanyName.clear();
   EXPECT_EQ(OptionsCompanyName(g), GecosFromPasswd());
-  EXPECT_EQ(g.company_name, GecosFromPasswd());
+  EXPECT_EQ(g.CompanyName, GecosFromPasswd());
 }
 
 TEST(SetupOptions, HardwareTabTexts) {

@@ -54,17 +54,17 @@ TEST_F(GeneratorPlay, BurstIsBuiltAtTheOutputScale) {
   EXPECT_EQ(x[36], -16384);
   EXPECT_EQ(Board().AppliedScale, 0.5f);
   const GeneratorState& s = GeneratorSettings();
-  EXPECT_EQ(s.kind, SignalKind::Sine);
-  EXPECT_EQ(s.frequency, 1000.0f);
-  EXPECT_EQ(s.time_on, 10.0f);
-  EXPECT_EQ(s.time_off, 90.0f);
+  EXPECT_EQ(s.Kind, SignalKind::Sine);
+  EXPECT_EQ(s.Frequency, 1000.0f);
+  EXPECT_EQ(s.TimeOn, 10.0f);
+  EXPECT_EQ(s.TimeOff, 90.0f);
 }
 
 TEST_F(GeneratorPlay, BurstBeyond682msPlaysAContinuousSine) {
   PlaySine(1000.0f, 600.0f, 83.0f);
   EXPECT_EQ(Loaded().size(), 48u);
-  EXPECT_EQ(GeneratorSettings().time_on, 0.0f);
-  EXPECT_EQ(GeneratorSettings().time_off, 0.0f);
+  EXPECT_EQ(GeneratorSettings().TimeOn, 0.0f);
+  EXPECT_EQ(GeneratorSettings().TimeOff, 0.0f);
 }
 
 // 1000 and 2000 Hz play as 342 and 683 steps of 48000 / 16384 Hz over a 16384-sample
@@ -108,8 +108,8 @@ TEST_F(GeneratorPlay, MlsPlaysOnePeriodScaled) {
   EXPECT_EQ(x[11], -8555);
   EXPECT_EQ(std::count(x.begin(), x.end(), std::int16_t{-8555}), 2048);
   EXPECT_EQ(std::count(x.begin(), x.end(), std::int16_t{8555}), 2047);
-  EXPECT_EQ(GeneratorSettings().mls_size, 4096);
-  EXPECT_EQ(GeneratorSettings().kind, SignalKind::Mls);
+  EXPECT_EQ(GeneratorSettings().MlsSize, 4096);
+  EXPECT_EQ(GeneratorSettings().Kind, SignalKind::Mls);
 
   PlayMls(1000);  // not a generator size
   EXPECT_FALSE(GeneratorPlaying());
@@ -126,7 +126,7 @@ TEST_F(GeneratorPlay, FilePlaysItsFirst32767SamplesScaled) {
   auto x = Loaded();
   ASSERT_EQ(x.size(), 32767u);
   EXPECT_TRUE(std::equal(x.begin(), x.end(), samples.begin()));
-  EXPECT_EQ(GeneratorSettings().file_path, (dir / "long.sig").string());
+  EXPECT_EQ(GeneratorSettings().FilePath, (dir / "long.sig").string());
 
   Board().SignalScale = 0.25f;
   RestartGenerator();
@@ -137,7 +137,7 @@ TEST_F(GeneratorPlay, FilePlaysItsFirst32767SamplesScaled) {
 
   PlayFile((dir / "missing.sig").string());
   EXPECT_FALSE(GeneratorPlaying());
-  EXPECT_EQ(GeneratorSettings().kind, SignalKind::File);
+  EXPECT_EQ(GeneratorSettings().Kind, SignalKind::File);
 }
 
 TEST_F(GeneratorPlay, UnplayableSignalsLeaveTheOutputStopped) {
@@ -149,7 +149,7 @@ TEST_F(GeneratorPlay, UnplayableSignalsLeaveTheOutputStopped) {
   EXPECT_EQ(events, (std::vector<bool>{true, false}));
 
   // A block read from a file written while nothing played names no kind: no restart.
-  GeneratorSettings().kind = static_cast<SignalKind>(0);
+  GeneratorSettings().Kind = static_cast<SignalKind>(0);
   RestartGenerator();
   EXPECT_FALSE(GeneratorPlaying());
   EXPECT_EQ(events.size(), 2u);
@@ -160,12 +160,12 @@ TEST_F(GeneratorPlay, EditUsesTheInstalledForm) {
   SignalKind shown{};
   SetGeneratorForm([&](SignalKind k, GeneratorState& s) {
     shown = k;
-    s.frequency = 440.0f;
+    s.Frequency = 440.0f;
     return true;
   });
   EXPECT_TRUE(EditGeneratorSettings(SignalKind::TwoTone));
   EXPECT_EQ(shown, SignalKind::TwoTone);
-  EXPECT_EQ(GeneratorSettings().frequency, 440.0f);
+  EXPECT_EQ(GeneratorSettings().Frequency, 440.0f);
   SetGeneratorForm(nullptr);
 }
 

@@ -167,15 +167,15 @@ TEST(GeneratorState, BlockLayoutAndRoundTrip) {
   EXPECT_EQ(r.I32(), 16384);
   EXPECT_EQ(b[32], 0);  // empty path
 
-  s.kind = SignalKind::File;
-  s.file_path = "/data/signal/PINK16384.SIG";
-  s.time_on = 10.0f;
-  s.reserved[7] = 0xAB;
+  s.Kind = SignalKind::File;
+  s.FilePath = "/data/signal/PINK16384.SIG";
+  s.TimeOn = 10.0f;
+  s.Reserved[7] = 0xAB;
   RecordWriter w2;
   w2.U8(9);  // the block need not start a file
   WriteGeneratorState(w2, s);
   EXPECT_EQ(w2.Data()[1], 1);
-  EXPECT_EQ(w2.Data()[1 + 32], s.file_path.size());
+  EXPECT_EQ(w2.Data()[1 + 32], s.FilePath.size());
   EXPECT_EQ(w2.Data()[1 + 288 + 7], 0xAB);
   RecordReader r2(w2.Data(), 1);
   EXPECT_EQ(ReadGeneratorState(r2), s);
@@ -189,8 +189,8 @@ TEST(GeneratorState, ZeroBlockReadsButIsNotPlayable) {
   const std::vector<std::uint8_t> zeros(544, 0);
   RecordReader r(zeros);
   const GeneratorState s = ReadGeneratorState(r);
-  EXPECT_FALSE(IsSignalKind(s.kind));
-  EXPECT_FALSE(IsGeneratorMlsSize(s.mls_size));
+  EXPECT_FALSE(IsSignalKind(s.Kind));
+  EXPECT_FALSE(IsGeneratorMlsSize(s.MlsSize));
   EXPECT_TRUE(IsSignalKind(SignalKind::Mls));
   EXPECT_TRUE(IsGeneratorMlsSize(32768));
 }
@@ -217,7 +217,7 @@ using Msgs = std::vector<GenInputMessage>;
 
 TEST(GenInputForm, OpensWithStoredValuesAnd32k) {
   GeneratorState s;
-  s.mls_size = 4096;
+  s.MlsSize = 4096;
   const auto t = GenInputInitialTexts(s);
   EXPECT_EQ(t.frequency, "1031.25");
   EXPECT_EQ(t.time_on, "0.00");
@@ -238,21 +238,21 @@ TEST(GenInputForm, BurstTooLongBecomesContinuousSine) {
   GenInputResult r = ApplyGenInput(SignalKind::Sine, t, kRate, s);
   EXPECT_TRUE(r.stored);
   EXPECT_EQ(r.messages, (Msgs{{"Ton+Toff time too large", "ERROR"}}));
-  EXPECT_EQ(s.frequency, 1000.0f);
-  EXPECT_EQ(s.time_on, 0.0f);
-  EXPECT_EQ(s.time_off, 0.0f);
+  EXPECT_EQ(s.Frequency, 1000.0f);
+  EXPECT_EQ(s.TimeOn, 0.0f);
+  EXPECT_EQ(s.TimeOff, 0.0f);
 
   t.time_off = "82";  // exactly 682 ms is allowed
   r = ApplyGenInput(SignalKind::Sine, t, kRate, s);
   EXPECT_TRUE(r.stored);
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_EQ(s.time_on, 600.0f);
-  EXPECT_EQ(s.time_off, 82.0f);
+  EXPECT_EQ(s.TimeOn, 600.0f);
+  EXPECT_EQ(s.TimeOff, 82.0f);
 }
 
 TEST(GenInputForm, InvalidValuesStoreNothing) {
   GeneratorState s;
-  s.kind = SignalKind::Mls;
+  s.Kind = SignalKind::Mls;
   const GeneratorState before = s;
   GenInputTexts t = GenInputInitialTexts(s);
   t.freq1 = "1000";
@@ -272,15 +272,15 @@ TEST(GenInputForm, InvalidValuesStoreNothing) {
   t.freq2 = "2000";
   t.level1 = "30";
   EXPECT_TRUE(ApplyGenInput(SignalKind::TwoTone, t, kRate, s).stored);
-  EXPECT_EQ(s.kind, SignalKind::TwoTone);
-  EXPECT_EQ(s.frequency, 1000.0f);
-  EXPECT_EQ(s.frequency2, 2000.0f);
-  EXPECT_EQ(s.level1, 30.0f);
+  EXPECT_EQ(s.Kind, SignalKind::TwoTone);
+  EXPECT_EQ(s.Frequency, 1000.0f);
+  EXPECT_EQ(s.Frequency2, 2000.0f);
+  EXPECT_EQ(s.Level1, 30.0f);
 
   t.mls_choice = 0;
   EXPECT_TRUE(ApplyGenInput(SignalKind::Mls, t, kRate, s).stored);
-  EXPECT_EQ(s.mls_size, 4096);
-  EXPECT_EQ(s.kind, SignalKind::Mls);
+  EXPECT_EQ(s.MlsSize, 4096);
+  EXPECT_EQ(s.Kind, SignalKind::Mls);
 }
 
 // Signals the board cannot play as typed: a frequency above half the rate, two tones
@@ -310,7 +310,7 @@ TEST(GenInputForm, UnplayableSignalsAreRefusedWithAMessage) {
   };
   for (const Case& c : cases) {
     GeneratorState s;
-    s.kind = SignalKind::Mls;
+    s.Kind = SignalKind::Mls;
     const GeneratorState before = s;
     GenInputTexts t = GenInputInitialTexts(s);
     if (c.kind == SignalKind::Sine) {
@@ -327,8 +327,8 @@ TEST(GenInputForm, UnplayableSignalsAreRefusedWithAMessage) {
     } else {
       EXPECT_TRUE(r.stored) << what;
       EXPECT_TRUE(r.messages.empty()) << what;
-      EXPECT_EQ(s.kind, c.kind) << what;
-      EXPECT_EQ(s.frequency, std::stof(c.fields[0])) << what;
+      EXPECT_EQ(s.Kind, c.kind) << what;
+      EXPECT_EQ(s.Frequency, std::stof(c.fields[0])) << what;
     }
   }
 }
@@ -345,8 +345,8 @@ TEST(GenInputForm, BrowseRequestsTheSignalFolder) {
   GenInputTexts t = GenInputInitialTexts(s);
   t.file_name = (root / "signal/WHITE.SIG").string();
   EXPECT_TRUE(ApplyGenInput(SignalKind::File, t, kRate, s).stored);
-  EXPECT_EQ(s.kind, SignalKind::File);
-  EXPECT_EQ(s.file_path, t.file_name);
+  EXPECT_EQ(s.Kind, SignalKind::File);
+  EXPECT_EQ(s.FilePath, t.file_name);
 }
 
 }  // namespace

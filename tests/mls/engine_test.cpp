@@ -22,8 +22,8 @@ TEST(MlsEngine, LoopBackGivesTheUnitPulseInVolts) {
   Board().SignalScale = kStartAmplitudeFactor;  // the output factor of the no-hardware mode
   TMlsEngine e;
   TMlsSettings s;
-  s.size = 4096;
-  s.window_stop = 4095;
+  s.Size = 4096;
+  s.WindowStop = 4095;
   int timer_calls = 0, last_timer = -1;
   e.callbacks.timer_enable = [&](int v) { ++timer_calls, last_timer = v; };
   e.MeasureOnce(s);
@@ -43,11 +43,11 @@ TEST(MlsEngine, AveragingPassesAndImpulseStimulus) {
   HardwareSession hw({.backend = "none"});
   TMlsEngine e;
   TMlsSettings s;
-  s.size = 4096;
-  s.fs = 24000;
-  s.window_stop = 4095;
-  s.stimulus = 1;
-  s.averages = 3;
+  s.Size = 4096;
+  s.Rate = 24000;
+  s.WindowStop = 4095;
+  s.Stimulus = 1;
+  s.Averages = 3;
   int passes = 0;
   e.callbacks.pass_done = [&](int) { ++passes; };
   e.MeasureAveraged(s);
@@ -77,8 +77,8 @@ TEST(MlsEngine, OverloadOfAnyAveragingPassIsKept) {
   } restore;
   TMlsEngine e;
   TMlsSettings s;
-  s.size = 4096;
-  s.window_stop = 4095;
+  s.Size = 4096;
+  s.WindowStop = 4095;
   auto level = [](float dbu) {
     Board().OutputLevel = dbu;
     SetOutputLevel(dbu);
@@ -91,7 +91,7 @@ TEST(MlsEngine, OverloadOfAnyAveragingPassIsKept) {
   EXPECT_TRUE(e.overload);
 
   // The first of three passes at +8 dBu, the others at 0 dBu.
-  s.averages = 3;
+  s.Averages = 3;
   e.callbacks.pass_done = [&](int) { level(0.0f); };
   level(8.0f);
   e.MeasureAveraged(s);
@@ -111,10 +111,10 @@ TEST(MlsEngine, CalibrationProgressText) {
 TEST(MlsEngine, RefusesSizesAndRatesItCannotMeasure) {
   TMlsEngine e;
   TMlsSettings s;
-  s.size = 5000;
+  s.Size = 5000;
   EXPECT_THROW(e.Prepare(s), std::invalid_argument);
-  s.size = 4096;
-  s.fs = 44100;
+  s.Size = 4096;
+  s.Rate = 44100;
   EXPECT_THROW(e.Prepare(s), std::invalid_argument);
 }
 

@@ -16,16 +16,16 @@ namespace {
 
 MlsDocument Document(int n, std::uint16_t fs) {
   MlsDocument d;
-  d.settings.size = n;
-  d.settings.fs = fs;
-  d.settings.window_start = 3;
-  d.settings.window_stop = n - 1;
-  d.settings.f_start = fs / 2400.0f;
-  d.settings.f_stop = fs * 0.4654f;
-  d.settings.range_t_stop = static_cast<float>(n) / fs * 1000.0f;
-  d.settings.smoothing = 3;
-  d.settings.date = 46000.25;
-  d.name_notes.notes = "tweeter, 0.5 m";
+  d.settings.Size = n;
+  d.settings.Rate = fs;
+  d.settings.WindowStart = 3;
+  d.settings.WindowStop = n - 1;
+  d.settings.StartFreq = fs / 2400.0f;
+  d.settings.StopFreq = fs * 0.4654f;
+  d.settings.TimeXStop = static_cast<float>(n) / fs * 1000.0f;
+  d.settings.Smoothing = 3;
+  d.settings.Date = 46000.25;
+  d.name_notes.Notes = "tweeter, 0.5 m";
   d.arrays.Resize(n);
   for (int k = 0; k < n; ++k) {
     d.arrays.impulse_re[k] = std::cos(0.003f * k) / (2.0f + k);
@@ -33,10 +33,10 @@ MlsDocument Document(int n, std::uint16_t fs) {
     d.arrays.spectrum_re[k] = 0.5f / (1.0f + 1e-3f * k);
     d.arrays.spectrum_im[k] = 1e-4f * (k % 13);
   }
-  d.curve.FirstX = d.settings.f_start;
-  d.curve.LastX = d.settings.f_stop;
+  d.curve.FirstX = d.settings.StartFreq;
+  d.curve.LastX = d.settings.StopFreq;
   d.curve.Shown = 1;
-  d.curve.UnitCode = d.settings.unit;
+  d.curve.UnitCode = d.settings.Unit;
   for (int i = 0; i < 2048; ++i) d.curve.Points[i] = -6.0f * std::log2(1.0f + i / 100.0f);
   return d;
 }
@@ -48,7 +48,7 @@ void ExpectSameDocument(const MlsDocument& a, const MlsDocument& b, const std::s
   EXPECT_TRUE(a.arrays.spectrum_re == b.arrays.spectrum_re) << what;
   EXPECT_TRUE(a.arrays.spectrum_im == b.arrays.spectrum_im) << what;
   EXPECT_EQ(a.curve, b.curve) << what;
-  EXPECT_EQ(a.name_notes.notes, b.name_notes.notes) << what;
+  EXPECT_EQ(a.name_notes.Notes, b.name_notes.Notes) << what;
 }
 
 class MlsFileSizes : public ::testing::TestWithParam<std::pair<int, int>> {
@@ -66,8 +66,8 @@ TEST_P(MlsFileSizes, ExactLengthAndIdenticalReopening) {
   MlsDocument back;
   ASSERT_EQ(OpenMlsFile(path, back).status, MlsOpenStatus::Loaded);
   ExpectSameDocument(back, d, std::to_string(n));
-  EXPECT_EQ(back.name_notes.name, "m.mls");
-  EXPECT_FLOAT_EQ(back.settings.range_t_stop, 1000.0f * n / fs);
+  EXPECT_EQ(back.name_notes.Name, "m.mls");
+  EXPECT_FLOAT_EQ(back.settings.TimeXStop, 1000.0f * n / fs);
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
@@ -94,7 +94,7 @@ TEST(MlsFileRefusal, LargestFileDamagedLeavesTheLoadedDocumentAlone) {
   // The same bytes undamaged load.
   WriteFileAtomic(root / "bad.mls", good);
   EXPECT_EQ(OpenMlsFile(root / "bad.mls", loaded).status, MlsOpenStatus::Loaded);
-  EXPECT_EQ(loaded.settings.size, 131072);
+  EXPECT_EQ(loaded.settings.Size, 131072);
 }
 
 }  // namespace

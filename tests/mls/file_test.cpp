@@ -15,14 +15,14 @@ namespace {
 
 MlsDocument Sample(int n, std::uint16_t fs) {
   MlsDocument d;
-  d.settings.size = n;
-  d.settings.fs = fs;
-  d.settings.window_stop = n - 1;
-  d.settings.f_start = fs / 2400.0f;
-  d.settings.f_stop = fs * 0.4654f;
-  d.settings.range_t_stop = static_cast<float>(n) / fs * 1000.0f;
-  d.settings.smoothing = 2;
-  d.name_notes.notes = "woofer, 1 m";
+  d.settings.Size = n;
+  d.settings.Rate = fs;
+  d.settings.WindowStop = n - 1;
+  d.settings.StartFreq = fs / 2400.0f;
+  d.settings.StopFreq = fs * 0.4654f;
+  d.settings.TimeXStop = static_cast<float>(n) / fs * 1000.0f;
+  d.settings.Smoothing = 2;
+  d.name_notes.Notes = "woofer, 1 m";
   d.arrays.Resize(n);
   for (int k = 0; k < n; ++k) {
     d.arrays.impulse_re[k] = std::sin(0.01f * k) / (1.0f + k);
@@ -57,8 +57,8 @@ TEST_F(MlsFileTest, SavedFileHasItsSizeAndReopensIdentically) {
   EXPECT_EQ(back.arrays.spectrum_re, d.arrays.spectrum_re);
   EXPECT_EQ(back.arrays.spectrum_im, d.arrays.spectrum_im);
   EXPECT_EQ(back.curve, d.curve);
-  EXPECT_EQ(back.name_notes.name, "a.mls");
-  EXPECT_EQ(back.name_notes.notes, "woofer, 1 m");
+  EXPECT_EQ(back.name_notes.Name, "a.mls");
+  EXPECT_EQ(back.name_notes.Notes, "woofer, 1 m");
   EXPECT_EQ(back.version, 650);
   EXPECT_TRUE(dialogs.Messages().empty());
 }
@@ -74,24 +74,24 @@ TEST_F(MlsFileTest, PeakIsRecomputedFromTheImpulse) {
 
 TEST_F(MlsFileTest, LargestSizeAt8kHzKeepsItsTimeRange) {
   MlsDocument d = Sample(131072, 8000);
-  d.settings.range_t_start = d.settings.range_t_stop = 0.0f;  // a zero span is repaired
-  d.settings.phase_top = d.settings.phase_bottom = 0.0f;
+  d.settings.TimeXStart = d.settings.TimeXStop = 0.0f;  // a zero span is repaired
+  d.settings.PhaseTop = d.settings.PhaseBottom = 0.0f;
   const auto path = SaveMlsFile(root / "big.mls", d);
   MlsDocument back;
   ASSERT_EQ(OpenMlsFile(path, back).status, MlsOpenStatus::Loaded);
-  EXPECT_EQ(back.settings.size, 131072);
-  EXPECT_FLOAT_EQ(back.settings.range_t_stop, 16384.0f);
-  EXPECT_FLOAT_EQ(back.settings.phase_top, 180.0f);
-  EXPECT_FLOAT_EQ(back.settings.phase_bottom, -180.0f);
+  EXPECT_EQ(back.settings.Size, 131072);
+  EXPECT_FLOAT_EQ(back.settings.TimeXStop, 16384.0f);
+  EXPECT_FLOAT_EQ(back.settings.PhaseTop, 180.0f);
+  EXPECT_FLOAT_EQ(back.settings.PhaseBottom, -180.0f);
 }
 
 TEST_F(MlsFileTest, OhmTurnsMlsIntoMlsi) {
   MlsDocument d = Sample(4096, 48000);
-  d.settings.unit = kMlsOhm;
+  d.settings.Unit = kMlsOhm;
   EXPECT_EQ(SaveMlsFile(root / "z.mls", d), root / "z.mlsi");
   EXPECT_TRUE(std::filesystem::exists(root / "z.mlsi"));
   EXPECT_EQ(SaveMlsFile(root / "z.dat", d), root / "z.dat");
-  d.settings.unit = kMlsDbv;
+  d.settings.Unit = kMlsDbv;
   EXPECT_EQ(SaveMlsFile(root / "v.mls", d), root / "v.mls");
 }
 
@@ -99,17 +99,17 @@ TEST_F(MlsFileTest, AutoscaleOffKeepsTheDisplayedScales) {
   MlsDocument d = Sample(4096, 48000);
   const auto path = SaveMlsFile(root / "a.mls", d);
   TMlsSettings current = d.settings;
-  current.mag_top = 30.0f;
-  current.time_top = 5.0f;
-  current.range_f_start = 100.0f;
-  current.size = 8192;  // another N: the file's time range stays
-  current.range_t_stop = 1.0f;
+  current.MagTop = 30.0f;
+  current.TimeTop = 5.0f;
+  current.FreqXStart = 100.0f;
+  current.Size = 8192;  // another N: the file's time range stays
+  current.TimeXStop = 1.0f;
   MlsDocument back;
   ASSERT_EQ(OpenMlsFile(path, back, {48000, current}).status, MlsOpenStatus::Loaded);
-  EXPECT_EQ(back.settings.mag_top, 30.0f);
-  EXPECT_EQ(back.settings.time_top, 5.0f);
-  EXPECT_EQ(back.settings.range_f_start, 100.0f);
-  EXPECT_EQ(back.settings.range_t_stop, d.settings.range_t_stop);
+  EXPECT_EQ(back.settings.MagTop, 30.0f);
+  EXPECT_EQ(back.settings.TimeTop, 5.0f);
+  EXPECT_EQ(back.settings.FreqXStart, 100.0f);
+  EXPECT_EQ(back.settings.TimeXStop, d.settings.TimeXStop);
 }
 
 TEST_F(MlsFileTest, IsaFilesTakeTheCurrentRate) {
@@ -122,7 +122,7 @@ TEST_F(MlsFileTest, IsaFilesTakeTheCurrentRate) {
   WriteFileAtomic(root / "isa.mls", bytes);
   MlsDocument back;
   ASSERT_EQ(OpenMlsFile(root / "isa.mls", back, {12000, {}}).status, MlsOpenStatus::Loaded);
-  EXPECT_EQ(back.settings.fs, 12000);
+  EXPECT_EQ(back.settings.Rate, 12000);
 }
 
 // Every damaged or foreign file is refused with a message and the loaded data unchanged.
@@ -175,7 +175,7 @@ TEST_F(MlsFileTest, TextExportModes) {
   t = MlsExportText(d, 2, 0, {kViewSchroeder, false});
   EXPECT_EQ(t.substr(0, t.find('\n')), "Time [s]        dB");
   EXPECT_EQ(t.substr(t.find('\n') + 1, 20), "0.000000E+00    0.00");
-  d.settings.unit = kMlsDbspl;
+  d.settings.Unit = kMlsDbspl;
   t = MlsExportText(d, 2, 0, {kViewStep, false});
   EXPECT_EQ(t.substr(0, t.find('\n')), "Time [s]        Real Pa");
   ExportMlsText(d, 1, 0, root / "x.txt");

@@ -49,8 +49,8 @@ TEST(MlsSettings, FieldsAndGapsSurviveARoundTrip) {
   RecordReader r(raw);
   const TMlsSettings s = ReadMlsSettings(r);
   EXPECT_EQ(Bytes(s), raw);
-  EXPECT_EQ(s.unit, raw[43]);
-  EXPECT_EQ(s.processed_relative, raw[113]);
+  EXPECT_EQ(s.Unit, raw[43]);
+  EXPECT_EQ(s.ProcessedRelative, raw[113]);
 }
 
 TEST(MlsSettings, TruncatedRecordThrows) {
@@ -62,9 +62,9 @@ TEST(MlsSettings, TruncatedRecordThrows) {
 TEST(MlsSetup, SavedSettingsLoadBackAndForeignVersionsAreIgnored) {
   test::TempDataRoot root;
   TMlsSettings s = DefaultMlsSettings();
-  s.size = 65536;
-  s.fs = 12000;
-  s.smoothing = 3;
+  s.Size = 65536;
+  s.Rate = 12000;
+  s.Smoothing = 3;
   SaveMlsSetup(s);
   EXPECT_EQ(std::filesystem::file_size(MlsSetupPath()), 444u);
   MlsSettingsCopies c = LoadMlsSetup();

@@ -21,8 +21,8 @@ TMlsArrays Pulse(int n, float value) {
 
 TEST(Spectrum, WithoutCalibrationTheImpulseLosesOnlyItsMean) {
   TMlsSettings s;
-  s.size = 4096;
-  s.window_stop = 4095;
+  s.Size = 4096;
+  s.WindowStop = 4095;
   TMlsArrays a = Pulse(4096, 0.5f);
   ComputeSpectrum(a, s, std::nullopt, {});
   EXPECT_FALSE(a.calibrated);
@@ -36,8 +36,8 @@ TEST(Spectrum, WithoutCalibrationTheImpulseLosesOnlyItsMean) {
 
 TEST(Spectrum, CalibrationDividesBinByBin) {
   TMlsSettings s;
-  s.size = 4096;
-  s.window_stop = 4095;
+  s.Size = 4096;
+  s.WindowStop = 4095;
   TMlsArrays a = Pulse(4096, 2.0f);
   MlsCalibration cal{std::vector<float>(4096, 0.0f), std::vector<float>(4096, 4.0f)};
   ComputeSpectrum(a, s, cal, {});
@@ -80,9 +80,9 @@ TEST(Spectrum, CalibrationDividesBinByBin) {
 
 TEST(Spectrum, WindowStopIsClampedAndTheGateZeroesTheRest) {
   TMlsSettings s;
-  s.size = 4096;
-  s.window_start = 4000;
-  s.window_stop = 999999;
+  s.Size = 4096;
+  s.WindowStart = 4000;
+  s.WindowStop = 999999;
   TMlsArrays a;
   a.Resize(4096);
   std::iota(a.impulse_re.begin(), a.impulse_re.end(), 0.0f);

@@ -172,7 +172,7 @@ TEST(FrequencyView, DisplaysScalesAndLabels) {
   const Twiddles& t = TwiddlesFor(16384);
   FFT(16384, a.spectrum_re.data(), a.spectrum_im.data(), t.Sin.data(), t.Cos.data());
   TMlsSettings s;
-  s.smoothing = 3;
+  s.Smoothing = 3;
   MlsFrequencyView v = RefreshFrequencyView(a, s, kDisplayMagnitude, true);
   EXPECT_EQ(v.y_label, "dBV");
   EXPECT_NEAR(v.curve.curve.Points[1000], -6.0206f, 1e-3f);
@@ -188,9 +188,9 @@ TEST(FrequencyView, DisplaysScalesAndLabels) {
   EXPECT_FLOAT_EQ(v.scale.bottom, -1.0f);
   // Phase and delay belong to the right scale; wrapped phase spans the full circle even
   // when other limits were stored; the delay takes no microphone correction.
-  s.phase_top = 90.0f;
-  s.phase_bottom = -90.0f;
-  s.unit = kMlsDbspl;
+  s.PhaseTop = 90.0f;
+  s.PhaseBottom = -90.0f;
+  s.Unit = kMlsDbspl;
   const std::vector<MicRecord> mic = {{100.0f, 1.0f, 0.0f}, {10000.0f, 1.0f, 20.0f}};
   for (bool autoscale : {false, true}) {
     v = RefreshFrequencyView(a, s, kDisplayPhase, autoscale, false, mic);
@@ -205,11 +205,11 @@ TEST(FrequencyView, DisplaysScalesAndLabels) {
   EXPECT_EQ(corrected.curve.curve.Axis, 1);
   EXPECT_EQ(corrected.curve.curve.Points, plain.curve.curve.Points);
   EXPECT_FALSE(RefreshFrequencyView(a, s, kDisplayMagnitude, false, false, mic).OnRightScale());
-  s.unit = kMlsDbv;
+  s.Unit = kMlsDbv;
 
   // Settings with an impossible span still give a finite curve.
-  s.f_start = 0.0f;
-  s.f_stop = -5.0f;
+  s.StartFreq = 0.0f;
+  s.StopFreq = -5.0f;
   v = RefreshFrequencyView(a, s, kDisplayMagnitude, false);
   for (float p : v.curve.curve.Points) ASSERT_TRUE(std::isfinite(p));
 }

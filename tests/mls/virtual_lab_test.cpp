@@ -19,14 +19,14 @@ namespace {
 
 TMlsSettings Settings(int n, std::uint16_t fs, std::uint8_t unit = kMlsDbv) {
   TMlsSettings s;
-  s.size = n;
-  s.fs = fs;
-  s.f_start = fs / 2400.0f;
-  s.f_stop = fs * 0.4654f;
-  s.window_start = 0;
-  s.window_stop = n - 1;
-  s.window = kWinRectangular;
-  s.unit = unit;
+  s.Size = n;
+  s.Rate = fs;
+  s.StartFreq = fs / 2400.0f;
+  s.StopFreq = fs * 0.4654f;
+  s.WindowStart = 0;
+  s.WindowStop = n - 1;
+  s.Window = kWinRectangular;
+  s.Unit = unit;
   return s;
 }
 
@@ -198,8 +198,8 @@ TEST(VirtualLabRange, OverloadAndAutorange) {
   Board().InputRange = -4;
   SetInputRange(Board().InputRange);
   TMlsSettings s;
-  s.size = 4096;
-  s.window_stop = 4095;
+  s.Size = 4096;
+  s.WindowStop = 4095;
   TMlsEngine e;
   e.MeasureOnce(s);
   EXPECT_TRUE(e.overload);

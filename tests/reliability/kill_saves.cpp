@@ -48,7 +48,7 @@ MlsDocument MlsDoc(int variant) {
     doc.arrays.impulse_re[k] = static_cast<float>(variant + 1) / static_cast<float>(k + 1);
     doc.arrays.spectrum_re[k] = static_cast<float>(variant * 2 + 1);
   }
-  doc.name_notes.notes = variant ? "new" : "old";
+  doc.name_notes.Notes = variant ? "new" : "old";
   return doc;
 }
 
@@ -56,7 +56,7 @@ std::vector<Kind> Kinds(const fs::path& root) {
   std::vector<Kind> kinds;
   kinds.push_back({"setup", root / "vornpci.stp", [root](int v) {
                      SetupRecord s;
-                     s.general.company_name = v ? "new company" : "old company";
+                     s.General.CompanyName = v ? "new company" : "old company";
                      SaveSetup(s, root / "vornpci.stp");
                    }});
   kinds.push_back(

@@ -12,11 +12,11 @@ namespace {
 
 MlsDocument ImpedanceDocument() {
   MlsDocument d;
-  d.settings.size = 4096;
-  d.settings.window_stop = 4095;
-  d.settings.unit = kMlsOhm;
+  d.settings.Size = 4096;
+  d.settings.WindowStop = 4095;
+  d.settings.Unit = kMlsOhm;
   d.arrays.Resize(4096);
-  d.name_notes.notes = "woofer\r\nclamped";
+  d.name_notes.Notes = "woofer\r\nclamped";
   d.curve = OhmRecord(20.0f, 22339.2f,
                       [](double f) { return std::abs(SpeakerImpedance(SpeakerParams{}, f)); });
   return d;
@@ -55,14 +55,14 @@ TEST(TsSource, OtherFilesAndCurvesAreRefusedWithTheReason) {
   };
   const Case cases[] = {
       {dir / "s.sini", "Stepped-sine impedance files (.sini) are not supported yet"},
-      {saved("dbv.mlsi", [](MlsDocument& d) { d.settings.unit = kMlsDbv; }), "not measured in Ohm"},
+      {saved("dbv.mlsi", [](MlsDocument& d) { d.settings.Unit = kMlsDbv; }), "not measured in Ohm"},
       {saved("unit.mlsi", [](MlsDocument& d) { d.curve.UnitCode = kUnitDbv; }), "not an impedance"},
       {saved("lin.mlsi", [](MlsDocument& d) { d.curve.XKind = kXLin; }), "logarithmic"},
       {saved("empty.mlsi", [](MlsDocument& d) { d.curve.FirstX = 0.0f; }), "range is empty"},
       {saved("nan.mlsi", [](MlsDocument& d) { d.curve.Points[9] = std::nanf(""); }),
        "not impedances"},
       {saved("neg.mlsi", [](MlsDocument& d) { d.curve.Points[9] = -1.0f; }), "not impedances"},
-      {saved("w.mls", [](MlsDocument& d) { d.settings.unit = kMlsDbv; }), "Not an impedance file"},
+      {saved("w.mls", [](MlsDocument& d) { d.settings.Unit = kMlsDbv; }), "Not an impedance file"},
       {dir / "missing.mlsi", ""},
   };
   for (const Case& c : cases) {

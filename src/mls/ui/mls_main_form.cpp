@@ -59,7 +59,7 @@ constexpr const char* kTimeCaptions[] = {"MLS - Impulse Response", "MLS - Step R
                                          "MLS - Schroeder Plot", "MLS - ETC Plot"};
 
 float TimeRangeMs(const TMlsSettings& s) {
-  return s.fs ? static_cast<float>(s.size) / s.fs * 1000.0f : 0.0f;
+  return s.Rate ? static_cast<float>(s.Size) / s.Rate * 1000.0f : 0.0f;
 }
 
 }  // namespace
@@ -95,34 +95,34 @@ TMlsMainForm::TMlsMainForm(QWidget* parent) : MeasurementWindow(parent) {
   TMlsProcess& p = MlsProcess();
   TMlsSettings& s = p.settings.running;
   p.engine.Prepare(s);
-  freq_->XMin = s.range_f_start;
-  freq_->XMax = s.range_f_stop;
-  freq_->DefaultXMin = s.f_start;
-  freq_->DefaultXMax = s.f_stop;
-  freq_->SetLeftMin(s.mag_bottom);
-  freq_->SetLeftMax(s.mag_top);
-  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.unit, false));
+  freq_->XMin = s.FreqXStart;
+  freq_->XMax = s.FreqXStop;
+  freq_->DefaultXMin = s.StartFreq;
+  freq_->DefaultXMax = s.StopFreq;
+  freq_->SetLeftMin(s.MagBottom);
+  freq_->SetLeftMax(s.MagTop);
+  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.Unit, false));
   freq_->XLabel = "Hz";
   freq_->RightLabel = "Deg";
   freq_->SetRightMin(-180.0f);
   freq_->SetRightMax(180.0f);
-  time_->YLabel = QString::fromStdString(TimeYLabel(s.unit));
+  time_->YLabel = QString::fromStdString(TimeYLabel(s.Unit));
   time_->XLabel = "ms";
-  time_->YMax = s.time_top;
-  time_->YMin = s.time_bottom;
-  time_->YSpan = s.time_top - s.time_bottom;
-  time_->TimeMin = s.range_t_start;
-  time_->TimeMax = s.range_t_stop;
+  time_->YMax = s.TimeTop;
+  time_->YMin = s.TimeBottom;
+  time_->YSpan = s.TimeTop - s.TimeBottom;
+  time_->TimeMin = s.TimeXStart;
+  time_->TimeMax = s.TimeXStop;
   time_->DefaultTimeMin = 0.0f;
   time_->DefaultTimeMax = TimeRangeMs(s);
-  time_->WindowStart = s.window_start;
-  time_->WindowStop = s.window_stop;
+  time_->WindowStart = s.WindowStart;
+  time_->WindowStop = s.WindowStop;
   if (p.was_open_with_data) RestoreDump();
   AttachTimeData();
   InstallCallbacks();
   UpdateControls();
   ShowDomain();
-  processed_relative_ = s.processed_relative != 0;
+  processed_relative_ = s.ProcessedRelative != 0;
   if (p.engine.data_present) {
     RefreshFrequencyView(false);
     RefreshTimeView(false);
@@ -141,7 +141,7 @@ void TMlsMainForm::InstallCallbacks() {
   c.levels_changed = [] { MainRefreshLevels(); };
   c.pass_done = [this](int) {
     // Manual averaging waits for the user after every pass of the averaging under way.
-    if (run_ && run_->Settings().averaging_mode == 1) {
+    if (run_ && run_->Settings().AvgMode == 1) {
       ShowMessage("Waiting for OK", "INFO");
     }
   };
@@ -206,9 +206,9 @@ void TMlsMainForm::BuildToolbar() {
 
 void TMlsMainForm::UpdateControls() {
   const TMlsSettings& e = MlsProcess().settings.edited;
-  ch_cb_->setCurrentIndex(std::min<int>(e.channel, 2));
-  unit_cb_->setCurrentIndex(std::clamp<int>(e.unit - 1, 0, 4));
-  smooth_cb_->setCurrentIndex(std::min<int>(e.smoothing, 4));
+  ch_cb_->setCurrentIndex(std::min<int>(e.Channel, 2));
+  unit_cb_->setCurrentIndex(std::clamp<int>(e.Unit - 1, 0, 4));
+  smooth_cb_->setCurrentIndex(std::min<int>(e.Smoothing, 4));
   const bool freq = domain_ == 0;
   Button("PhTB")->setVisible(freq);
   Button("GdTB")->setVisible(freq);
@@ -223,35 +223,35 @@ void TMlsMainForm::UpdateCaption() {
 
 QString TMlsMainForm::SettingsText(const TMlsSettings& s) {
   const QString gap = "   ";
-  QString t = QString(kChannelTexts[std::min<int>(s.channel, 2)]) + gap;
-  const int unit_index = std::clamp<int>(s.unit - 1, 0, 4);
-  if (s.unit == kMlsDbrel) {
-    const double volts = std::pow(10.0, s.dbrel_ref / 20.0);
+  QString t = QString(kChannelTexts[std::min<int>(s.Channel, 2)]) + gap;
+  const int unit_index = std::clamp<int>(s.Unit - 1, 0, 4);
+  if (s.Unit == kMlsDbrel) {
+    const double volts = std::pow(10.0, s.RelRef / 20.0);
     t += QString("%1 %2V").arg(kUnitTexts[unit_index]).arg(volts, 0, 'f', 4) + "  ";
   } else {
     t += QString(kUnitTexts[unit_index]) + gap;
   }
-  t += QString(kSmoothTexts[std::min<int>(s.smoothing, 4)]) + gap;
-  t += QString::number(s.fs / 1000.0, 'g', 6) + "kHz" + gap;
-  t += QString::number(s.size / 1000) + "K" + gap;
-  t += QString(kWindowNames[std::min<int>(s.window, 4)]) + gap;
-  const double fs = s.fs ? s.fs : 48000.0;
-  t += QString("Start %1ms    ").arg(s.window_start / fs * 1000.0, 0, 'f', 2);
-  t += QString("Stop %1ms    ").arg(s.window_stop / fs * 1000.0, 0, 'f', 2);
-  if (s.window_stop > s.window_start) {
-    t += QString("FreqLO %1Hz    ").arg(fs / (s.window_stop - s.window_start), 0, 'f', 2);
+  t += QString(kSmoothTexts[std::min<int>(s.Smoothing, 4)]) + gap;
+  t += QString::number(s.Rate / 1000.0, 'g', 6) + "kHz" + gap;
+  t += QString::number(s.Size / 1000) + "K" + gap;
+  t += QString(kWindowNames[std::min<int>(s.Window, 4)]) + gap;
+  const double fs = s.Rate ? s.Rate : 48000.0;
+  t += QString("Start %1ms    ").arg(s.WindowStart / fs * 1000.0, 0, 'f', 2);
+  t += QString("Stop %1ms    ").arg(s.WindowStop / fs * 1000.0, 0, 'f', 2);
+  if (s.WindowStop > s.WindowStart) {
+    t += QString("FreqLO %1Hz    ").arg(fs / (s.WindowStop - s.WindowStart), 0, 'f', 2);
   }
   return t;
 }
 
 void TMlsMainForm::RefreshStatus() {
   const TMlsProcess& p = MlsProcess();
-  ShowFileName(status_file_, p.name_notes.name);
+  ShowFileName(status_file_, p.name_notes.Name);
   QString text = SettingsText(p.settings.running);
   // An Ohm measurement without its calibration is a voltage ratio, not an impedance.
   if (p.engine.uncalibrated_impedance) text = QString(kUncalibratedImpedanceText) + "    " + text;
   status_settings_->setText(text);
-  ShowDataOrigin(status_origin_, p.name_notes.notes);
+  ShowDataOrigin(status_origin_, p.name_notes.Notes);
 }
 
 QString TMlsMainForm::StatusFileText() const {
@@ -266,7 +266,7 @@ bool TMlsMainForm::HoldsMeasurement() const {
 }
 
 bool TMlsMainForm::ImpedanceMode() const {
-  return MlsProcess().settings.running.unit == kMlsOhm;
+  return MlsProcess().settings.running.Unit == kMlsOhm;
 }
 
 // ---- views ------------------------------------------------------------------------------
@@ -289,17 +289,17 @@ void TMlsMainForm::RefreshFrequencyView(bool autoscale) {
   if (!p.engine.data_present || a.N == 0) return;
   // Without automatic scaling the view keeps the scales on show; with it, their spans.
   TMlsSettings shown = p.settings.running;
-  shown.mag_top = freq_->LeftMax;
-  shown.mag_bottom = freq_->LeftMin;
-  float& right_top = display_ == kDisplayGroupDelay ? shown.gd_top : shown.phase_top;
-  float& right_bottom = display_ == kDisplayGroupDelay ? shown.gd_bottom : shown.phase_bottom;
+  shown.MagTop = freq_->LeftMax;
+  shown.MagBottom = freq_->LeftMin;
+  float& right_top = display_ == kDisplayGroupDelay ? shown.GdTop : shown.PhaseTop;
+  float& right_bottom = display_ == kDisplayGroupDelay ? shown.GdBottom : shown.PhaseBottom;
   if (display_ != kDisplayMagnitude) {
     right_top = freq_->RightMax;
     right_bottom = freq_->RightMin;
   }
   const MlsFrequencyView v = vorn::RefreshFrequencyView(
-      a, shown, display_, autoscale, processed_relative_, MicCorrectionFor(shown.channel));
-  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(shown.unit, processed_relative_));
+      a, shown, display_, autoscale, processed_relative_, MicCorrectionFor(shown.Channel));
+  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(shown.Unit, processed_relative_));
   if (v.OnRightScale()) {
     freq_->RightLabel = QString::fromStdString(v.y_label);
     freq_->SetRightMax(v.scale.top);
@@ -329,9 +329,9 @@ void TMlsMainForm::RefreshTimeView(bool autoscale) {
     time_->YMax = l.top;
     time_->YMin = l.bottom;
   } else {
-    time_->YLabel = QString::fromStdString(TimeYLabel(s.unit));
-    time_->YMax = autoscale ? l.top : s.time_top;
-    time_->YMin = autoscale ? l.bottom : s.time_bottom;
+    time_->YLabel = QString::fromStdString(TimeYLabel(s.Unit));
+    time_->YMax = autoscale ? l.top : s.TimeTop;
+    time_->YMin = autoscale ? l.bottom : s.TimeBottom;
   }
   time_->YSpan = time_->YMax - time_->YMin;
   time_->Redraw();
@@ -354,10 +354,10 @@ void TMlsMainForm::FreqButtonClick() {
   ShowDomain();
   setProperty("helpContext", 10000);
   // The markers may have moved in the time view: the gate follows them.
-  p.settings.running.window_start = time_->WindowStart;
-  p.settings.running.window_stop = time_->WindowStop;
-  p.settings.edited.window_start = time_->WindowStart;
-  p.settings.edited.window_stop = time_->WindowStop;
+  p.settings.running.WindowStart = time_->WindowStart;
+  p.settings.running.WindowStop = time_->WindowStop;
+  p.settings.edited.WindowStart = time_->WindowStart;
+  p.settings.edited.WindowStop = time_->WindowStop;
   if (p.engine.data_present) {
     GateAndWindow(p.engine.arrays, p.settings.running);
     ForwardSpectrum(p.engine.arrays);
@@ -403,28 +403,28 @@ void TMlsMainForm::SelectDisplay(int display) {
 
 void TMlsMainForm::ShowStoredScales() {
   const TMlsSettings& s = MlsProcess().settings.running;
-  freq_->SetLeftMax(s.mag_top);
-  freq_->SetLeftMin(s.mag_bottom);
+  freq_->SetLeftMax(s.MagTop);
+  freq_->SetLeftMin(s.MagBottom);
   const bool gd = display_ == kDisplayGroupDelay;
   freq_->RightLabel = gd ? "ms" : "Deg";
-  freq_->SetRightMax(gd ? s.gd_top : s.phase_top);
-  freq_->SetRightMin(gd ? s.gd_bottom : s.phase_bottom);
+  freq_->SetRightMax(gd ? s.GdTop : s.PhaseTop);
+  freq_->SetRightMin(gd ? s.GdBottom : s.PhaseBottom);
 }
 
 void TMlsMainForm::SmoothCBChange(int index) {
   TMlsProcess& p = MlsProcess();
-  p.settings.edited.smoothing = static_cast<std::uint8_t>(index);
-  p.settings.running.smoothing = static_cast<std::uint8_t>(index);
+  p.settings.edited.Smoothing = static_cast<std::uint8_t>(index);
+  p.settings.running.Smoothing = static_cast<std::uint8_t>(index);
   RefreshFrequencyView(false);
   RefreshStatus();
 }
 
 void TMlsMainForm::ChCBChange(int index) {
-  MlsProcess().settings.edited.channel = static_cast<std::uint8_t>(index);
+  MlsProcess().settings.edited.Channel = static_cast<std::uint8_t>(index);
 }
 
 void TMlsMainForm::UnitCBChange(int index) {
-  MlsProcess().settings.edited.unit = static_cast<std::uint8_t>(index + 1);
+  MlsProcess().settings.edited.Unit = static_cast<std::uint8_t>(index + 1);
 }
 
 void TMlsMainForm::SetButtonClick() {
@@ -434,8 +434,8 @@ void TMlsMainForm::SetButtonClick() {
   if (dlg.exec() != QDialog::Accepted) return;
   const TMlsSettings& now = p.settings.running;
   if (!p.engine.data_present) return;
-  const bool window_changed = now.window != before.window;
-  if (window_changed || now.phase_mode != before.phase_mode || now.wrapped != before.wrapped) {
+  const bool window_changed = now.Window != before.Window;
+  if (window_changed || now.PhaseMode != before.PhaseMode || now.Wrapped != before.Wrapped) {
     if (window_changed) {
       GateAndWindow(p.engine.arrays, now);
       ForwardSpectrum(p.engine.arrays);
@@ -446,39 +446,39 @@ void TMlsMainForm::SetButtonClick() {
 }
 
 void TMlsMainForm::ApplySettingChanges(const TMlsSettings& before, TMlsSettings& s) {
-  if (s.size != before.size || s.fs != before.fs) {
-    s.range_t_start = 0.0f;
-    s.range_t_stop = TimeRangeMs(s);
+  if (s.Size != before.Size || s.Rate != before.Rate) {
+    s.TimeXStart = 0.0f;
+    s.TimeXStop = TimeRangeMs(s);
   }
-  if (s.fs != before.fs) {
-    s.range_f_start = s.f_start;
-    s.range_f_stop = s.f_stop;
+  if (s.Rate != before.Rate) {
+    s.FreqXStart = s.StartFreq;
+    s.FreqXStop = s.StopFreq;
   }
-  if (s.unit != before.unit) {
-    if (s.unit == kMlsOhm) s.mag_bottom = s.mag_top - 50.0f;
-    s.processed_relative = 0;
+  if (s.Unit != before.Unit) {
+    if (s.Unit == kMlsOhm) s.MagBottom = s.MagTop - 50.0f;
+    s.ProcessedRelative = 0;
   }
 }
 
 // The graphs follow a change of size, rate or unit once its first result is shown.
 void TMlsMainForm::ApplyGraphChanges(const TMlsSettings& before, const TMlsSettings& s) {
-  if (s.size != before.size || s.fs != before.fs) {
+  if (s.Size != before.Size || s.Rate != before.Rate) {
     time_->TimeMin = 0.0f;
-    time_->TimeMax = s.range_t_stop;
-    time_->WindowStart = s.window_start;
-    time_->WindowStop = s.window_stop;
+    time_->TimeMax = s.TimeXStop;
+    time_->WindowStart = s.WindowStart;
+    time_->WindowStop = s.WindowStop;
   }
-  if (s.fs != before.fs) {
-    freq_->XMin = freq_->DefaultXMin = s.f_start;
-    freq_->XMax = freq_->DefaultXMax = s.f_stop;
+  if (s.Rate != before.Rate) {
+    freq_->XMin = freq_->DefaultXMin = s.StartFreq;
+    freq_->XMax = freq_->DefaultXMax = s.StopFreq;
   }
-  if (s.unit != before.unit) {
+  if (s.Unit != before.Unit) {
     processed_relative_ = false;
-    freq_->SetLeftMax(s.mag_top);
-    freq_->SetLeftMin(s.mag_bottom);
+    freq_->SetLeftMax(s.MagTop);
+    freq_->SetLeftMin(s.MagBottom);
   }
-  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.unit, false));
-  time_->YLabel = QString::fromStdString(TimeYLabel(s.unit));
+  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.Unit, false));
+  time_->YLabel = QString::fromStdString(TimeYLabel(s.Unit));
 }
 
 // Go starts the measurement and returns: the passes run from the pass timer, one per turn
@@ -492,8 +492,8 @@ void TMlsMainForm::GoButtonClick() {
   TMlsProcess& p = MlsProcess();
   TMlsEngine& engine = p.engine;
   shown_settings_ = p.settings.running;
-  p.settings.edited.date = MeasurementDateNow();
-  p.settings.edited.dbrel_ref = RelativeReferenceDb();
+  p.settings.edited.Date = MeasurementDateNow();
+  p.settings.edited.RelRef = RelativeReferenceDb();
   ApplySettingChanges(shown_settings_, p.settings.edited);
   try {
     run_ = std::make_unique<MlsAveraging>(engine, p.settings.edited);
@@ -593,19 +593,19 @@ void TMlsMainForm::ShowMeasurement() {
   time_->TimeMax = TimeRangeMs(s);
   time_->Zoomed = false;
   for (TMlsSettings* t : {&p.settings.edited, &p.settings.running}) {
-    t->range_t_start = time_->TimeMin;
-    t->range_t_stop = time_->TimeMax;
+    t->TimeXStart = time_->TimeMin;
+    t->TimeXStop = time_->TimeMax;
   }
-  time_->WindowStart = s.window_start;
-  time_->WindowStop = s.window_stop;
+  time_->WindowStart = s.WindowStart;
+  time_->WindowStop = s.WindowStop;
   engine.ComputeSpectrum(s);
   engine.data_present = true;
   processed_relative_ = false;
   RefreshFrequencyView(MainAutoscaleOn());
   RefreshTimeView(MainAutoscaleOn());
-  p.name_notes.name.clear();
+  p.name_notes.Name.clear();
   // The notes travel with the data into files: they say whether the lab made them.
-  p.name_notes.notes = NotesOfMeasurement(p.name_notes.notes, VirtualLabDut());
+  p.name_notes.Notes = NotesOfMeasurement(p.name_notes.Notes, VirtualLabDut());
   if (engine.overload) {
     QPalette red = palette();
     red.setColor(QPalette::Window, QColor(255, 0, 0));
@@ -636,30 +636,30 @@ void TMlsMainForm::GraphMessage(int message, int wparam) {
   if (message == WM_GRAPH_XRANGE) {
     if (from_freq) {
       both([this](TMlsSettings& s) {
-        s.range_f_start = freq_->XMin;
-        s.range_f_stop = freq_->XMax;
+        s.FreqXStart = freq_->XMin;
+        s.FreqXStop = freq_->XMax;
       });
     } else {
       both([this](TMlsSettings& s) {
-        s.range_t_start = time_->TimeMin;
-        s.range_t_stop = time_->TimeMax;
+        s.TimeXStart = time_->TimeMin;
+        s.TimeXStop = time_->TimeMax;
       });
     }
   } else if (message == WM_GRAPH_SCALE) {
     if (from_freq) {
       both([this](TMlsSettings& s) {
         if (display_ == kDisplayMagnitude) {
-          s.mag_top = freq_->LeftMax;
-          s.mag_bottom = freq_->LeftMin;
+          s.MagTop = freq_->LeftMax;
+          s.MagBottom = freq_->LeftMin;
         } else {
-          (display_ == kDisplayPhase ? s.phase_top : s.gd_top) = freq_->RightMax;
-          (display_ == kDisplayPhase ? s.phase_bottom : s.gd_bottom) = freq_->RightMin;
+          (display_ == kDisplayPhase ? s.PhaseTop : s.GdTop) = freq_->RightMax;
+          (display_ == kDisplayPhase ? s.PhaseBottom : s.GdBottom) = freq_->RightMin;
         }
       });
     } else if (time_view_ < kViewSchroeder) {
       both([this](TMlsSettings& s) {
-        s.time_top = time_->YMax;
-        s.time_bottom = time_->YMin;
+        s.TimeTop = time_->YMax;
+        s.TimeBottom = time_->YMin;
       });
     } else {
       // The dB views: the graph left the scale to this window.
@@ -671,8 +671,8 @@ void TMlsMainForm::GraphMessage(int message, int wparam) {
     }
   } else if (message == WM_GRAPH_WINDOW) {
     both([this](TMlsSettings& s) {
-      s.window_start = time_->WindowStart;
-      s.window_stop = time_->WindowStop;
+      s.WindowStart = time_->WindowStart;
+      s.WindowStop = time_->WindowStop;
     });
     RefreshStatus();
   }
@@ -681,15 +681,15 @@ void TMlsMainForm::GraphMessage(int message, int wparam) {
 // ---- main-window commands ---------------------------------------------------------------
 
 void TMlsMainForm::SetComment(const std::string& text) {
-  std::string& notes = MlsProcess().name_notes.notes;
+  std::string& notes = MlsProcess().name_notes.Notes;
   notes = NotesKeepingOrigin(notes, NotesText(text));
   RefreshStatus();
 }
 
 MeasurementNotes TMlsMainForm::Notes() const {
   const TMlsProcess& p = MlsProcess();
-  return {p.name_notes.name, p.settings.running.date, status_settings_->text().toStdString(),
-          WithoutLabMark(p.name_notes.notes)};
+  return {p.name_notes.Name, p.settings.running.Date, status_settings_->text().toStdString(),
+          WithoutLabMark(p.name_notes.Notes)};
 }
 
 void TMlsMainForm::ApplyColors() {
@@ -767,18 +767,18 @@ void TMlsMainForm::OpenFile(const std::string& path) {
   p.engine.data_present = true;
   p.engine.uncalibrated_impedance = false;
   p.name_notes = doc.name_notes;
-  p.name_notes.name = std::filesystem::path(path).filename().string();
+  p.name_notes.Name = std::filesystem::path(path).filename().string();
   const TMlsSettings& s = p.settings.running;
-  processed_relative_ = s.processed_relative != 0;
-  freq_->XMin = s.range_f_start;
-  freq_->XMax = s.range_f_stop;
-  freq_->DefaultXMin = s.f_start;
-  freq_->DefaultXMax = s.f_stop;
+  processed_relative_ = s.ProcessedRelative != 0;
+  freq_->XMin = s.FreqXStart;
+  freq_->XMax = s.FreqXStop;
+  freq_->DefaultXMin = s.StartFreq;
+  freq_->DefaultXMax = s.StopFreq;
   ShowStoredScales();
-  time_->TimeMin = s.range_t_start;
-  time_->TimeMax = s.range_t_stop;
-  time_->WindowStart = s.window_start;
-  time_->WindowStop = s.window_stop;
+  time_->TimeMin = s.TimeXStart;
+  time_->TimeMax = s.TimeXStop;
+  time_->WindowStart = s.WindowStart;
+  time_->WindowStop = s.WindowStop;
   UpdateControls();
   RefreshFrequencyView(false);
   RefreshTimeView(false);
@@ -801,7 +801,7 @@ void TMlsMainForm::SaveFile(const std::string& path) {
   TMlsProcess& p = MlsProcess();
   if (!p.engine.data_present) return;
   const MlsDocument doc = CurrentDocument();
-  ShowingFileErrors([&] { p.name_notes.name = SaveMlsFile(path, doc).filename().string(); });
+  ShowingFileErrors([&] { p.name_notes.Name = SaveMlsFile(path, doc).filename().string(); });
   RefreshStatus();
 }
 
@@ -811,7 +811,7 @@ void TMlsMainForm::AutoSaveMeasurement() {
   AutoSaveWriters w;
   w.binary_extension = ImpedanceMode() ? ".mlsi" : ".mls";
   w.save_binary = [&](const std::filesystem::path& path) {
-    p.name_notes.name = SaveMlsFile(path, doc).filename().string();
+    p.name_notes.Name = SaveMlsFile(path, doc).filename().string();
   };
   w.export_text = [&](const std::filesystem::path& path, int points) {
     ExportMlsText(doc, 0, points, path, {time_view_, processed_relative_});

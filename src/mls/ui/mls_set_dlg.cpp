@@ -94,35 +94,35 @@ TMlsSetDlg::TMlsSetDlg(MlsSettingsCopies& settings, QWidget* parent)
 void TMlsSetDlg::FillControls() {
   const TMlsSettings& e = settings_.edited;
   for (int i = 0; i < 6; ++i) {
-    if (kSizes[i] == e.size) size_cb_->setCurrentIndex(i);
+    if (kSizes[i] == e.Size) size_cb_->setCurrentIndex(i);
   }
   for (int i = 0; i < 4; ++i) {
-    if (kSampleRates[i] == e.fs) fs_cb_->setCurrentIndex(i);
+    if (kSampleRates[i] == e.Rate) fs_cb_->setCurrentIndex(i);
   }
-  window_cb_->setCurrentIndex(std::min<int>(e.window, 4));
-  averages_->setText(QString::number(e.averages));
-  (e.averaging_mode == 1 ? manual_ : continuous_)->setChecked(true);
-  phase_[std::min<int>(e.phase_mode, 2)]->setChecked(true);
-  wrap_cb_->setChecked(e.wrapped != 0);
-  impedance_[std::min<int>(e.impedance_mode, 1)]->setChecked(true);
-  stimulus_[std::min<int>(e.stimulus, 1)]->setChecked(true);
+  window_cb_->setCurrentIndex(std::min<int>(e.Window, 4));
+  averages_->setText(QString::number(e.Averages));
+  (e.AvgMode == 1 ? manual_ : continuous_)->setChecked(true);
+  phase_[std::min<int>(e.PhaseMode, 2)]->setChecked(true);
+  wrap_cb_->setChecked(e.Wrapped != 0);
+  impedance_[std::min<int>(e.ImpedanceMode, 1)]->setChecked(true);
+  stimulus_[std::min<int>(e.Stimulus, 1)]->setChecked(true);
   save_cb_->setChecked(false);
 }
 
 void TMlsSetDlg::FsCBChange(int index) {
   TMlsSettings& e = settings_.edited;
-  e.fs = kSampleRates[index];
-  e.f_start = LogSpanStart(e.fs);
-  e.f_stop = LogSpanStop(e.fs);
+  e.Rate = kSampleRates[index];
+  e.StartFreq = LogSpanStart(e.Rate);
+  e.StopFreq = LogSpanStop(e.Rate);
 }
 
 void TMlsSetDlg::SizeCBChange(int index) {
-  settings_.edited.size = kSizes[index];
+  settings_.edited.Size = kSizes[index];
 }
 
 void TMlsSetDlg::WindowCBChange(int index) {
-  settings_.edited.window = static_cast<std::uint8_t>(index);
-  settings_.running.window = static_cast<std::uint8_t>(index);
+  settings_.edited.Window = static_cast<std::uint8_t>(index);
+  settings_.running.Window = static_cast<std::uint8_t>(index);
 }
 
 void TMlsSetDlg::OkClick() {
@@ -131,21 +131,21 @@ void TMlsSetDlg::OkClick() {
   bool ok = false;
   const int averages = averages_->text().trimmed().toInt(&ok);
   // A count below one would average nothing; the previous count stays.
-  if (ok && averages >= 1) e.averages = averages;
+  if (ok && averages >= 1) e.Averages = averages;
   std::uint8_t phase = 0;
   for (std::uint8_t i = 0; i < 3; ++i) {
     if (phase_[i]->isChecked()) phase = i;
   }
   for (TMlsSettings* s : {&e, &r}) {
-    s->phase_mode = phase;
-    s->impedance_mode = impedance_[1]->isChecked() ? 1 : 0;
-    s->stimulus = stimulus_[1]->isChecked() ? 1 : 0;
-    s->averaging_mode = manual_->isChecked() ? 1 : 0;
-    s->wrapped = wrap_cb_->isChecked() ? 1 : 0;
+    s->PhaseMode = phase;
+    s->ImpedanceMode = impedance_[1]->isChecked() ? 1 : 0;
+    s->Stimulus = stimulus_[1]->isChecked() ? 1 : 0;
+    s->AvgMode = manual_->isChecked() ? 1 : 0;
+    s->Wrapped = wrap_cb_->isChecked() ? 1 : 0;
   }
-  if (e.size != r.size) {
-    e.window_start = 0;
-    e.window_stop = e.size - 1;
+  if (e.Size != r.Size) {
+    e.WindowStart = 0;
+    e.WindowStop = e.Size - 1;
   }
   if (save_cb_->isChecked()) ShowingFileErrors([&e] { SaveMlsSetup(e); });
   accept();

@@ -106,7 +106,7 @@ TEST_F(MlsWindowTest, GoMeasuresTheWireAtTheOutputLevel) {
 // so plainly until a calibration is there (and not for a file opened later).
 TEST_F(MlsWindowTest, OhmWithoutCalibrationSaysItIsNotAnImpedance) {
   TMlsProcess& p = MlsProcess();
-  p.settings.edited.unit = kMlsOhm;
+  p.settings.edited.Unit = kMlsOhm;
   SetMlsSize(p.settings.edited, 4096);
   TMlsMainForm& w = Open();
   Measure(w, [&] { w.Button("GoTB")->click(); });
@@ -211,8 +211,8 @@ TEST_F(MlsWindowTest, WindowMarkersMoveTheGateAndTheStatus) {
   w.TimeGraph()->WindowStart = 48;
   w.TimeGraph()->WindowStop = 480;
   emit w.TimeGraph()->GraphMessage(WM_GRAPH_WINDOW, 0);
-  EXPECT_EQ(MlsProcess().settings.running.window_start, 48);
-  EXPECT_EQ(MlsProcess().settings.edited.window_stop, 480);
+  EXPECT_EQ(MlsProcess().settings.running.WindowStart, 48);
+  EXPECT_EQ(MlsProcess().settings.edited.WindowStop, 480);
   EXPECT_TRUE(w.StatusSettingsText().contains("Start 1.00ms    Stop 10.00ms    FreqLO 111.11Hz"))
       << w.StatusSettingsText().toStdString();
 }
@@ -245,8 +245,8 @@ TEST_F(MlsWindowTest, CancelOnStartPlayingMeasuresNothing) {
 
 TEST_F(MlsWindowTest, ManualAveragingWaitsAfterEveryPassButTheLast) {
   TMlsMainForm& w = Open();
-  MlsProcess().settings.edited.averages = 3;
-  MlsProcess().settings.edited.averaging_mode = 1;
+  MlsProcess().settings.edited.Averages = 3;
+  MlsProcess().settings.edited.AvgMode = 1;
   Measure(w);
   int waits = 0;
   for (const auto& m : dialogs.Messages()) waits += m.text == "Waiting for OK";
@@ -258,8 +258,8 @@ TEST_F(MlsWindowTest, ManualAveragingWaitsAfterEveryPassButTheLast) {
 TEST_F(MlsWindowTest, AveragingEndsBetweenPassesAndKeepsThePreviousResult) {
   TMlsMainForm& w = Open();
   TMlsProcess& p = MlsProcess();
-  p.settings.edited.size = 4096;
-  p.settings.edited.window_stop = 4095;
+  p.settings.edited.Size = 4096;
+  p.settings.edited.WindowStop = 4095;
   Measure(w);
   const std::vector<float> previous = p.engine.arrays.impulse_re;
   const std::vector<float> spectrum = p.engine.arrays.spectrum_re;
@@ -277,8 +277,8 @@ TEST_F(MlsWindowTest, AveragingEndsBetweenPassesAndKeepsThePreviousResult) {
   for (const auto& [name, stop] : stops) {
     SCOPED_TRACE(name);
     w.show();
-    p.settings.edited.averages = 99999999;
-    p.settings.edited.fs = 24000;  // a result would change rate
+    p.settings.edited.Averages = 99999999;
+    p.settings.edited.Rate = 24000;  // a result would change rate
     passes = 0;
     w.GoButtonClick();
     ASSERT_TRUE(w.IsMeasuring());
@@ -290,17 +290,17 @@ TEST_F(MlsWindowTest, AveragingEndsBetweenPassesAndKeepsThePreviousResult) {
     EXPECT_EQ(passes, at_stop);
     EXPECT_EQ(p.engine.arrays.impulse_re, previous);
     EXPECT_EQ(p.engine.arrays.spectrum_re, spectrum);
-    EXPECT_EQ(p.settings.running.fs, 48000);
-    EXPECT_EQ(p.settings.running.averages, 1);
+    EXPECT_EQ(p.settings.running.Rate, 48000);
+    EXPECT_EQ(p.settings.running.Averages, 1);
     EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
   EXPECT_TRUE(p.was_open_with_data);
 
   // Without a stop the same averaging completes and replaces the result.
-  p.settings.edited.averages = 2;
+  p.settings.edited.Averages = 2;
   Measure(w);
-  EXPECT_EQ(p.settings.running.fs, 24000);
+  EXPECT_EQ(p.settings.running.Rate, 24000);
   EXPECT_NE(p.engine.arrays.impulse_re, previous);
 }
 
@@ -318,8 +318,8 @@ TEST_F(MlsWindowTest, BackToFrequencyAfterMovingTheMarkersUsesTheNewGate) {
   w.TimeGraph()->WindowStart = kStart;
   w.TimeGraph()->WindowStop = kStop;
   w.Button("FreqTB")->click();
-  EXPECT_EQ(MlsProcess().settings.running.window_start, kStart);
-  EXPECT_EQ(MlsProcess().settings.running.window_stop, kStop);
+  EXPECT_EQ(MlsProcess().settings.running.WindowStart, kStart);
+  EXPECT_EQ(MlsProcess().settings.running.WindowStop, kStop);
   const TMlsArrays& a = MlsProcess().engine.arrays;
   const int n = a.N;
   double scale = 0.0;
@@ -371,9 +371,9 @@ TEST_F(MlsWindowTest, PhaseAndGroupDelayGoOnTheRightScale) {
   EXPECT_FLOAT_EQ(g.RightMin, 0.0f);
   EXPECT_FLOAT_EQ(g.LeftMin, -40.0f);
   for (const TMlsSettings* s : {&MlsProcess().settings.running, &MlsProcess().settings.edited}) {
-    EXPECT_FLOAT_EQ(s->phase_top, 180.0f);
-    EXPECT_FLOAT_EQ(s->phase_bottom, 0.0f);
-    EXPECT_FLOAT_EQ(s->mag_bottom, -40.0f);
+    EXPECT_FLOAT_EQ(s->PhaseTop, 180.0f);
+    EXPECT_FLOAT_EQ(s->PhaseBottom, 0.0f);
+    EXPECT_FLOAT_EQ(s->MagBottom, -40.0f);
   }
 
   w.Button("GdTB")->click();
@@ -384,8 +384,8 @@ TEST_F(MlsWindowTest, PhaseAndGroupDelayGoOnTheRightScale) {
   EXPECT_FLOAT_EQ(g.RightMax, 10.0f);  // the stored delay scale
   EXPECT_FLOAT_EQ(g.RightMin, -10.0f);
   g.MoveCurveUp();
-  EXPECT_FLOAT_EQ(MlsProcess().settings.running.gd_top, 6.0f);
-  EXPECT_FLOAT_EQ(MlsProcess().settings.running.gd_bottom, -14.0f);
+  EXPECT_FLOAT_EQ(MlsProcess().settings.running.GdTop, 6.0f);
+  EXPECT_FLOAT_EQ(MlsProcess().settings.running.GdBottom, -14.0f);
 
   w.Button("GdTB")->click();  // released: magnitude again
   EXPECT_EQ(g.MainInput.Axis, 0);
@@ -399,8 +399,8 @@ TEST_F(MlsWindowTest, WrappedPhaseAlwaysShowsTheFullCircle) {
   TMlsMainForm& w = Open();
   Measure(w);
   for (TMlsSettings* s : {&MlsProcess().settings.running, &MlsProcess().settings.edited}) {
-    s->phase_top = 90.0f;
-    s->phase_bottom = -90.0f;
+    s->PhaseTop = 90.0f;
+    s->PhaseBottom = -90.0f;
   }
   for (bool autoscale : {false, true}) {
     frame.autoscale = autoscale;
@@ -410,7 +410,7 @@ TEST_F(MlsWindowTest, WrappedPhaseAlwaysShowsTheFullCircle) {
     w.Button("PhTB")->click();
   }
   // Unwrapped, the stored scale holds without Autoscale.
-  MlsProcess().settings.running.wrapped = 0;
+  MlsProcess().settings.running.Wrapped = 0;
   frame.autoscale = false;
   w.Button("PhTB")->click();
   EXPECT_FLOAT_EQ(w.FreqGraph()->RightMax, 90.0f);
@@ -447,8 +447,8 @@ TEST_F(MlsWindowTest, DecayViewsFollowTheWindowsScaleRules) {
       EXPECT_FLOAT_EQ(g.YSpan, st.top - st.bottom) << view;
     }
     // The impulse scale stored in the settings is not touched by the dB views.
-    EXPECT_FLOAT_EQ(MlsProcess().settings.running.time_top, 1.0f);
-    EXPECT_FLOAT_EQ(MlsProcess().settings.running.time_bottom, -1.0f);
+    EXPECT_FLOAT_EQ(MlsProcess().settings.running.TimeTop, 1.0f);
+    EXPECT_FLOAT_EQ(MlsProcess().settings.running.TimeBottom, -1.0f);
   }
   w.Button("ImpulseTB")->click();
   EXPECT_FALSE(g.OwnerScaled);
@@ -466,15 +466,15 @@ TEST_F(MlsWindowTest, EachMeasurementResetsTheTimeZoom) {
   g.TimeMax = 10.0f;
   g.Zoomed = true;
   emit g.GraphMessage(WM_GRAPH_XRANGE, 0);
-  ASSERT_FLOAT_EQ(MlsProcess().settings.running.range_t_stop, 10.0f);
+  ASSERT_FLOAT_EQ(MlsProcess().settings.running.TimeXStop, 10.0f);
   Measure(w);
   const float full = 16384.0f / 48000.0f * 1000.0f;
   EXPECT_FLOAT_EQ(g.TimeMin, 0.0f);
   EXPECT_FLOAT_EQ(g.TimeMax, full);
   EXPECT_FALSE(g.Zoomed);
   for (const TMlsSettings* s : {&MlsProcess().settings.running, &MlsProcess().settings.edited}) {
-    EXPECT_FLOAT_EQ(s->range_t_start, 0.0f);
-    EXPECT_FLOAT_EQ(s->range_t_stop, full);
+    EXPECT_FLOAT_EQ(s->TimeXStart, 0.0f);
+    EXPECT_FLOAT_EQ(s->TimeXStop, full);
   }
 }
 
@@ -494,7 +494,7 @@ TEST_F(MlsWindowTest, MicrophoneCorrectionAppliesToMagnitudeAndPhaseOnly) {
     }
   } restore;
   TMlsMainForm& w = Open();
-  MlsProcess().settings.edited.unit = kMlsDbspl;
+  MlsProcess().settings.edited.Unit = kMlsDbspl;
   Measure(w);
   auto curves = [&w] {
     std::vector<TCurveRecord> c;
@@ -523,10 +523,10 @@ TEST_F(MlsWindowTest, GoStampsTheRelativeReference) {
   } restore;
   SetRelativeReferenceDb(static_cast<float>(20.0 * std::log10(2.0)));  // 2 V
   TMlsMainForm& w = Open();
-  MlsProcess().settings.edited.unit = kMlsDbrel;
+  MlsProcess().settings.edited.Unit = kMlsDbrel;
   Measure(w);
-  EXPECT_FLOAT_EQ(MlsProcess().settings.running.dbrel_ref, 20.0f * std::log10(2.0f));
-  EXPECT_FLOAT_EQ(MlsProcess().settings.edited.dbrel_ref, 20.0f * std::log10(2.0f));
+  EXPECT_FLOAT_EQ(MlsProcess().settings.running.RelRef, 20.0f * std::log10(2.0f));
+  EXPECT_FLOAT_EQ(MlsProcess().settings.edited.RelRef, 20.0f * std::log10(2.0f));
   // 0.775 V through the wire against 2 V.
   EXPECT_NEAR(CurveAt(w.FreqGraph()->MainInput, 1000.0f), 20.0 * std::log10(0.775 / 2.0), 0.1);
   EXPECT_TRUE(w.StatusSettingsText().startsWith("CH A   dBRel 2.0000V  Unsmoothed"))
@@ -542,21 +542,21 @@ TEST_F(MlsWindowTest, SimulatedDataSaySoInTheirNotesAndStatus) {
   EXPECT_EQ(origin(), "");
   const std::string mark = std::string(kLabMarkPrefix) + "wire";
   Measure(w);
-  EXPECT_EQ(MlsProcess().name_notes.notes, mark);
+  EXPECT_EQ(MlsProcess().name_notes.Notes, mark);
   EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
   EXPECT_TRUE(w.findChild<QLabel*>("StatusOrigin")->toolTip().endsWith("Device under test: wire"));
   w.SetComment("left speaker");
-  EXPECT_EQ(MlsProcess().name_notes.notes, mark + "\r\nleft speaker");
+  EXPECT_EQ(MlsProcess().name_notes.Notes, mark + "\r\nleft speaker");
   const std::string lab_file = (root / "data/lab.mls").string();
   w.SaveFile(lab_file);
-  EXPECT_EQ(ReadMlsFile(lab_file).name_notes.notes, mark + "\r\nleft speaker");
+  EXPECT_EQ(ReadMlsFile(lab_file).name_notes.Notes, mark + "\r\nleft speaker");
 
   // Without the lab: the mark goes, the user's notes stay exactly as written.
   session.reset();
   session = std::make_unique<HardwareSession>(HardwareOptions{.backend = "none"});
   w.SetComment("bench 2");
   Measure(w);
-  EXPECT_EQ(MlsProcess().name_notes.notes, "bench 2");
+  EXPECT_EQ(MlsProcess().name_notes.Notes, "bench 2");
   EXPECT_EQ(origin(), "");
   const std::string real_file = (root / "data/real.mls").string();
   w.SaveFile(real_file);
@@ -597,8 +597,8 @@ TEST_F(MlsWindowTest, AutosaveLoopWritesTheSeriesAndStopsAtTheTotal) {
   d.MlsExportPoints = 1;
   TMlsMainForm& w = Open();
   TMlsProcess& p = MlsProcess();
-  p.settings.edited.size = 4096;
-  p.settings.edited.window_stop = 4095;
+  p.settings.edited.Size = 4096;
+  p.settings.edited.WindowStop = 4095;
   w.Button("ASaveTB")->setChecked(true);
   w.Button("LoopTB")->setChecked(true);
   Measure(w);  // the loop ends by itself
@@ -615,8 +615,8 @@ TEST_F(MlsWindowTest, AutosaveLoopWritesTheSeriesAndStopsAtTheTotal) {
   for (int n : {100, 200, 300, 400, 500}) {
     const std::string base = (folder / ("spk " + std::to_string(n))).string();
     const MlsDocument doc = ReadMlsFile(base + ".mls");
-    EXPECT_EQ(doc.settings.size, 4096);
-    EXPECT_EQ(doc.name_notes.name, "spk " + std::to_string(n) + ".mls");
+    EXPECT_EQ(doc.settings.Size, 4096);
+    EXPECT_EQ(doc.name_notes.Name, "spk " + std::to_string(n) + ".mls");
     std::ifstream text(base + ".txt");
     int lines = 0;
     for (std::string line; std::getline(text, line);) ++lines;
@@ -649,23 +649,23 @@ TEST(MlsSetDlg, RateSizeAveragesAndCancel) {
   {
     TMlsSetDlg dlg(s);
     dlg.FsCBChange(1);
-    EXPECT_EQ(s.edited.fs, 24000);
-    EXPECT_FLOAT_EQ(s.edited.f_start, 10.0f);
-    EXPECT_NEAR(s.edited.f_stop, 11169.6f, 0.01f);
+    EXPECT_EQ(s.edited.Rate, 24000);
+    EXPECT_FLOAT_EQ(s.edited.StartFreq, 10.0f);
+    EXPECT_NEAR(s.edited.StopFreq, 11169.6f, 0.01f);
     dlg.SizeCBChange(0);
     dlg.findChild<QLineEdit*>("Edit1")->setText("abc");
     dlg.OkClick();
   }
-  EXPECT_EQ(s.edited.averages, 1);  // not an integer: the previous count stays
-  EXPECT_EQ(s.edited.size, 4096);
-  EXPECT_EQ(s.edited.window_start, 0);
-  EXPECT_EQ(s.edited.window_stop, 4095);
+  EXPECT_EQ(s.edited.Averages, 1);  // not an integer: the previous count stays
+  EXPECT_EQ(s.edited.Size, 4096);
+  EXPECT_EQ(s.edited.WindowStart, 0);
+  EXPECT_EQ(s.edited.WindowStop, 4095);
 
   const MlsSettingsCopies before = s;
   {
     TMlsSetDlg dlg(s);
     dlg.WindowCBChange(2);
-    EXPECT_EQ(s.running.window, 2);  // the window type takes effect at once
+    EXPECT_EQ(s.running.Window, 2);  // the window type takes effect at once
     dlg.CancelClick();
   }
   EXPECT_EQ(s.edited, before.edited);
