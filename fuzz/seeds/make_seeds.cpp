@@ -26,6 +26,9 @@
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
 #include "mls/mls_settings.h"
+#include "processing/process_record.h"
+#include "processing/saved_unprocessed.h"
+#include "processing/sin_points.h"
 
 using namespace vorn;
 namespace fs = std::filesystem;
@@ -142,6 +145,37 @@ int main(int argc, char** argv) {
   PutFile("mls_file", "impulse", SaveMlsFile(Root() / "impulse.mls", doc));
 
   FftSeeds();
+
+  // Process files of every operation, and the unprocessed states.
+  for (int code = 1; code <= 13; ++code) {
+    TProcessRecord rec;
+    rec.Code = static_cast<std::uint8_t>(code);
+    rec.Source = code <= 4 ? kSourceValue : kSourceFile;
+    rec.Value1 = code == 9 ? 1000.0f : 2.0f;
+    rec.Value2 = code == 9 ? 1.0f : 0.5f;
+    rec.Value3 = 150.0f;
+    rec.FileName = "ref.mls";
+    Put("process_file", "code" + std::to_string(code), kProcessRecordLayout.Encode(rec));
+  }
+  SaveMlsUnprocessed(mls, doc.arrays);
+  PutFile("saved_unprocessed", "mls", MlsSavedUnprocessedPath());
+  {
+    std::vector<SinPoint> points;
+    for (int i = 0; i < 30; ++i) points.push_back({10.0f * (i + 1), 1.0f, 0.25f});
+    RecordWriter w;
+    WriteFileHeader(w);
+    WriteNameNotes(w, "ref.sin", "");
+    std::vector<std::uint8_t> settings(184, 0);
+    const float fmax = 22388.0f, fmin = 10.0f;
+    std::memcpy(&settings[8], &fmax, 4);
+    std::memcpy(&settings[12], &fmin, 4);
+    settings[19] = 1;
+    w.Bytes(settings);
+    w.Zeros(12028);
+    w.Bytes(SinTableFromPoints(points));
+    w.Zeros(8212 + 4 * 7212);
+    Put("sin_reference", "table", w.Take());
+  }
 
   const std::string mic =
       "Frequency Response dB Phase\n20 -1.5 0\n100 -0.2 0\n1000 0 0\n"

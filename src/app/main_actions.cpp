@@ -110,7 +110,8 @@ void TMainForm::BuildActions() {
   // File.
   connect(MakeAction("open", "&Open", "open", Qt::Key_F3), &QAction::triggered, this,
           &TMainForm::FileOpen);
-  MakeAction("import", "Import", "import", QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  connect(MakeAction("import", "Import", "import", QKeySequence(Qt::SHIFT | Qt::Key_F3)),
+          &QAction::triggered, this, &TMainForm::FileImport);
   connect(MakeAction("saveas", "&Save As", "save", Qt::Key_F2), &QAction::triggered, this,
           &TMainForm::FileSaveAs);
   connect(MakeAction("autosave", "&Autosave ...", "autosave", QKeySequence(Qt::ALT | Qt::Key_F2)),
@@ -118,16 +119,20 @@ void TMainForm::BuildActions() {
   connect(MakeAction("notes", "&Notes", "notes"), &QAction::triggered, this, [this] {
     if (MeasurementWindow* w = ActiveMeasurement()) EditNotes(*w, this);
   });
-  MakeAction("export_data", "&Data", "export", QKeySequence(Qt::SHIFT | Qt::Key_F2));
-  MakeAction("export_graphics", "&Graphics", "picture", QKeySequence(Qt::CTRL | Qt::Key_F2));
-  MakeAction("print", "&Print", "print", QKeySequence(Qt::ALT | Qt::Key_P));
+  connect(MakeAction("export_data", "&Data", "export", QKeySequence(Qt::SHIFT | Qt::Key_F2)),
+          &QAction::triggered, this, &TMainForm::ExportData);
+  connect(
+      MakeAction("export_graphics", "&Graphics", "picture", QKeySequence(Qt::CTRL | Qt::Key_F2)),
+      &QAction::triggered, this, &TMainForm::ExportGraphics);
+  connect(MakeAction("print", "&Print", "print", QKeySequence(Qt::ALT | Qt::Key_P)),
+          &QAction::triggered, this, &TMainForm::PrintGraphs);
   connect(MakeAction("autoscale", "Autoscale", "autoscale", Qt::Key_F6, true), &QAction::toggled,
           this, &TMainForm::ToggleAutoscale);
   connect(MakeAction("calibration", "&Calibration", "calibration"), &QAction::triggered, this,
           &TMainForm::Calibration);
   connect(MakeAction("setup", "Set&up", "setup"), &QAction::triggered, this, &TMainForm::Options);
   connect(MakeAction("exit", "E&xit", "exit"), &QAction::triggered, this, &QWidget::close);
-  for (const char* later : {"import", "export_data", "export_graphics", "print"}) {
+  for (const char* later : {"notes"}) {
     Action(later)->setEnabled(false);
   }
   Action("notes")->setToolTip("Notes about measurement");
@@ -248,7 +253,6 @@ void TMainForm::BuildMenus() {
   exp->setObjectName("ExportMenu");
   exp->addAction(Action("export_data"));
   exp->addAction(Action("export_graphics"));
-  exp->setEnabled(false);
   file->addAction(Action("print"));
   file->addSeparator();
   file->addAction(Action("autoscale"));
@@ -423,6 +427,11 @@ void TMainForm::RefreshMenu() {
   }
   Action("saveas")->setShortcut(Qt::Key_F2);
   Action("saveas")->setEnabled(w != nullptr);
+  const TechniqueRow* active = w ? &RowOf(w->Kind()) : nullptr;
+  Action("import")->setEnabled(active && active->imports_text);
+  Action("export_data")->setEnabled(active && !active->export_items.empty());
+  Action("export_graphics")->setEnabled(active && active->exports_pictures);
+  Action("print")->setEnabled(w != nullptr);
   Action("notes")->setEnabled(w != nullptr);
   Action("calibration")->setEnabled(MeasurementWindowFactory(Technique::Mls) != nullptr);
 }

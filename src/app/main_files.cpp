@@ -1,15 +1,19 @@
-// The file commands of the main window: Open with the dispatch by extension, Save As, the
-// file named at start or handed over by a second start, and the calibration command.
+// The file commands of the main window: Open with the dispatch by extension, Save As,
+// Import, Export Data, Export Graphics, Print, the file named at start or handed over by a
+// second start, and the calibration command.
 #include <QAction>
 #include <filesystem>
 
 #include "app/autofile.h"
 #include "app/autosave_dlg.h"
+#include "app/export_form.h"
 #include "app/main_form.h"
 #include "app/techniques.h"
 #include "files/data_root.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
+#include "graph/model/print_page.h"
+#include "ui/graph_output.h"
 #include "ui/technique_window.h"
 
 namespace vorn {
@@ -32,8 +36,32 @@ void TMainForm::RememberFolder(const std::string& path) {
   Setup().General.DataFolder = last_folder_.substr(0, 255);
 }
 
+bool TMainForm::PrepareFileCommand(MeasurementWindow* w) {
+  if (!w) return true;
+  if (w->Kind() == Technique::MultiMeter) {
+    if (MeasurementOf(Technique::Fft)) return false;
+    w->StopLoop();
+  }
+  if (w->Kind() == Technique::Fft) w->StopLoop();
+  return true;
+}
+
+std::optional<std::string> TMainForm::AskFile(bool save, const std::string& title,
+                                              const std::string& filter, const std::string& ext) {
+  FileDialogRequest req;
+  req.save = save;
+  req.title = title;
+  req.filter = filter;
+  req.default_ext = ext;
+  req.directory = LastDataFolder();
+  auto path = Dialogs().FileName(req);
+  if (path) RememberFolder(*path);
+  return path;
+}
+
 void TMainForm::FileOpen() {
-  const MeasurementWindow* w = ActiveMeasurement();
+  MeasurementWindow* w = ActiveMeasurement();
+  if (!PrepareFileCommand(w)) return;
   FileDialogRequest req;
   req.save = false;
   req.title = "Open";
@@ -54,6 +82,7 @@ void TMainForm::FileOpen() {
 void TMainForm::FileSaveAs() {
   MeasurementWindow* w = ActiveMeasurement();
   if (!w || !w->HoldsMeasurement()) return;
+  if (!PrepareFileCommand(w)) return;
   const TechniqueRow& row = RowOf(w->Kind());
   const SaveKind& choice =
       w->ImpedanceMode() && row.save_impedance ? *row.save_impedance : row.save;
@@ -68,6 +97,63 @@ void TMainForm::FileSaveAs() {
   RememberFolder(*path);
   w->SaveFile(*path);
   ShowStatus(QStringLiteral("Saved %1").arg(QString::fromStdString(*path)));
+}
+
+void TMainForm::FileImport() {
+  MeasurementWindow* w = ActiveMeasurement();
+  if (!w || !RowOf(w->Kind()).imports_text) return;
+  const auto path = AskFile(false, "Import", kTextFilesFilter, "txt");
+  if (!path) return;
+  w->ImportCurve(*path);
+}
+
+void TMainForm::ExportData() {
+  MeasurementWindow* w = ActiveMeasurement();
+  if (!w) return;
+  const TechniqueRow& row = RowOf(w->Kind());
+  if (row.export_items.empty()) return;
+  TExportForm form(this, "Export Data To ASCII File", TExportForm::Mode::Text, row.export_items,
+                   row.export_point_counts);
+  if (form.exec() != QDialog::Accepted) return;
+  const ExportChoices& c = LastExportChoices();
+  const auto path = AskFile(true, "Save As", kTextFilesFilter, "txt");
+  if (!path) return;
+  w->ExportText({*path, c.text_item, c.points});
+}
+
+void TMainForm::ExportGraphics() {
+  MeasurementWindow* w = ActiveMeasurement();
+  if (!w || !RowOf(w->Kind()).exports_pictures) return;
+  TExportForm form(this, "Export Graphic File", TExportForm::Mode::Picture, {}, false);
+  if (form.exec() != QDialog::Accepted) return;
+  const ExportChoices& c = LastExportChoices();
+  const PictureFormatInfo& f = FormatInfo(static_cast<PictureFormat>(c.format));
+  PictureExport e;
+  e.format = c.format;
+  e.black_and_white = c.black_and_white;
+  if (w->PictureGraphs() > 1) {
+    e.graph1_path = AskFile(true, "Graph 1 Save As", f.filter, f.ext).value_or("");
+    e.graph2_path = AskFile(true, "Graph 2 Save As", f.filter, f.ext).value_or("");
+    if (e.graph1_path.empty() && e.graph2_path.empty()) return;
+  } else {
+    const auto path = AskFile(true, "Save As", f.filter, f.ext);
+    if (!path) return;
+    e.graph1_path = *path;
+  }
+  w->ExportPicture(e);
+}
+
+void TMainForm::PrintGraphs() {
+  MeasurementWindow* w = ActiveMeasurement();
+  if (!w) return;
+  bool graph1 = true, graph2 = false;
+  if (w->PictureGraphs() > 1) {
+    graph1 = ShowMessage("Print Graph 1?", "Confirm", MsgButtons::YesNo) == MsgAnswer::Yes;
+    graph2 = ShowMessage("Print Graph 2?", "Confirm", MsgButtons::YesNo) == MsgAnswer::Yes;
+    if (!graph1 && !graph2) return;
+  }
+  if (!ChoosePrinter(this)) return;
+  w->Print(graph1, graph2);
 }
 
 bool TMainForm::OpenFile(const std::string& path) {

@@ -118,6 +118,17 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   // File menu.
   void FileOpen();
   void FileSaveAs();
+  void FileImport();
+  void ExportData();
+  void ExportGraphics();
+  void PrintGraphs();
+  // A save or open dialog of the file commands: `title`, `filter` and `ext` with an empty
+  // name in the last data folder; the folder is remembered when a file is chosen.
+  std::optional<std::string> AskFile(bool save, const std::string& title, const std::string& filter,
+                                     const std::string& ext);
+  // Before Open and Save As: false while the meter is active and an analyser window exists
+  // (nothing happens then); a running meter or analyser is stopped.
+  bool PrepareFileCommand(MeasurementWindow* w);
   // File > Autosave ...: the autosave definition's dialog.
   void AutoSaveSettings();
   // File > Setup: the options window; on OK every window takes the colours and widths

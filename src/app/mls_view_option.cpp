@@ -32,15 +32,18 @@ bool IsMlsViewName(const std::string& name) {
 
 bool ShowMlsView(TMainForm& form, const std::string& name) {
   auto* mls = dynamic_cast<TMlsMainForm*>(form.TechniqueWindow(Technique::Mls));
-  if (!mls) return false;
+  return mls && ShowMlsView(*mls, name);
+}
+
+bool ShowMlsView(TMlsMainForm& mls, const std::string& name) {
   for (const ViewName& v : kViews) {
     if (name != v.name) continue;
     if (v.time_view < 0) {
-      mls->FreqButtonClick();
-      mls->PhaseButtonClick(v.phase);
+      mls.FreqButtonClick();
+      mls.PhaseButtonClick(v.phase);
     } else {
-      mls->TimeButtonClick();
-      mls->TimeViewClick(v.time_view);
+      mls.TimeButtonClick();
+      mls.TimeViewClick(v.time_view);
     }
     return true;
   }

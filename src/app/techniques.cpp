@@ -12,6 +12,7 @@ namespace vorn {
 
 const char* const kAllFilesFilter =
     "All VORN measurement files (*.mls *.mlsi *.fft *.met *.wtf *.sin *.sini *.sml)";
+const char* const kTextFilesFilter = "Text files (*.txt)";
 
 namespace {
 
@@ -34,6 +35,9 @@ std::vector<TechniqueRow> MakeRows() {
                   .save = {"MLS Response files (*.mls)", "mls"},
                   .save_impedance = SaveKind{"MLS Impedance files (*.mlsi)", "mlsi"},
                   .export_items = {"Display Frequency Data", "FFT Frequency Data", "Time Data"},
+                  .export_point_counts = true,
+                  .imports_text = true,
+                  .exports_pictures = true,
                   .factory = &Make<TMlsMainForm>});
   rows.push_back({.technique = Technique::Waterfall,
                   .icon = "waterfall",
@@ -44,7 +48,8 @@ std::vector<TechniqueRow> MakeRows() {
                   .extensions = {"WTF"},
                   .open_filter = "Waterfall files (*.wtf)",
                   .open_ext = "wtf",
-                  .save = {"Waterfall files (*.wtf)", "wtf"}});
+                  .save = {"Waterfall files (*.wtf)", "wtf"},
+                  .exports_pictures = true});
   rows.push_back({.technique = Technique::Fft,
                   .icon = "fft",
                   .menu_text = "FFT/RTA",
@@ -57,6 +62,8 @@ std::vector<TechniqueRow> MakeRows() {
                   .save = {"FFT files (*.fft)", "fft"},
                   .export_items = {"Display Frequency Data", "FFT Frequency Data", "Last FFT Data",
                                    "Last Time Data"},
+                  .imports_text = true,
+                  .exports_pictures = true,
                   .factory = &Make<TFFTMainForm>});
   rows.push_back(
       {.technique = Technique::Sinusoidal,
@@ -70,7 +77,9 @@ std::vector<TechniqueRow> MakeRows() {
        .open_ext = "sin",
        .save = {"Sinusoidal Response files (*.sin)", "sin"},
        .save_impedance = SaveKind{"Sinusoidal Impedance files (*.sini)", "sini"},
-       .export_items = {"Frequency Data", "Frequency Data + Harmonics"}});
+       .export_items = {"Frequency Data", "Frequency Data + Harmonics"},
+       .imports_text = true,
+       .exports_pictures = true});
   rows.push_back({.technique = Technique::MultiMeter,
                   .icon = "meter",
                   .menu_text = "Multi Meter",

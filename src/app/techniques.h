@@ -37,8 +37,14 @@ struct TechniqueRow {
   // Save As: the response kind, and the impedance kind for windows that have one.
   SaveKind save;
   std::optional<SaveKind> save_impedance;
-  // Items of the Export Data dialog (index 0 first).
+  // Items of the Export Data dialog (index 0 first); none: Export Data does nothing.
   std::vector<std::string> export_items;
+  // The Export Data dialog offers the point counts (while its first item is chosen).
+  bool export_point_counts = false;
+  // Import reads a text curve into the window's frequency graph.
+  bool imports_text = false;
+  // Export Graphics writes the window's graphs as pictures.
+  bool exports_pictures = false;
   // The window of this build; nullptr while the technique has no window yet.
   MeasurementWindow* (*factory)() = nullptr;
 };
@@ -53,6 +59,8 @@ std::optional<Technique> TechniqueForFile(const std::string& path);
 
 // The Open dialog's "All" entry.
 extern const char* const kAllFilesFilter;
+// Import and Export Data dialogs.
+extern const char* const kTextFilesFilter;
 
 // The windows of the rows that have one, registered for as long as the object lives: the
 // program holds one for its whole run, and a test for its own scope, so no window stays

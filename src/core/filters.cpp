@@ -62,6 +62,18 @@ BandpassCoefficients DesignBandpass(double fs, double octaves, double fc) {
   return c;
 }
 
+void ApplyBandpass(const BandpassCoefficients& c, float* x, int n) {
+  // Direct form II transposed: the six states hold the pending sums of the recursion.
+  std::array<double, 6> z{};
+  for (int i = 0; i < n; ++i) {
+    const double in = x[i];
+    const double y = c.b[0] * in + z[0];
+    for (int k = 0; k < 5; ++k) z[k] = c.b[k + 1] * in - c.a[k + 1] * y + z[k + 1];
+    z[5] = c.b[6] * in - c.a[6] * y;
+    x[i] = static_cast<float>(y);
+  }
+}
+
 void FirLowpass21(std::int16_t* x, int n, double fs, double fc) {
   if (n <= 0) return;
   const double wc = 2 * fc / fs;

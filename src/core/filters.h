@@ -22,6 +22,9 @@ struct BandpassCoefficients {
 // Sixth-order band-pass (third-order Butterworth prototype) around fc (Hz), `octaves` wide,
 // for sample rate fs.
 BandpassCoefficients DesignBandpass(double fs, double octaves, double fc);
+// Runs the band-pass once over x[0..n-1] in place: direct form, six delayed states starting
+// at zero (a[0] = 1). The recursion is carried in double precision.
+void ApplyBandpass(const BandpassCoefficients& c, float* x, int n);
 
 // 21-tap windowless low-pass at fc applied in place to n samples treated as one period;
 // output i is centred on input i + 10. Results are rounded and saturated to 16 bits.

@@ -10,6 +10,7 @@
 #include "files/window_messages.h"
 #include "graph/model/colour_scheme.h"
 #include "graph/model/scaling.h"
+#include "graph/model/text_curve.h"
 #include "graph/overlay_box.h"
 #include "graph/raster_lines.h"
 
@@ -191,6 +192,13 @@ void TAudioGraph::SetState(const TFreqGraphState& s) {
   Refresh();
 }
 
+bool TAudioGraph::ImportTextCurve(const std::filesystem::path& path) {
+  std::optional<TCurveRecord> r = ReadTextCurve(path, ImportRecord.UnitCode);
+  if (!r) return false;
+  ImportRecord = *r;
+  return true;
+}
+
 void TAudioGraph::SaveState(const std::filesystem::path& path) const {
   SaveFreqGraphState(path, State());
 }
@@ -221,6 +229,19 @@ void TAudioGraph::RenderCanvas(QPainter& p) {
 void TAudioGraph::Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) {
   const TPlotRect plot = FreqPlotRect(w, h, RightAxis, OverlayGroup || ScaleGroup || ZoomGroup);
   PaintBackground(p, w, h, pal.Background, with_frame);
+  RenderPlot(p, plot, pal);
+}
+
+void TAudioGraph::PreparePage() {
+  // A page shows the curves the screen would show after its next paint.
+  if (Active && CurvesApply()) {
+    Display[0] = MainInput;
+    Display[6] = LimitInput1;
+    Display[7] = LimitInput2;
+  }
+}
+
+void TAudioGraph::RenderPlot(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal) {
   p.setRenderHint(QPainter::TextAntialiasing, true);
   TRasterLines lines(p);
   lines.VLine(plot.Left, plot.Top, plot.Bottom, pal.Grid);

@@ -51,6 +51,10 @@ class TAudioGraph : public TAudioGraphBase {
   // Takes colours, glyphs and line width from the applied colour scheme and repaints.
   void ApplyColors();
 
+  // Reads a reference curve from a text file into ImportRecord. False, with ImportRecord
+  // as it was, when the file cannot be read or holds no usable curve.
+  bool ImportTextCurve(const std::filesystem::path& path);
+
   void SaveState(const std::filesystem::path& path) const;
   // Throws FileError (and changes nothing) when the file is not a frequency graph state.
   void LoadState(const std::filesystem::path& path);
@@ -58,6 +62,7 @@ class TAudioGraph : public TAudioGraphBase {
   void SetState(const TFreqGraphState& s);
 
   void Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) override;
+  void RenderPlot(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal) override;
 
   // Toolbar actions, also reachable through the toolbar buttons.
   void StoreOverlay(int k);
@@ -106,6 +111,8 @@ class TAudioGraph : public TAudioGraphBase {
   void LayoutToolbar() override;
   void ScaleButton(ScaleAction a) override;
   float ZoomStartValue(int px) const override;
+  void PreparePage() override;
+  bool WidePageRight() const override { return !RightAxis; }
   bool CurvesApply() const { return XMode == MainInput.XKind; }
   void UpdatePolylines(const TPlotRect& plot, int line_width);
   void DrawXAxis(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal, bool labels);

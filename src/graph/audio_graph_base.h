@@ -4,10 +4,12 @@
 // between a press and a release on the plot.
 
 #include <array>
+#include <filesystem>
 
 #include "graph/audio_frame.h"
 #include "graph/graph_style.h"
 #include "graph/model/geometry.h"
+#include "graph/model/print_page.h"
 #include "graph/model/scale_actions.h"
 
 class QToolButton;
@@ -34,6 +36,18 @@ class TAudioGraphBase : public TAudioFrame {
   // Draws the graph as it stands into `p` over a w x h area with the given colours, as
   // pages and exports need it; the screen canvas is drawn the same way.
   virtual void Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) = 0;
+  // Axes, grid, labels and curves inside `plot`, labels in the painter's font.
+  virtual void RenderPlot(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal) = 0;
+
+  // The graph as a page of w x h (a printed page, an exported picture): the page texts the
+  // print switches allow, the frame with the graph in it and the brand box, in the
+  // printing colours `pal` (page_painter.cpp).
+  void PaintPage(QPainter& p, int w, int h, const TPageTexts& texts, const TGraphPalette& pal);
+  // Writes the page to a picture file of 1024 x 768 (page_output.cpp); `mono` draws it in
+  // black on white (and a bitmap with 1 bit per pixel). Throws FileError; an existing file
+  // stays as it was when writing fails.
+  void RenderTo(PictureFormat format, bool mono, const std::filesystem::path& path,
+                const TPageTexts& texts);
 
   TPlotRect Plot() const { return plot_; }
 
@@ -56,6 +70,10 @@ class TAudioGraphBase : public TAudioFrame {
   void ShowScaleZoomGroups();
   // Applies the group flags to the toolbar.
   virtual void LayoutToolbar() = 0;
+  // A page's plot reaches W/32 further right (the frequency graph without right scale).
+  virtual bool WidePageRight() const { return false; }
+  // Brings the drawn records up to date before a page is drawn.
+  virtual void PreparePage() {}
   // Performs a Y-scale action and tells the owner.
   virtual void ScaleButton(ScaleAction a) = 0;
   void WheelAction(int action) override { ScaleButton(static_cast<ScaleAction>(action)); }

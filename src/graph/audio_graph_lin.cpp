@@ -117,8 +117,14 @@ void TAudioGraphLin::RenderCanvas(QPainter& p) {
 void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) {
   const TPlotRect plot = LinPlotRect(w, h, ScaleGroup && ZoomGroup);
   PaintBackground(p, w, h, pal.Background, with_frame);
+  RenderPlot(p, plot, pal);
+}
+
+void TAudioGraphLin::RenderPlot(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal) {
   const QFontMetrics fm(p.font());
   const int th = fm.height();
+  // The value labels use the room left of the plot (on screen the whole margin).
+  const int label_w = plot.Left - 2;
   const QPen solid(pal.Grid, 0);
   const QPen dotted(pal.Grid, 0, Qt::DotLine);
 
@@ -145,13 +151,14 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
     p.setPen(i == 0 || i == 10 ? solid : dotted);
     p.drawLine(plot.Left, y, plot.Right, y);
     p.setPen(pal.Text);
-    p.drawText(QRect(2, y - th / 2, plot.Left - 4, th), Qt::AlignRight | Qt::AlignVCenter,
-               FixedLabel(YMax - i * ystep, ydec));
+    p.drawText(QRect(plot.Left - label_w, y - th / 2, label_w - 2, th),
+               Qt::AlignRight | Qt::AlignVCenter, FixedLabel(YMax - i * ystep, ydec));
   }
   if (!YLabel.isEmpty()) {
     const int y = RoundToInt(plot.Height * 0.05f + plot.Top);
     p.setPen(pal.Text);
-    p.drawText(QRect(2, y - th / 2, plot.Left - 4, th), Qt::AlignRight | Qt::AlignVCenter, YLabel);
+    p.drawText(QRect(plot.Left - label_w, y - th / 2, label_w - 2, th),
+               Qt::AlignRight | Qt::AlignVCenter, YLabel);
   }
   p.setPen(solid);
   p.drawLine(plot.Left, plot.Top, plot.Left, plot.Bottom);

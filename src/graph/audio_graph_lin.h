@@ -35,6 +35,7 @@ class TAudioGraphLin : public TAudioGraphBase {
   void SetState(const TLinGraphState& s);
 
   void Render(QPainter& p, int w, int h, const TGraphPalette& pal, bool with_frame) override;
+  void RenderPlot(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal) override;
 
   void ZoomInClicked() override;
   void ZoomOutClicked() override;

@@ -46,6 +46,14 @@ TGraphPalette PrintingPalette() {
   return PaletteFrom(a.Printing, a.PrintLineWidth);
 }
 
+TGraphPalette BlackAndWhite(const TGraphPalette& pal) {
+  TGraphPalette bw = pal;
+  bw.Background = Qt::white;
+  bw.Grid = bw.Marker = bw.Text = Qt::black;
+  bw.Curves.fill(Qt::black);
+  return bw;
+}
+
 QFont GraphFont() {
   QFont f(QStringLiteral("DejaVu Sans"));
   f.setStyleHint(QFont::SansSerif);

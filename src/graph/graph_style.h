@@ -27,6 +27,9 @@ TGraphPalette ScreenPalette();
 // The colours of "Printing" and the print line width, used for pages and exports.
 TGraphPalette PrintingPalette();
 
+// The same page in black on white: background white, everything drawn black.
+TGraphPalette BlackAndWhite(const TGraphPalette& pal);
+
 // Label font of the graphs.
 QFont GraphFont();
 

@@ -72,6 +72,13 @@ void ComputeSpectrum(TMlsArrays& a, const TMlsSettings& s, const std::optional<M
   if (a.calibrated) ApplyCalibration(a.spectrum_re, a.spectrum_im, *cal);
   if (s.Unit == kMlsOhm) ConvertToImpedance(a.spectrum_re, a.spectrum_im, s.ImpedanceMode, board);
 
+  ImpulseFromSpectrum(a);
+  GateAndWindow(a, s);
+  ForwardSpectrum(a);
+}
+
+void ImpulseFromSpectrum(TMlsArrays& a) {
+  const int n = a.N;
   // Back to time without the DC term.
   a.impulse_re = a.spectrum_re;
   a.impulse_im = a.spectrum_im;
@@ -85,8 +92,6 @@ void ComputeSpectrum(TMlsArrays& a, const TMlsSettings& s, const std::optional<M
     a.impulse_im[k] *= inv;
   }
   a.RecomputePeak();
-  GateAndWindow(a, s);
-  ForwardSpectrum(a);
 }
 
 float GateWeight(std::uint8_t window, int m, int j) {

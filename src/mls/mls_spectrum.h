@@ -51,6 +51,10 @@ void ConvertToImpedance(std::span<float> re, std::span<float> im, std::uint8_t i
 void ComputeSpectrum(TMlsArrays& a, const TMlsSettings& s, const std::optional<MlsCalibration>& cal,
                      const MlsImpedanceBoard& board);
 
+// The impulse arrays from the spectrum arrays: the DC bin replaced by 1e-18, inverse
+// transform, divided by N; the peak recomputed.
+void ImpulseFromSpectrum(TMlsArrays& a);
+
 // Copies impulse samples start..stop (stop clamped to N - 1) into the spectrum arrays,
 // zeroes the rest and weights the copied samples by the settings' window.
 void GateAndWindow(TMlsArrays& a, const TMlsSettings& s);

@@ -24,7 +24,7 @@ struct TextExport {
 };
 
 // A picture export: one path per graph (empty for a graph not wanted), the format index
-// (0 EMF, 1 BMP) and black and white.
+// (0 EMF, 1 BMP, 2 SVG, 3 PNG, 4 PDF; PictureFormat) and black and white.
 struct PictureExport {
   std::string graph1_path;
   std::string graph2_path;
@@ -57,6 +57,8 @@ class MeasurementWindow : public QWidget {
   virtual void ExportPicture(const PictureExport&) {}
   // Prints the graphs asked for.
   virtual void Print(bool /*graph1*/, bool /*graph2*/) {}
+  // How many graphs the window shows now (two: Export Graphics and Print ask for each).
+  virtual int PictureGraphs() const { return 1; }
   // Imports a text curve as the main curve of its frequency graph.
   virtual void ImportCurve(const std::string& /*path*/) {}
   // The notes text of its measurement.

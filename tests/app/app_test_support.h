@@ -29,7 +29,20 @@ inline bool MeasurementEnds(const MeasurementWindow* w, int timeout_ms = 60000) 
 }
 
 // What the main window asked of a recording window.
-enum class Op { Open, Save, MoveCurve, Levels, Hardware, Autoscale, Colors, Comment };
+enum class Op {
+  Open,
+  Save,
+  MoveCurve,
+  Levels,
+  Hardware,
+  Autoscale,
+  ExportText,
+  Picture,
+  Print,
+  Import,
+  Colors,
+  Comment
+};
 
 // An MDI child that answers the main window like a measurement window and keeps every
 // operation asked of it.
@@ -37,8 +50,13 @@ class RecordingWindow : public MeasurementWindow {
  public:
   struct Received {
     Op op;
-    std::string path;  // Open, Save
-    bool up = false;   // MoveCurve
+    std::string path;        // Open, Save, ExportText, Import; Picture: graph 1
+    bool up = false;         // MoveCurve
+    std::string path2 = {};  // Picture: graph 2
+    int choice = 0;          // ExportText: item; Picture: format
+    int sub = 0;             // ExportText: point count
+    bool flag = false;       // Picture: black and white; Print: graph 1
+    bool flag2 = false;      // Print: graph 2
   };
   explicit RecordingWindow(Technique kind) : kind_(kind) { setWindowTitle("Recording window"); }
 
@@ -46,6 +64,18 @@ class RecordingWindow : public MeasurementWindow {
   void OpenFile(const std::string& path) override { received.push_back({Op::Open, path}); }
   void SaveFile(const std::string& path) override { received.push_back({Op::Save, path}); }
   void SetComment(const std::string& text) override { received.push_back({Op::Comment, text}); }
+  void ExportText(const TextExport& e) override {
+    received.push_back({Op::ExportText, e.path, false, {}, e.item, e.points});
+  }
+  void ExportPicture(const PictureExport& e) override {
+    received.push_back(
+        {Op::Picture, e.graph1_path, false, e.graph2_path, e.format, 0, e.black_and_white});
+  }
+  void Print(bool g1, bool g2) override {
+    received.push_back({Op::Print, {}, false, {}, 0, 0, g1, g2});
+  }
+  void ImportCurve(const std::string& path) override { received.push_back({Op::Import, path}); }
+  int PictureGraphs() const override { return graphs; }
   void MoveCurve(bool up) override { received.push_back({Op::MoveCurve, {}, up}); }
   void LevelsChanged() override { received.push_back({Op::Levels}); }
   void HardwareChanged() override { received.push_back({Op::Hardware}); }
@@ -78,6 +108,7 @@ class RecordingWindow : public MeasurementWindow {
   bool loop = false;
   bool holds = true;
   bool impedance = false;
+  int graphs = 1;
 
  private:
   Technique kind_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -65,6 +66,49 @@ TEST(FiltersTest, ThirdOctaveBandpass) {
   };
   EXPECT_NEAR(edge(500, 1000, true), 891, 8.91);
   EXPECT_NEAR(edge(1000, 2000, false), 1122, 11.22);
+}
+
+// The band-pass run over a unit pulse is the analytic sixth-order response: the third-order
+// Butterworth prototype 1/(p^3 + 2p^2 + 2p + 1) with p = (s^2 + w0^2)/(W s) between the
+// prewarped edges, read on the bilinear axis s = j tan(pi f / fs). The pulse response is
+// transformed in double precision at frequencies from 0.1 fc to 10 fc.
+TEST(FiltersTest, BandpassOnAPulseIsTheAnalyticSixthOrderResponse) {
+  struct Case {
+    double fs, fc, bw;
+  };
+  for (const Case& c : {Case{48000, 1000, 1}, Case{48000, 1000, 1.0 / 3}, Case{12000, 500, 2},
+                        Case{48000, 1500, 0.5}, Case{8000, 100, 1}}) {
+    const int n = 1 << 17;
+    std::vector<float> x(n, 0.0f);
+    x[0] = 1.0f;
+    ApplyBandpass(DesignBandpass(c.fs, c.bw, c.fc), x.data(), n);
+    const double tlo = std::tan(kPi * c.fc * std::pow(2.0, -c.bw / 2) / c.fs);
+    const double thi = std::tan(kPi * c.fc * std::pow(2.0, c.bw / 2) / c.fs);
+    const double w0 = std::sqrt(tlo * thi), W = thi - tlo;
+    double worst = 0;
+    for (int i = 0; i <= 80; ++i) {
+      const double f = c.fc * std::pow(10.0, -1.0 + i / 40.0);
+      const std::complex<double> s(0, std::tan(kPi * f / c.fs));
+      const std::complex<double> p = (s * s + w0 * w0) / (W * s);
+      const double analytic = std::abs(1.0 / (p * p * p + 2.0 * p * p + 2.0 * p + 1.0));
+      std::complex<double> dft = 0;
+      const std::complex<double> step = std::polar(1.0, -2 * kPi * f / c.fs);
+      std::complex<double> z = 1;
+      for (int k = 0; k < n; ++k) {
+        dft += static_cast<double>(x[k]) * z;
+        z *= step;
+        if ((k & 1023) == 1023) z /= std::abs(z);  // keep the rotation on the unit circle
+      }
+      worst = std::max(worst, std::abs(20 * std::log10(std::abs(dft) / analytic)));
+    }
+    EXPECT_LT(worst, 0.01) << c.fs << " " << c.fc << " " << c.bw;
+  }
+  // The states start at zero: nothing comes out before the pulse.
+  std::vector<float> y(16, 0.0f);
+  y[5] = 1.0f;
+  ApplyBandpass(DesignBandpass(48000, 1, 1000), y.data(), 16);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(y[k], 0.0f);
+  EXPECT_NE(y[5], 0.0f);
 }
 
 TEST(FiltersTest, FirOnConstantAndImpulse) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files/window_messages.h"
+#include "graph/model/print_page.h"
 #include "ui/technique_window.h"
 
 class QAction;
@@ -39,6 +40,10 @@ class TFFTMainForm : public MeasurementWindow {
   void OpenFile(const std::string& path) override;
   void SaveFile(const std::string& path) override;
   void ExportText(const TextExport& e) override;
+  void ExportPicture(const PictureExport& e) override;
+  void Print(bool graph1, bool graph2) override;
+  void ImportCurve(const std::string& path) override;
+  int PictureGraphs() const override { return SecondGraphVisible() ? 2 : 1; }
   void SetComment(const std::string& text) override;
   void MoveCurve(bool up) override;
   void SetCompactLayout(bool on) override;
@@ -94,6 +99,8 @@ class TFFTMainForm : public MeasurementWindow {
   void SyncView();
   void LayoutGraphs();
   void GraphMessage(int message, int wparam);
+  // The page texts of the measurement shown (fft_output.cpp).
+  TPageTexts PageTexts() const;
   void WriteDump();
   void RestoreDump();
   void TakeAppSwitches();

@@ -33,6 +33,8 @@
 #include "mls/mls_file.h"
 #include "mls/mls_views.h"
 #include "mls/ui/mls_set_dlg.h"
+#include "processing/mls_process_host.h"
+#include "processing/ui/math_dlg.h"
 #include "ui/file_errors.h"
 #include "ui/pass_runner.h"
 #include "ui/status_panels.h"
@@ -60,6 +62,11 @@ constexpr const char* kTimeCaptions[] = {"MLS - Impulse Response", "MLS - Step R
 
 float TimeRangeMs(const TMlsSettings& s) {
   return s.Rate ? static_cast<float>(s.Size) / s.Rate * 1000.0f : 0.0f;
+}
+
+MlsProcessData ProcessData() {
+  TMlsProcess& p = MlsProcess();
+  return {p.settings.running, p.settings.edited, p.engine.arrays};
 }
 
 }  // namespace
@@ -162,12 +169,13 @@ void TMlsMainForm::BuildToolbar() {
           [this](bool on) {
             if (!on) EndAutoSaveSeries();
           });
-  // The processing tools belong to windows of their own; until those exist their buttons
-  // show but cannot be used.
   // Releasing the loop button ends the loop once the averaging under way is complete.
   SetLoopControl(row.Button("LoopTB", "Measure in Loop", "loop", true));
-  row.Button("PProcTB", "Execute Process", "process", true)->setEnabled(false);
-  row.Button("MathTB", "Processing Tools", "math", false)->setEnabled(false);
+  QToolButton* pproc = row.Button("PProcTB", "Execute Process", "process", true);
+  pproc->setChecked(MlsProcessing().ExecuteOn());
+  connect(pproc, &QToolButton::clicked, this, &TMlsMainForm::PProcButtonClick);
+  connect(row.Button("MathTB", "Processing Tools", "math", false), &QToolButton::clicked, this,
+          &TMlsMainForm::MathButtonClick);
   connect(row.Button("SetTB", "Settings", "settings", false), &QToolButton::clicked, this,
           &TMlsMainForm::SetButtonClick);
   row.Separator();
@@ -359,8 +367,8 @@ void TMlsMainForm::FreqButtonClick() {
   p.settings.edited.WindowStart = time_->WindowStart;
   p.settings.edited.WindowStop = time_->WindowStop;
   if (p.engine.data_present) {
-    GateAndWindow(p.engine.arrays, p.settings.running);
-    ForwardSpectrum(p.engine.arrays);
+    MlsProcessing().Regate(ProcessData(), TMlsSettings(p.settings.running));
+    processed_relative_ = p.settings.running.ProcessedRelative != 0;
     RefreshFrequencyView(MainAutoscaleOn());
   }
   RefreshStatus();
@@ -437,12 +445,64 @@ void TMlsMainForm::SetButtonClick() {
   const bool window_changed = now.Window != before.Window;
   if (window_changed || now.PhaseMode != before.PhaseMode || now.Wrapped != before.Wrapped) {
     if (window_changed) {
-      GateAndWindow(p.engine.arrays, now);
-      ForwardSpectrum(p.engine.arrays);
+      MlsProcessing().Regate(ProcessData(), TMlsSettings(now));
+      processed_relative_ = now.ProcessedRelative != 0;
     }
     RefreshFrequencyView(false);
   }
   RefreshStatus();
+}
+
+void TMlsMainForm::MathButtonClick() {
+  TMlsProcess& p = MlsProcess();
+  MlsProcessHost& host = MlsProcessing();
+  if (host.place.data_folder.empty()) host.place.data_folder = DataPath("data");
+  host.BeginTools(ProcessData());
+  ProcessOutcome outcome;
+  TMathDlg dlg(
+      ProcessTechnique::Mls, host.current, p.settings.running.Unit,
+      [&] {
+        outcome = host.ApplyFromTools(ProcessData());
+        return outcome.ok;
+      },
+      host.place.data_folder, this);
+  const bool accepted = dlg.exec() == QDialog::Accepted;
+  host.place.data_folder = dlg.DataFolder();
+  if (!accepted) {
+    host.current.Code = kProcNone;
+    return;
+  }
+  if (!p.engine.data_present) return;
+  Button("PProcTB")->setChecked(host.ExecuteOn());
+  ShowProcessed(outcome.time_data_changed);
+}
+
+void TMlsMainForm::PProcButtonClick(bool down) {
+  MlsProcessHost& host = MlsProcessing();
+  bool changed_time = true;
+  if (down) {
+    const ProcessOutcome o = host.SwitchOn(ProcessData());
+    changed_time = o.time_data_changed;
+    Button("PProcTB")->setChecked(host.ExecuteOn());
+  } else {
+    host.SwitchOff(ProcessData());
+  }
+  if (MlsProcess().engine.data_present) {
+    ShowProcessed(changed_time);
+  } else {
+    MainRefreshMenu();
+  }
+}
+
+void TMlsMainForm::ShowProcessed(bool time_data_changed) {
+  const TMlsSettings& s = MlsProcess().settings.running;
+  processed_relative_ = s.ProcessedRelative != 0;
+  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.Unit, processed_relative_));
+  time_->YLabel = QString::fromStdString(TimeYLabel(s.Unit));
+  RefreshFrequencyView(MainAutoscaleOn());
+  if (time_data_changed) RefreshTimeView(MainAutoscaleOn());
+  RefreshStatus();
+  MainRefreshMenu();  // the menu's "Process" shows the toggle's state
 }
 
 void TMlsMainForm::ApplySettingChanges(const TMlsSettings& before, TMlsSettings& s) {
@@ -457,6 +517,9 @@ void TMlsMainForm::ApplySettingChanges(const TMlsSettings& before, TMlsSettings&
   if (s.Unit != before.Unit) {
     if (s.Unit == kMlsOhm) s.MagBottom = s.MagTop - 50.0f;
     s.ProcessedRelative = 0;
+    // A process for the old unit is not applied to results in the new one.
+    MlsProcessing().UnitChanged();
+    Button("PProcTB")->setChecked(false);
   }
 }
 
@@ -600,7 +663,8 @@ void TMlsMainForm::ShowMeasurement() {
   time_->WindowStop = s.WindowStop;
   engine.ComputeSpectrum(s);
   engine.data_present = true;
-  processed_relative_ = false;
+  MlsProcessing().NewData(ProcessData());
+  processed_relative_ = s.ProcessedRelative != 0;
   RefreshFrequencyView(MainAutoscaleOn());
   RefreshTimeView(MainAutoscaleOn());
   p.name_notes.Name.clear();
@@ -768,6 +832,7 @@ void TMlsMainForm::OpenFile(const std::string& path) {
   p.engine.uncalibrated_impedance = false;
   p.name_notes = doc.name_notes;
   p.name_notes.Name = std::filesystem::path(path).filename().string();
+  MlsProcessing().NewData(ProcessData());
   const TMlsSettings& s = p.settings.running;
   processed_relative_ = s.ProcessedRelative != 0;
   freq_->XMin = s.FreqXStart;

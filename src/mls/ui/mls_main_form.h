@@ -12,6 +12,7 @@
 #include "files/autosave.h"
 #include "files/file_header.h"
 #include "files/window_messages.h"
+#include "graph/model/print_page.h"
 #include "mls/mls_engine.h"
 #include "mls/mls_file.h"
 #include "mls/mls_settings.h"
@@ -25,6 +26,7 @@ namespace vorn {
 
 class PassRunner;
 class TAudioGraph;
+class TAudioGraphBase;
 class TAudioGraphLin;
 
 // The MLS technique's process-wide state: the engine with its arrays, both settings
@@ -48,6 +50,9 @@ class TMlsMainForm : public MeasurementWindow {
   void OpenFile(const std::string& path) override;
   void SaveFile(const std::string& path) override;
   void ExportText(const TextExport& e) override;
+  void ExportPicture(const PictureExport& e) override;
+  void Print(bool graph1, bool graph2) override;
+  void ImportCurve(const std::string& path) override;
   void SetComment(const std::string& text) override;
   MeasurementNotes Notes() const override;
   void MoveCurve(bool up) override;
@@ -72,6 +77,8 @@ class TMlsMainForm : public MeasurementWindow {
   void SmoothCBChange(int index);
   void ChCBChange(int index);
   void UnitCBChange(int index);
+  void MathButtonClick();
+  void PProcButtonClick(bool down);
 
   // State shown (tests).
   int Domain() const { return domain_; }
@@ -116,9 +123,15 @@ class TMlsMainForm : public MeasurementWindow {
   void AttachTimeData();
   void ShowDomain();
   void GraphMessage(int message, int wparam);
+  // The page texts of the measurement shown (mls_output.cpp).
+  TPageTexts PageTexts() const;
+  // The graph in view: the time graph while its view is shown, else the frequency graph.
+  TAudioGraphBase* GraphInView() const;
   void WriteDump();
   void RestoreDump();
   void InstallCallbacks();
+  // After a process ran on the data on show: labels and views follow it.
+  void ShowProcessed(bool time_data_changed);
 
   TAudioGraph* freq_ = nullptr;
   TAudioGraphLin* time_ = nullptr;

@@ -168,12 +168,13 @@ TEST_F(MlsWindowTest, TimeViewsSetCaptionsScalesAndMenuCommands) {
   EXPECT_FLOAT_EQ(w.TimeGraph()->YMin, -50.0f);
   std::vector<std::string> texts;
   for (const AnalysisCommand& c : w.AnalysisCommands()) texts.push_back(c.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"&Go", "Autosave", "Loop", "Processing Tools",
-                                             "&Settings", "&Time", "&Frequency", "&Impulse",
-                                             "Ste&p", "Schroeder &Decay", "&ETC"}));
+  // "Process" is listed because "Execute Process" can be used.
+  EXPECT_EQ(texts, (std::vector<std::string>{"&Go", "Autosave", "Loop", "Process",
+                                             "Processing Tools", "&Settings", "&Time", "&Frequency",
+                                             "&Impulse", "Ste&p", "Schroeder &Decay", "&ETC"}));
   w.Button("FreqTB")->click();
   EXPECT_EQ(w.windowTitle(), "MLS - Frequency Response");
-  EXPECT_EQ(w.AnalysisCommands()[7].text, "&Phase");
+  EXPECT_EQ(w.AnalysisCommands()[8].text, "&Phase");
 }
 
 TEST_F(MlsWindowTest, SavedFileOpensAgainWithTheSameData) {

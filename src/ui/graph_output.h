@@ -1,0 +1,39 @@
+#pragma once
+// What the windows do with their graphs when the main window asks for pictures or a print:
+// the printer the print dialog set up (one for the program, so it keeps the user's choice),
+// and the pictures and pages of one or two graphs with the window's page texts.
+
+#include <QPrinter>
+#include <functional>
+
+#include "graph/model/print_page.h"
+#include "ui/technique_window.h"
+
+class QWidget;
+
+namespace vorn {
+
+class TAudioGraphBase;
+
+// The program's printer, as the last print dialog left it.
+QPrinter& SharedPrinter();
+// Runs the print dialog on the shared printer; false when the user cancelled.
+bool ChoosePrinter(QWidget* parent);
+// Replaces the print dialog (tests and scripts: set the printer up and answer); an empty
+// function restores the dialog.
+void SetPrinterChooser(std::function<bool(QPrinter&)> chooser);
+
+// The company name of the general settings with the window's texts and date.
+TPageTexts WindowPageTexts(const QWidget& window, const std::string& settings,
+                           const std::string& notes, const std::string& file_name, double date);
+
+// Writes the pictures asked for: graph 1 to graph1_path, graph 2 to graph2_path (an empty
+// path or a missing graph is skipped). Black and white applies to bitmaps. A failure is
+// shown as an "ERROR" box.
+void ExportGraphPictures(const PictureExport& e, TAudioGraphBase* graph1, TAudioGraphBase* graph2,
+                         const TPageTexts& texts);
+// Prints the graphs asked for on the shared printer, one landscape page each.
+void PrintGraphs(bool want1, bool want2, TAudioGraphBase* graph1, TAudioGraphBase* graph2,
+                 const TPageTexts& texts);
+
+}  // namespace vorn
