@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "app/help_form.h"
 #include "app/hw_controls_form.h"
 #include "app/main_form.h"
 #include "app/mls_view_option.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   if (!options.home.empty()) vorn::SetInstallDir(options.home);
   try {
     vorn::EnsureDataRoot();
+    vorn::SeedHelpFiles();
   } catch (const vorn::FileError& e) {
     std::fprintf(stderr, "vorn: %s\n", e.what());
     return 1;

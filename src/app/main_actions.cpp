@@ -1,5 +1,8 @@
 // The main window's actions, menus, toolbar and status bar.
 #include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -8,10 +11,12 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include "app/app_icons.h"
 #include "app/main_form.h"
 #include "app/mic_dlg.h"
+#include "app/notes_dlg.h"
 #include "app/splash_form.h"
 #include "app/techniques.h"
 #include "app/window_registry.h"
@@ -21,6 +26,63 @@
 namespace vorn {
 
 namespace {
+
+struct HowToItem {
+  const char* text;
+  int context;
+};
+const std::vector<HowToItem>& HowToItems() {
+  static const std::vector<HowToItem> items = {
+      {"Understand the Basic Connections", 18000},
+      {"Connect a microphone", 18100},
+      {"Connect the Amplifier&&SwitchBox", 18200},
+      {"Understand the Measurement Display", 18300},
+      {"Measure Frequency Response", 18400},
+      {"Program an MLS Process", 18500},
+      {"Measure Impedance", 18600},
+      {"Evaluate T&&S Parameters", 18700},
+      {"Connect a turntable", 18800},
+      {"Measure Polar Response", 18900},
+  };
+  return items;
+}
+
+// The project's own pages, opened in the desktop's browser.
+struct WebItem {
+  const char* name;
+  const char* text;
+  const char* url;
+};
+const std::vector<WebItem>& WebItems() {
+  static const std::vector<WebItem> items = {
+      {"web_support", "&On Line Technical Support", "https://vornwin.org/support"},
+      {"web_home", "VORN&win Home Page", "https://vornwin.org"},
+      {"web_maker", "VORN &Maker's Home Page", "https://vornwin.org/about"},
+  };
+  return items;
+}
+
+// F1 while a dialog that names its help context is in front.
+class HelpKeyFilter : public QObject {
+ public:
+  explicit HelpKeyFilter(TMainForm* form) : QObject(form), form_(form) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+      const auto* k = static_cast<QKeyEvent*>(e);
+      QWidget* modal = QApplication::activeModalWidget();
+      if (k->key() == Qt::Key_F1 && modal && modal->property("help_context").isValid() &&
+          watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == modal) {
+        if (e->type() == QEvent::KeyPress) form_->ShowHelp(form_->ActiveHelpContext());
+        e->accept();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  TMainForm* form_;
+};
 
 QString TechniqueActionName(const TechniqueRow& row) {
   return QStringLiteral("technique_") + row.icon;
@@ -52,8 +114,11 @@ void TMainForm::BuildActions() {
           &QAction::triggered, this, &TMainForm::FileImport);
   connect(MakeAction("saveas", "&Save As", "save", Qt::Key_F2), &QAction::triggered, this,
           &TMainForm::FileSaveAs);
-  MakeAction("autosave", "&Autosave ...", "autosave", QKeySequence(Qt::ALT | Qt::Key_F2));
-  MakeAction("notes", "&Notes", "notes");
+  connect(MakeAction("autosave", "&Autosave ...", "autosave", QKeySequence(Qt::ALT | Qt::Key_F2)),
+          &QAction::triggered, this, &TMainForm::AutoSaveSettings);
+  connect(MakeAction("notes", "&Notes", "notes"), &QAction::triggered, this, [this] {
+    if (MeasurementWindow* w = ActiveMeasurement()) EditNotes(*w, this);
+  });
   connect(MakeAction("export_data", "&Data", "export", QKeySequence(Qt::SHIFT | Qt::Key_F2)),
           &QAction::triggered, this, &TMainForm::ExportData);
   connect(
@@ -65,9 +130,9 @@ void TMainForm::BuildActions() {
           this, &TMainForm::ToggleAutoscale);
   connect(MakeAction("calibration", "&Calibration", "calibration"), &QAction::triggered, this,
           &TMainForm::Calibration);
-  MakeAction("setup", "Set&up", "setup");
+  connect(MakeAction("setup", "Set&up", "setup"), &QAction::triggered, this, &TMainForm::Options);
   connect(MakeAction("exit", "E&xit", "exit"), &QAction::triggered, this, &QWidget::close);
-  for (const char* later : {"autosave", "notes", "setup"}) {
+  for (const char* later : {"notes"}) {
     Action(later)->setEnabled(false);
   }
   Action("notes")->setToolTip("Notes about measurement");
@@ -155,9 +220,21 @@ void TMainForm::BuildActions() {
   connect(MakeAction("cascade", "&Cascade", "cascade"), &QAction::triggered, this,
           [this] { mdi_->cascadeSubWindows(); });
 
-  // Help: the manual viewer is not part of this build; About is.
-  MakeAction("help", "VORN &Help", "help", Qt::Key_F1)->setEnabled(false);
-  MakeAction("contents", "&Contents")->setEnabled(false);
+  // Help: the manual at the page of the window in front, the How To pages, the web pages.
+  connect(MakeAction("help", "VORN &Help", "help", Qt::Key_F1), &QAction::triggered, this,
+          [this] { ShowHelp(ActiveHelpContext()); });
+  Action("help")->setShortcutContext(Qt::ApplicationShortcut);
+  connect(MakeAction("contents", "&Contents"), &QAction::triggered, this, [this] { ShowHelp(10); });
+  for (const HowToItem& item : HowToItems()) {
+    connect(MakeAction(QStringLiteral("howto_%1").arg(item.context), item.text),
+            &QAction::triggered, this, [this, c = item.context] { ShowHelp(c); });
+  }
+  for (const WebItem& item : WebItems()) {
+    connect(MakeAction(item.name, item.text), &QAction::triggered, this,
+            [url = item.url] { QDesktopServices::openUrl(QUrl(url)); });
+  }
+  // F1 in a dialog shows the dialog's own page.
+  qApp->installEventFilter(new HelpKeyFilter(this));
   connect(MakeAction("about", "&About"), &QAction::triggered, this, [this] {
     TSplashForm about(this);
     about.exec();
@@ -228,6 +305,13 @@ void TMainForm::BuildMenus() {
   help->setObjectName("HelpMenu");
   help->addAction(Action("help"));
   help->addAction(Action("contents"));
+  QMenu* how_to = help->addMenu("How To ....");
+  how_to->setObjectName("HowToMenu");
+  for (const HowToItem& item : HowToItems()) {
+    how_to->addAction(Action(QStringLiteral("howto_%1").arg(item.context)));
+  }
+  help->addSeparator();
+  for (const WebItem& item : WebItems()) help->addAction(Action(item.name));
   help->addSeparator();
   help->addAction(Action("about"));
 }
@@ -348,6 +432,7 @@ void TMainForm::RefreshMenu() {
   Action("export_data")->setEnabled(active && !active->export_items.empty());
   Action("export_graphics")->setEnabled(active && active->exports_pictures);
   Action("print")->setEnabled(w != nullptr);
+  Action("notes")->setEnabled(w != nullptr);
   Action("calibration")->setEnabled(MeasurementWindowFactory(Technique::Mls) != nullptr);
 }
 

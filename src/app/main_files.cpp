@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/autofile.h"
+#include "app/autosave_dlg.h"
 #include "app/export_form.h"
 #include "app/main_form.h"
 #include "app/techniques.h"
@@ -175,6 +176,12 @@ bool TMainForm::OpenFile(const std::string& path) {
   }
   RefreshMenu();
   return opened;
+}
+
+void TMainForm::AutoSaveSettings() {
+  TAutoSaveDlg dlg(LastDataFolder(), this);
+  dlg.exec();
+  if (dlg.ChosenFile()) RememberFolder(*dlg.ChosenFile());
 }
 
 void TMainForm::SetPendingFile(const std::string& path) {

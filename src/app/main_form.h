@@ -29,6 +29,7 @@ namespace vorn {
 
 class KeyRouter;
 class MeasurementWindow;
+class THelpForm;
 class TProgressForm;
 
 // The class is split by job over main_form.cpp (the frame, its messages and its
@@ -88,6 +89,12 @@ class TMainForm : public QMainWindow, public MainFrameLink {
 
   // The named action of a menu or toolbar item, found by its object name (tests, scripts).
   QAction* Action(const QString& name) const;
+  // The user manual at the page of help context `key` in the help window (created on first
+  // use); "Help File Not Found!" when the manual is missing.
+  void ShowHelp(int key);
+  THelpForm* HelpWindow() const;
+  // F1: the help context of the active window or dialog, else 5300.
+  int ActiveHelpContext() const;
   // Runs one box-watch poll now (the timer does this every 5 s).
   void BoxWatchTick();
   // Window > Tile: the children side by side, each at least as large as it can be used.
@@ -122,6 +129,11 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   // Before Open and Save As: false while the meter is active and an analyser window exists
   // (nothing happens then); a running meter or analyser is stopped.
   bool PrepareFileCommand(MeasurementWindow* w);
+  // File > Autosave ...: the autosave definition's dialog.
+  void AutoSaveSettings();
+  // File > Setup: the options window; on OK every window takes the colours and widths
+  // again and the audio devices are reopened, on Cancel the general settings go back.
+  void Options();
   void Calibration();
   void ToggleAutoscale(bool on);
   void OpenPendingFile();
@@ -143,6 +155,7 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   // A new child opens inside the visible area of the MDI frame.
   void PlaceNewWindow(QMdiSubWindow* sub);
   void UpdateCaption();
+  void UpdateHardwareBadge();
   void ShowStatus(const QString& text);
 
   ShellHardware hw_;
@@ -153,6 +166,7 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   KeyRouter* keys_ = nullptr;
   std::map<QString, QAction*> actions_;
   std::map<Technique, QPointer<QMdiSubWindow>> windows_;
+  QPointer<QMdiSubWindow> help_;
   std::map<Technique, QMenu*> technique_menus_;
   std::map<Technique, QAction*> technique_entries_;
   QMenu* analysis_menu_ = nullptr;

@@ -67,13 +67,7 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
   GeneratorSettings().FilePath = DataPath("signal/ALL4096.SIG").string();
   Action("prompt_on_play")->setChecked(g.PromptOnPlay);
 
-  hardware_badge_->setText(hw_.Present() ? QString() : QStringLiteral("No hardware"));
-  hardware_badge_->setToolTip(
-      hw_.Present() ? QString()
-                    : QStringLiteral("Hardware is not present (error code %1): files can be "
-                                     "opened and saved; measurements return the played signal")
-                          .arg(hw_.ErrorCode()));
-  hardware_badge_->setVisible(!hw_.Present());
+  UpdateHardwareBadge();
   lab_badge_->setVisible(hw_.VirtualLab());
   if (hw_.VirtualLab()) {
     lab_badge_->setToolTip(
@@ -93,6 +87,16 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
   }
   RefreshLevels();
   RefreshMenu();
+}
+
+void TMainForm::UpdateHardwareBadge() {
+  hardware_badge_->setText(hw_.Present() ? QString() : QStringLiteral("No hardware"));
+  hardware_badge_->setToolTip(
+      hw_.Present() ? QString()
+                    : QStringLiteral("Hardware is not present (error code %1): files can be "
+                                     "opened and saved; measurements return the played signal")
+                          .arg(hw_.ErrorCode()));
+  hardware_badge_->setVisible(!hw_.Present());
 }
 
 void TMainForm::UpdateCaption() {

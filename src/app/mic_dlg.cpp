@@ -27,6 +27,7 @@ QString CorrectionHint(MicInput input, const char* channel) {
 TMicDlg::TMicDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("TMicDlg");
   setWindowTitle(kMicDialogCaption);
+  setProperty("help_context", 5350);
   setWindowIcon(AppIcon("microphone"));
   const MicDialogFields f = MicDialogInitialFields();
 

@@ -60,6 +60,13 @@ MsgAnswer QtDialogs::Message(const std::string& text, const std::string& caption
 }
 
 std::optional<std::string> QtDialogs::FileName(const FileDialogRequest& request) {
+  if (request.folder) {
+    const QString dir = QFileDialog::getExistingDirectory(
+        parent_, QString::fromStdString(request.title), QString::fromStdString(request.directory),
+        QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty()) return std::nullopt;
+    return dir.toStdString();
+  }
   QFileDialog dialog(parent_, QString::fromStdString(request.title),
                      QString::fromStdString(request.directory),
                      QString::fromStdString(request.filter));

@@ -1,11 +1,13 @@
 #include "app/shell_hardware.h"
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 #include "core/mls_sequence.h"
 #include "files/record_io.h"
 #include "files/setup_file.h"
+#include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/box.h"
@@ -131,6 +133,57 @@ bool ShellHardware::EditGenerator(int kind) {
 
 void ShellHardware::OnGeneratorChange(std::function<void(bool playing)> listener) {
   SetGeneratorListener(std::move(listener));
+}
+
+bool ShellHardware::SerialPortAvailable(const std::string& name) const {
+  // The port the box would be opened on, as the backend in force maps the name.
+  const Backend& b = ActiveBackend();
+  const std::string path = b.serial_path ? b.serial_path(name) : std::string();
+  std::error_code ec;
+  return !path.empty() && std::filesystem::exists(path, ec);
+}
+
+std::string ShellHardware::SerialPort() const {
+  return BoxPortSettings().port;
+}
+
+std::string ShellHardware::AudioDeviceName() const {
+  return BoardDeviceName();
+}
+
+int ShellHardware::ChangeSerialPort(const std::string& name) {
+  CloseBoxPort();
+  BoxPortSettings().port = name;
+  error_code_ = PresenceTestOptions();
+  return error_code_;
+}
+
+void ShellHardware::ResendSettings(int input_range, float output_level, bool loop_a, bool loop_b) {
+  ApplyInputRange(input_range);
+  ApplyOutputLevel(output_level);
+  SetLoopA(loop_a);
+  SetLoopB(loop_b);
+  // The remaining switches as the box image holds them.
+  BoxWriteA(Box().reg_a);
+  BoxWriteB(Box().reg_b);
+}
+
+void ShellHardware::ReopenAudio(int input_range, float output_level) {
+  // The order of the start-up: devices closed and selected, mixer, lines, streams, levels.
+  CloseOutput();
+  CloseInput();
+  LocateBoardAudio();
+  MixerInit();
+  SelectRecordSource(0);
+  SetPlaybackLine(65535);
+  try {
+    OpenOutput(48000);
+    OpenInputStereo(48000);
+  } catch (const AudioError&) {
+    // The devices stay closed; the next measurement reports what is missing.
+  }
+  ApplyInputRange(input_range);
+  ApplyOutputLevel(output_level);
 }
 
 void ShellHardware::Shutdown() {

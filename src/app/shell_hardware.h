@@ -63,6 +63,21 @@ class ShellHardware {
   // Called after every start and stop of the generator.
   void OnGeneratorChange(std::function<void(bool playing)> listener);
 
+  // The options window's hardware tab: whether a serial port can be chosen (its device
+  // exists), the port in use, and the board's audio device name.
+  bool SerialPortAvailable(const std::string& name) const;
+  std::string SerialPort() const;
+  std::string AudioDeviceName() const;
+  // A new serial port: the old one closes, the hardware is probed again (+1 audio device
+  // missing, +2 box not answering; non-zero: no-hardware mode) and the code is returned
+  // and kept as ErrorCode.
+  int ChangeSerialPort(const std::string& name);
+  // Input full scale, output level, loops and the box's switch state sent again.
+  void ResendSettings(int input_range, float output_level, bool loop_a, bool loop_b);
+  // The board's audio devices selected and opened again at 48000 Hz (after the options
+  // window), with the range and level applied.
+  void ReopenAudio(int input_range, float output_level);
+
   // Closing order: the generator stops, then the hardware session ends (devices closed,
   // the box back to its reset state, ports closed).
   void Shutdown();

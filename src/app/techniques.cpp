@@ -60,6 +60,7 @@ std::vector<TechniqueRow> MakeRows() {
                   .menu_text = "FFT/RTA",
                   .hint = "FFT/RTA Analysis",
                   .key = QKeySequence(Qt::CTRL | Qt::Key_F),
+                  .help_context = 9000,
                   .extensions = {"FFT", "RTA"},
                   .open_filter = "FFT files (*.fft);;RTA files (VORN 4) (*.rta)",
                   .open_ext = "fft",

@@ -21,6 +21,7 @@ struct FileDialogRequest {
   std::string directory;    // initial folder
   std::string file_name;    // proposed name
   std::string default_ext;  // without the dot
+  bool folder = false;      // choose a folder (directory is preselected), not a file
 };
 
 class UserDialogs {

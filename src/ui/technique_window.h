@@ -43,6 +43,14 @@ struct ShownCurve {
   std::string notes;         // the notes of the measurement (with the virtual lab's mark)
 };
 
+// What the Notes dialog shows of a window's measurement.
+struct MeasurementNotes {
+  std::string file_name;  // the current file's name, empty when not saved
+  double date = 0.0;      // days since 30 December 1899, local time
+  std::string settings;   // the status bar's settings text
+  std::string notes;      // the notes text kept with the measurement
+};
+
 // The base of every measurement window. The main window knows its measurement windows
 // only through this class; a window that has no use for an operation keeps the default,
 // which does nothing.
@@ -66,6 +74,8 @@ class MeasurementWindow : public QWidget {
   virtual void ImportCurve(const std::string& /*path*/) {}
   // The notes text of its measurement.
   virtual void SetComment(const std::string& text) = 0;
+  // What the Notes dialog shows; windows without notes keep the empty default.
+  virtual MeasurementNotes Notes() const { return {}; }
 
   // Up or Down typed in the main window: the main curve of the graph in use moves.
   virtual void MoveCurve(bool /*up*/) {}

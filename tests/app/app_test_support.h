@@ -39,7 +39,9 @@ enum class Op {
   ExportText,
   Picture,
   Print,
-  Import
+  Import,
+  Colors,
+  Comment
 };
 
 // An MDI child that answers the main window like a measurement window and keeps every
@@ -61,7 +63,7 @@ class RecordingWindow : public MeasurementWindow {
   Technique Kind() const override { return kind_; }
   void OpenFile(const std::string& path) override { received.push_back({Op::Open, path}); }
   void SaveFile(const std::string& path) override { received.push_back({Op::Save, path}); }
-  void SetComment(const std::string&) override {}
+  void SetComment(const std::string& text) override { received.push_back({Op::Comment, text}); }
   void ExportText(const TextExport& e) override {
     received.push_back({Op::ExportText, e.path, false, {}, e.item, e.points});
   }
@@ -78,6 +80,7 @@ class RecordingWindow : public MeasurementWindow {
   void LevelsChanged() override { received.push_back({Op::Levels}); }
   void HardwareChanged() override { received.push_back({Op::Hardware}); }
   void AutoscaleChanged() override { received.push_back({Op::Autoscale}); }
+  void ApplyColors() override { received.push_back({Op::Colors}); }
   std::vector<AnalysisCommand> AnalysisCommands() override {
     return {
         {"&Go", "G", false, false, true, [this] { ++go_count; }},

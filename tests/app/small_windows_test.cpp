@@ -28,6 +28,11 @@ TEST(SmallWindows, ProgressShowsPercentAndTitleAndHidesAbove99) {
   EXPECT_TRUE(progress.isVisible());
   progress.ShowProgress(100, "Proceeding with MLS Calibration .....");
   EXPECT_FALSE(progress.isVisible());
+  progress.ShowProgress(0, "x");
+  EXPECT_TRUE(progress.isVisible());
+  EXPECT_EQ(progress.Percent(), 0);
+  EXPECT_EQ(progress.PercentText(), "0%");
+  EXPECT_EQ(progress.TitleText(), "x");
 }
 
 }  // namespace

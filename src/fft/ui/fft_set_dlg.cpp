@@ -29,6 +29,7 @@ TFFTSetDlg::TFFTSetDlg(FftAnalyser& analyser, bool trigger_button, QWidget* pare
       edit_(std::make_unique<FftSettingsEdit>(analyser)),
       trigger_button_(trigger_button) {
   setObjectName("TFFTSetDlg");
+  setProperty("help_context", 9200);
   setWindowTitle("FFT Settings");
   setModal(true);
 

@@ -166,9 +166,10 @@ void TMlsMainForm::BuildToolbar() {
   ToolbarRow row(this, "MlsToolBar", "mls");
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TMlsMainForm::GoButtonClick);
-  // Autosave belongs to a window of its own; until that exists its button shows but cannot
-  // be used.
-  row.Button("ASaveTB", "Autosave", "autosave", true)->setEnabled(false);
+  connect(row.Button("ASaveTB", "Autosave", "autosave", true), &QToolButton::toggled, this,
+          [this](bool on) {
+            if (!on) EndAutoSaveSeries();
+          });
   // Releasing the loop button ends the loop once the averaging under way is complete.
   SetLoopControl(row.Button("LoopTB", "Measure in Loop", "loop", true));
   QToolButton* pproc = row.Button("PProcTB", "Execute Process", "process", true);
@@ -619,6 +620,7 @@ bool TMlsMainForm::RunPass() {
     first_result_ = false;
   }
   ShowMeasurement();
+  if (Button("ASaveTB")->isChecked()) AutoSaveMeasurement();
   if (!Button("LoopTB")->isChecked() || stop_requested_) {
     EndMeasurement();
     return false;
@@ -759,6 +761,12 @@ void TMlsMainForm::SetComment(const std::string& text) {
   RefreshStatus();
 }
 
+MeasurementNotes TMlsMainForm::Notes() const {
+  const TMlsProcess& p = MlsProcess();
+  return {p.name_notes.Name, p.settings.running.Date, status_settings_->text().toStdString(),
+          WithoutLabMark(p.name_notes.Notes)};
+}
+
 void TMlsMainForm::ApplyColors() {
   freq_->ApplyColors();
   time_->ApplyColors();
@@ -853,9 +861,8 @@ void TMlsMainForm::OpenFile(const std::string& path) {
   RefreshStatus();
 }
 
-void TMlsMainForm::SaveFile(const std::string& path) {
-  TMlsProcess& p = MlsProcess();
-  if (!p.engine.data_present) return;
+MlsDocument TMlsMainForm::CurrentDocument() const {
+  const TMlsProcess& p = MlsProcess();
   MlsDocument doc;
   doc.name_notes = p.name_notes;
   doc.settings = p.settings.running;
@@ -863,8 +870,47 @@ void TMlsMainForm::SaveFile(const std::string& path) {
   doc.curve = MagnitudeCurve(p.engine.arrays.spectrum_re, p.engine.arrays.spectrum_im,
                              ViewContextFor(doc.settings, processed_relative_))
                   .curve;
+  return doc;
+}
+
+void TMlsMainForm::SaveFile(const std::string& path) {
+  TMlsProcess& p = MlsProcess();
+  if (!p.engine.data_present) return;
+  const MlsDocument doc = CurrentDocument();
   ShowingFileErrors([&] { p.name_notes.Name = SaveMlsFile(path, doc).filename().string(); });
   RefreshStatus();
+}
+
+void TMlsMainForm::AutoSaveMeasurement() {
+  TMlsProcess& p = MlsProcess();
+  const MlsDocument doc = CurrentDocument();
+  AutoSaveWriters w;
+  w.binary_extension = ImpedanceMode() ? ".mlsi" : ".mls";
+  w.save_binary = [&](const std::filesystem::path& path) {
+    p.name_notes.Name = SaveMlsFile(path, doc).filename().string();
+  };
+  w.export_text = [&](const std::filesystem::path& path, int points) {
+    ExportMlsText(doc, 0, points, path, {time_view_, processed_relative_});
+  };
+  AutoSaveStep step;
+  const bool saved = ShowingFileErrors([&] { step = autosave_.SaveNext(AutoSaveDefinition(), w); });
+  for (const auto& kept : step.kept) autosave_kept_.push_back(kept.string());
+  RefreshStatus();
+  // A series that cannot be stored stops rather than measuring on without its files.
+  if (!saved || step.series_complete) {
+    Button("LoopTB")->setChecked(false);
+    Button("ASaveTB")->setChecked(false);
+    MainRefreshMenu();
+  }
+}
+
+void TMlsMainForm::EndAutoSaveSeries() {
+  autosave_.Reset();
+  if (autosave_kept_.empty()) return;
+  std::string text = "Files of earlier measurements had the names of this series and were kept:";
+  for (const std::string& k : autosave_kept_) text += "\r\n" + k;
+  autosave_kept_.clear();
+  ShowMessage(text, "INFO");
 }
 
 void TMlsMainForm::ExportText(const TextExport& e) {

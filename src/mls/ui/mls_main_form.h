@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "files/autosave.h"
 #include "files/file_header.h"
 #include "files/window_messages.h"
 #include "graph/model/print_page.h"
 #include "mls/mls_engine.h"
+#include "mls/mls_file.h"
 #include "mls/mls_settings.h"
 #include "ui/technique_window.h"
 
@@ -52,6 +54,7 @@ class TMlsMainForm : public MeasurementWindow {
   void Print(bool graph1, bool graph2) override;
   void ImportCurve(const std::string& path) override;
   void SetComment(const std::string& text) override;
+  MeasurementNotes Notes() const override;
   void MoveCurve(bool up) override;
   void SetCompactLayout(bool on) override;
   void ApplyColors() override;
@@ -105,6 +108,12 @@ class TMlsMainForm : public MeasurementWindow {
   void ApplyGraphChanges(const TMlsSettings& before, const TMlsSettings& s);
   bool RunPass();
   void EndMeasurement();
+  // The finished measurement stored under the next autosave names; the total reached (or
+  // a save that failed) releases Autosave and Loop.
+  void AutoSaveMeasurement();
+  // Autosave released: a new series starts next time; earlier files kept aside are named.
+  void EndAutoSaveSeries();
+  MlsDocument CurrentDocument() const;
   void SelectDisplay(int display);
   // The scales stored for the magnitude (left) and the phase or delay display (right).
   void ShowStoredScales();
@@ -146,6 +155,8 @@ class TMlsMainForm : public MeasurementWindow {
   TMlsSettings shown_settings_;
   bool first_result_ = false;
   bool processed_relative_ = false;
+  AutoSaveSeries autosave_;
+  std::vector<std::string> autosave_kept_;  // earlier files moved aside in this series
 };
 
 }  // namespace vorn

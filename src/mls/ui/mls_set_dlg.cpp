@@ -27,6 +27,7 @@ constexpr int kSizes[] = {4096, 8192, 16384, 32768, 65536, 131072};
 TMlsSetDlg::TMlsSetDlg(MlsSettingsCopies& settings, QWidget* parent)
     : QDialog(parent), settings_(settings), saved_(settings) {
   setObjectName("TMlsSetDlg");
+  setProperty("help_context", 10100);
   setWindowTitle("MLS Settings");
   setProperty("helpContext", 10100);
   size_cb_ = new QComboBox(this);

@@ -18,6 +18,7 @@
 #include <numbers>
 
 #include "core/levels.h"
+#include "files/autosave.h"
 #include "files/lab_notes.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
@@ -581,6 +582,76 @@ TEST_F(MlsWindowTest, SimulatedDataSaySoInTheirNotesAndStatus) {
   EXPECT_EQ(origin(), "VIRTUAL LAB: simulated");
   w.OpenFile(real_file);
   EXPECT_EQ(origin(), "");
+}
+
+// Autosave in a loop: each finished measurement is stored under the next number as a file
+// and a text export, the loop ends by itself at the total, and an earlier file that had
+// one of the names is kept beside it.
+TEST_F(MlsWindowTest, AutosaveLoopWritesTheSeriesAndStopsAtTheTotal) {
+  const TAutoSaveDefinition before = AutoSaveDefinition();
+  struct Restore {
+    TAutoSaveDefinition d;
+    ~Restore() { AutoSaveDefinition() = d; }
+  } restore{before};
+  namespace fs = std::filesystem;
+  const fs::path folder = root / "data/series";
+  fs::create_directories(folder);
+  { std::ofstream(folder / "spk 300.mls") << "an earlier measurement"; }
+  TAutoSaveDefinition& d = AutoSaveDefinition();
+  d.Path = folder.string();
+  d.RootName = "spk";
+  d.Start = 1.0f;
+  d.Increment = 1.0f;
+  d.TotalNumber = 5;
+  d.SaveBinary = true;
+  d.ExportAscii = true;
+  d.MlsExportPoints = 1;
+  TMlsMainForm& w = Open();
+  TMlsProcess& p = MlsProcess();
+  p.settings.edited.Size = 4096;
+  p.settings.edited.WindowStop = 4095;
+  w.Button("ASaveTB")->setChecked(true);
+  w.Button("LoopTB")->setChecked(true);
+  Measure(w);  // the loop ends by itself
+
+  EXPECT_FALSE(w.Button("LoopTB")->isChecked());
+  EXPECT_FALSE(w.Button("ASaveTB")->isChecked());
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"spk 100.mls", "spk 100.txt", "spk 200.mls", "spk 200.txt",
+                                      "spk 300.mls", "spk 300.mls.~1~", "spk 300.txt",
+                                      "spk 400.mls", "spk 400.txt", "spk 500.mls", "spk 500.txt"}));
+  for (int n : {100, 200, 300, 400, 500}) {
+    const std::string base = (folder / ("spk " + std::to_string(n))).string();
+    const MlsDocument doc = ReadMlsFile(base + ".mls");
+    EXPECT_EQ(doc.settings.Size, 4096);
+    EXPECT_EQ(doc.name_notes.Name, "spk " + std::to_string(n) + ".mls");
+    std::ifstream text(base + ".txt");
+    int lines = 0;
+    for (std::string line; std::getline(text, line);) ++lines;
+    EXPECT_EQ(lines, 1 + 512) << base;
+  }
+  // The last file holds the data shown.
+  EXPECT_EQ(ReadMlsFile((folder / "spk 500.mls").string()).arrays.impulse_re,
+            p.engine.arrays.impulse_re);
+  EXPECT_EQ(w.StatusFileText(), "Filename: spk 500.mls");
+  std::ifstream kept(folder / "spk 300.mls.~1~");
+  std::string kept_text;
+  std::getline(kept, kept_text);
+  EXPECT_EQ(kept_text, "an earlier measurement");
+  ASSERT_FALSE(dialogs.Messages().empty());
+  EXPECT_EQ(dialogs.Messages().back().caption, "INFO");
+  EXPECT_NE(dialogs.Messages().back().text.find("spk 300.mls.~1~"), std::string::npos);
+
+  // Switched on again, a new series starts at the first number.
+  fs::remove(folder / "spk 100.mls");
+  w.Button("ASaveTB")->setChecked(true);
+  Measure(w);
+  EXPECT_TRUE(fs::exists(folder / "spk 100.mls"));
+  EXPECT_TRUE(fs::exists(folder / "spk 100.txt.~1~"));
+  EXPECT_TRUE(w.Button("ASaveTB")->isChecked());
 }
 
 TEST(MlsSetDlg, RateSizeAveragesAndCancel) {
