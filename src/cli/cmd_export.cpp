@@ -10,7 +10,8 @@ namespace vorn::cli {
 namespace {
 
 int RunExport(const GlobalOptions&, const std::vector<std::string>& args) {
-  const CommandArgs a(args, {"out", "mode", "step", "view"});
+  const CommandArgs a(args, {"out", "mode", "step", "view", "format", "ppo"},
+                      {"displayed", "gated"});
   if (a.Positional().size() != 1) throw UsageError{"export wants one file"};
   const std::string out = a.Require("out");
   const std::filesystem::path file = a.Positional()[0];
@@ -21,7 +22,8 @@ int RunExport(const GlobalOptions&, const std::vector<std::string>& args) {
 
 const std::string& Synopsis() {
   static const std::string s =
-      "export FILE --out TXT [options]  the text export of a measurement file" +
+      "export FILE --out OUT [--format txt|frd|zma|wav|csv] [options]  a measurement file as\n"
+      "              text (the program's own export, or CSV) or in an interchange format" +
       UsageByKind(&FileKind::export_options);
   return s;
 }

@@ -10,6 +10,8 @@
 #include "fft/fft_analyser.h"
 #include "fft/fft_export.h"
 #include "fft/fft_file.h"
+#include "files/record_io.h"
+#include "files/text_table.h"
 #include "hardware/board.h"
 
 namespace vorn::cli {
@@ -105,14 +107,22 @@ void FftFileExport(const std::filesystem::path& file, const std::string& out,
     throw UsageError{
         "--mode wants 0 (FFT processed data), 1 (all FFT processed data), 2 (last FFT data) "
         "or 3 (last time data)"};
-  for (const char* key : {"step", "view"})
+  for (const char* key : {"step", "view", "ppo"})
     if (args.Get(key)) throw UsageError{std::string("--") + key + " is not an option of FFT files"};
+  const std::string format = args.Get("format", "txt");
+  if (format != "txt" && format != "csv")
+    throw UsageError{"--format of an FFT file wants txt or csv"};
   // Loaded as the analyser window loads it, so the export is the window's own. The last
   // block's spectrum and samples are scaled by the input range in force, with the gain
   // tables the program starts with.
   SelectGainTables();
   FftAnalyser a;
   if (!OpenFftFile(a, file)) throw std::runtime_error("File not compatible!");
+  if (format == "csv") {
+    const std::string text = CsvText(FftExportTable(a, static_cast<int>(mode)));
+    WriteFileAtomic(out, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return;
+  }
   ExportFftText(a, static_cast<int>(mode), out);
 }
 

@@ -12,8 +12,9 @@ const std::vector<FileKind>& FileKinds() {
        {".mls", ".mlsi"},
        MlsFileInfo,
        MlsFileExport,
-       "[--mode 0|1|2] [--step S] [--view impulse|step|schroeder|etc]"},
-      {"FFT", {".fft", ".rta"}, FftFileInfo, FftFileExport, "[--mode 0|1|2|3]"},
+       "[--mode 0|1|2] [--step S] [--view impulse|step|schroeder|etc]; frd (.mls) or\n"
+       "                            zma (.mlsi) [--ppo 48..384] [--displayed]; wav [--gated]"},
+      {"FFT", {".fft", ".rta"}, FftFileInfo, FftFileExport, "[--mode 0|1|2|3] (txt or csv)"},
       {"T&S", {".sml"}, TsFileInfo, TsFileExport, "(the parameter list; no options)"},
       {"Sinusoidal",
        {".sin", ".sini", ".frs", ".imp"},

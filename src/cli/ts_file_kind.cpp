@@ -27,7 +27,8 @@ std::string TsFileInfo(const std::filesystem::path& file) {
 
 void TsFileExport(const std::filesystem::path& file, const std::string& out,
                   const CommandArgs& args) {
-  for (const char* key : {"mode", "step", "view"})
+  if (args.Get("format", "txt") != "txt") throw UsageError{"--format of a T&S file wants txt"};
+  for (const char* key : {"mode", "step", "view", "ppo"})
     if (args.Get(key)) throw UsageError{std::string("--") + key + " is not an option of T&S files"};
   // The window's text export: the main block's parameter list.
   ExportTsText(ReadSmlFile(file).Main, out);

@@ -48,7 +48,11 @@ float CAbs(TComplex a) {
 namespace {
 
 Ext PhaseExt(TComplex a) {
-  const Ext t = std::atan(Ext(a.Im) / (Ext(a.Re) + kPhaseGuard)) * 180 / kPi;
+  // The guard keeps a zero real part from dividing by zero. It leans the same way as the
+  // real part: added to a negative real part smaller than itself it would flip the sign of
+  // the quotient and put a phase of -90 at -270.
+  const Ext re = Ext(a.Re) + (a.Re < 0 ? -kPhaseGuard : kPhaseGuard);
+  const Ext t = std::atan(Ext(a.Im) / re) * 180 / kPi;
   if (a.Re >= 0) return t;
   return a.Im > 0 ? t + 180 : t - 180;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <utility>
 #include "fft/fft_analyser.h"
 #include "files/record_io.h"
 
@@ -22,15 +23,6 @@ std::string Exponent(double v) {
   char b[64];
   std::snprintf(b, sizeof b, "%.6E", v);
   return b;
-}
-
-// Appends the fields of one line: all but the last padded to 16 characters.
-void Line(std::string& out, const std::vector<std::string>& fields) {
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    out += fields[i];
-    if (i + 1 < fields.size() && fields[i].size() < 16) out.append(16 - fields[i].size(), ' ');
-  }
-  out += '\n';
 }
 
 struct Column {
@@ -62,7 +54,7 @@ double NominalCentre(int k, bool sixth) {
   return (sixth ? six[i] : third[i]) * std::pow(10.0, dec);
 }
 
-void CurveLines(std::string& out, const FftAnalyser& a, const std::vector<Column>& cols) {
+void CurveLines(TextTable& out, const FftAnalyser& a, const std::vector<Column>& cols) {
   const TFFTSettings& s = a.Running();
   const double fmin = s.StartFreq, fmax = s.StopFreq;
   if (s.Axis == kFftAxisThird || s.Axis == kFftAxisSixth) {
@@ -79,7 +71,7 @@ void CurveLines(std::string& out, const FftAnalyser& a, const std::vector<Column
       p = std::clamp(p, 0L, 2047L);
       std::vector<std::string> f{Fixed(nominal)};
       for (const Column& c : cols) f.push_back(Fixed(a.Curve(c.graph).Points[p]));
-      Line(out, f);
+      out.Add(std::move(f));
     }
     return;
   }
@@ -87,11 +79,11 @@ void CurveLines(std::string& out, const FftAnalyser& a, const std::vector<Column
   for (int i = 0; i < 2048; ++i) {
     std::vector<std::string> f{Fixed(fmin * std::pow(q, i))};
     for (const Column& c : cols) f.push_back(Fixed(a.Curve(c.graph).Points[i]));
-    Line(out, f);
+    out.Add(std::move(f));
   }
 }
 
-void BinLines(std::string& out, const FftAnalyser& a, const std::vector<Column>& cols) {
+void BinLines(TextTable& out, const FftAnalyser& a, const std::vector<Column>& cols) {
   const TFFTSettings& s = a.Running();
   const std::size_t n = s.Size;
   for (std::size_t i = 0; i < n; ++i) {
@@ -102,7 +94,7 @@ void BinLines(std::string& out, const FftAnalyser& a, const std::vector<Column>&
           10.0 * std::log10(a.Shown(c.channel)[i] + kEps) + UnitOffset(s.Unit, sens, s.RelRef);
       f.push_back(Exponent(v));
     }
-    Line(out, f);
+    out.Add(std::move(f));
   }
 }
 
@@ -116,12 +108,12 @@ double CountScale(const TFFTSettings& s, int ch) {
 
 }  // namespace
 
-std::string FftExportText(const FftAnalyser& a, int kind) {
+TextTable FftExportTable(const FftAnalyser& a, int kind) {
   const TFFTSettings& s = a.Running();
   const std::vector<Column> cols = Columns(s);
   const bool spl = s.Unit == kFftDbspl;
   const std::string physical = spl ? "[Pa]" : "[V]";
-  std::string out;
+  TextTable out;
   std::vector<std::string> head;
   if (kind == kFftExportLastSpectrum) {
     head.push_back("FREQ[Hz]");
@@ -136,7 +128,7 @@ std::string FftExportText(const FftAnalyser& a, int kind) {
     head.push_back("FREQ[Hz]");
     for (const Column& c : cols) head.push_back(c.label + "[" + UnitName(s.Unit) + "]");
   }
-  Line(out, head);
+  out.Add(std::move(head));
 
   const std::size_t n = s.Size;
   switch (kind) {
@@ -158,7 +150,7 @@ std::string FftExportText(const FftAnalyser& a, int kind) {
           f.push_back(Exponent(a.SpectrumRe(c.channel)[i] * k));
           f.push_back(Exponent(a.SpectrumIm(c.channel)[i] * k));
         }
-        Line(out, f);
+        out.Add(std::move(f));
       }
       break;
     case kFftExportLastTime:
@@ -169,13 +161,17 @@ std::string FftExportText(const FftAnalyser& a, int kind) {
         for (const Column& c : cols)
           f.push_back(
               Exponent(a.TimeBlock(c.channel)[i] * std::sqrt(2.0) * CountScale(s, c.channel)));
-        Line(out, f);
+        out.Add(std::move(f));
       }
       break;
     default:
       throw FileError("unknown FFT export kind " + std::to_string(kind) + " (use 0 ... 3)");
   }
   return out;
+}
+
+std::string FftExportText(const FftAnalyser& a, int kind) {
+  return PaddedText(FftExportTable(a, kind));
 }
 
 void ExportFftText(const FftAnalyser& a, int kind, const std::filesystem::path& path) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "files/text_table.h"
+
 namespace vorn {
 
 class FftAnalyser;
@@ -18,7 +20,9 @@ enum FftExportKind : int {
   kFftExportLastTime = 3,
 };
 
-// The export text of the analyser's current data.
+// The export of the analyser's current data as a table (first row: column names), and as
+// the program's padded text.
+TextTable FftExportTable(const FftAnalyser& a, int kind);
 std::string FftExportText(const FftAnalyser& a, int kind);
 // Writes it to `path` (atomically). Throws FileError.
 void ExportFftText(const FftAnalyser& a, int kind, const std::filesystem::path& path);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "files/record_io.h"
@@ -21,12 +22,8 @@ std::string Exp(double v) {
   return buf;
 }
 
-void Row(std::string& out, const std::vector<std::string>& cols) {
-  for (std::size_t i = 0; i < cols.size(); ++i) {
-    out += cols[i];
-    if (i + 1 < cols.size() && cols[i].size() < 16) out.append(16 - cols[i].size(), ' ');
-  }
-  out += '\n';
+void Row(TextTable& out, std::vector<std::string> cols) {
+  out.Add(std::move(cols));
 }
 
 // "V", "Pa" or "Ohm": what the spectrum and the time data are in.
@@ -51,11 +48,11 @@ int ExportRowStep(int step) {
   }
 }
 
-std::string MlsExportText(const MlsDocument& doc, int mode, int step, const MlsExportView& view) {
+TextTable MlsExportTable(const MlsDocument& doc, int mode, int step, const MlsExportView& view) {
   const TMlsSettings& s = doc.settings;
   const TMlsArrays& a = doc.arrays;
   const double fs = s.Rate;
-  std::string out;
+  TextTable out;
   if (mode == 0) {
     const MlsViewContext c = ViewContextFor(s, view.processed_relative);
     MlsCurve mag = MagnitudeCurve(a.spectrum_re, a.spectrum_im, c);
@@ -95,6 +92,10 @@ std::string MlsExportText(const MlsDocument& doc, int mode, int step, const MlsE
       break;
   }
   return out;
+}
+
+std::string MlsExportText(const MlsDocument& doc, int mode, int step, const MlsExportView& view) {
+  return PaddedText(MlsExportTable(doc, mode, step, view));
 }
 
 void ExportMlsText(const MlsDocument& doc, int mode, int step, const std::filesystem::path& path,

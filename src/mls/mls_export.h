@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "files/text_table.h"
 #include "mls/mls_file.h"
 #include "mls/mls_views.h"
 
@@ -15,7 +16,9 @@ struct MlsExportView {
   bool processed_relative = false;
 };
 
-// The export's text (one row per line, columns padded to 16 characters).
+// The export as a table (first row: column names), and as the program's text (one row per
+// line, columns padded to 16 characters).
+TextTable MlsExportTable(const MlsDocument& doc, int mode, int step, const MlsExportView& view);
 std::string MlsExportText(const MlsDocument& doc, int mode, int step, const MlsExportView& view);
 // Writes it to `path` (atomically). Throws FileError.
 void ExportMlsText(const MlsDocument& doc, int mode, int step, const std::filesystem::path& path,

@@ -31,8 +31,19 @@ TEST(ComplexTest, PhaseRules) {
     float expected;
   };
   const Case cases[] = {
-      {{1, 0}, 0},    {{-1, 0}, -180},  {{0, 1}, 90}, {{0, -1}, -90},      {{1, 1}, 45},
-      {{-1, 1}, 135}, {{-1, -1}, -135}, {{0, 0}, 0},  {{-1, -0.0f}, -180},
+      {{1, 0}, 0},
+      {{-1, 0}, -180},
+      {{0, 1}, 90},
+      {{0, -1}, -90},
+      {{1, 1}, 45},
+      {{-1, 1}, 135},
+      {{-1, -1}, -135},
+      {{0, 0}, 0},
+      {{-1, -0.0f}, -180},
+      // A real part just below zero, as a transform leaves at a quarter-rate bin of a pure
+      // delay: still on the axis, not a turn away from it.
+      {{-6.27e-21f, -0.25f}, -90},
+      {{-6.27e-21f, 0.25f}, 90},
   };
   for (const Case& c : cases) EXPECT_NEAR(CPhase(c.a), c.expected, 1e-4) << c.a.Re << "," << c.a.Im;
   // Just above the negative real axis the phase is just below +180.
