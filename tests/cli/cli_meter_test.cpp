@@ -13,6 +13,7 @@ namespace {
 
 CliResult Meter(const TempDir& home, const TempDir& io, const std::string& dut,
                 std::vector<std::string> args) {
+  CalibrateLab(home);  // absolute levels: the lab's board calibrated
   std::vector<std::string> all = {
       "--home", home.path().string(), "--backend", "sim", "--dut", dut, "meter", "--json"};
   all.insert(all.end(), args.begin(), args.end());

@@ -22,10 +22,11 @@ class CliSine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<TempDir>();
+    CalibrateLab(*home_);  // absolute levels: the lab's board calibrated
     const CliResult r = RunCli(home_->path(), Args("wire", {"calibrate", "sine"}));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("written: "), std::string::npos);
-    EXPECT_NE(r.out.find(" 90%  Proceeding with Sinusoidal Calibration ....."), std::string::npos);
+    EXPECT_NE(r.err.find(" 90%  Proceeding with Sinusoidal Calibration ....."), std::string::npos);
     ASSERT_TRUE(std::filesystem::exists(home_->path() / "cal" / "sinpci.cal"));
   }
   static void TearDownTestSuite() { home_.reset(); }

@@ -114,7 +114,7 @@ class LcrLab : public ::testing::Test {
  protected:
   void Open(const std::string& dut) {
     hw_ = std::make_unique<HardwareSession>(
-        HardwareOptions{.backend = "sim", .dut = dut, .noise = 0});
+        HardwareOptions{.backend = "sim", .dut = dut, .noise = 0, .ideal_board = true});
     ASSERT_FALSE(NoHardware());
   }
   void TearDown() override {

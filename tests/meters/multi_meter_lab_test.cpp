@@ -25,7 +25,7 @@ class MeterLab : public ::testing::Test {
  protected:
   void Open(const std::string& dut, int range) {
     hw_ = std::make_unique<HardwareSession>(
-        HardwareOptions{.backend = "sim", .dut = dut, .noise = 0});
+        HardwareOptions{.backend = "sim", .dut = dut, .noise = 0, .ideal_board = true});
     ASSERT_FALSE(NoHardware());
     Board().InputRange = range;
     SetInputRange(range);

@@ -44,7 +44,7 @@ class SinLab : public ::testing::Test {
   }
   static void Calibrate() {
     if (calibrated_) return;
-    HardwareSession hw({.backend = "sim", .dut = "wire", .noise = 0});
+    HardwareSession hw({.backend = "sim", .dut = "wire", .noise = 0, .ideal_board = true});
     TSinEngine e;
     e.input_offset = 0;
     std::vector<int> progress;
@@ -64,8 +64,12 @@ class SinLab : public ::testing::Test {
   // One sweep of `dut` with settings s; the engine keeps the results.
   static void Sweep(TSinEngine& e, const std::string& dut, const TSinSettings& s,
                     float level = 0.0f, int range = 0) {
-    HardwareSession hw(
-        {.backend = "sim", .dut = dut, .noise = 0, .input_range = range, .output_level = level});
+    HardwareSession hw({.backend = "sim",
+                        .dut = dut,
+                        .noise = 0,
+                        .ideal_board = true,
+                        .input_range = range,
+                        .output_level = level});
     e.input_offset = 0;
     e.edited = s;
     SinSweep sweep(e);
@@ -170,7 +174,8 @@ TEST_F(SinLab, SecondHarmonicOfTheStaticNonlinearityAtFullScale) {
   // peak relative to the nonlinearity's full scale.
   double u = 0;
   {
-    HardwareSession hw({.backend = "sim", .dut = "wire", .noise = 0, .output_level = 12.0f});
+    HardwareSession hw(
+        {.backend = "sim", .dut = "wire", .noise = 0, .ideal_board = true, .output_level = 12.0f});
     u = Board().SignalScale * CurrentVirtualLab()->OutputGain() / kSimMaxOutVolts;
   }
   const double want = 20 * std::log10(0.01 * u);
@@ -213,7 +218,8 @@ TEST_F(SinLab, StoppingHalfWayLeavesThePreviousCurveAndSettings) {
   edited.Date = 12345.5;
   e.edited = edited;
   {
-    HardwareSession hw({.backend = "sim", .dut = "highpass1:fc=500", .noise = 0});
+    HardwareSession hw(
+        {.backend = "sim", .dut = "highpass1:fc=500", .noise = 0, .ideal_board = true});
     SinSweep sweep(e);
     EXPECT_EQ(e.running.Unit, kSinOhm);  // the sweep runs with the edited settings
     for (int i = 0; i < sweep.StepCount() / 2; ++i) ASSERT_FALSE(sweep.Step());
