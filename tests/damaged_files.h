@@ -43,6 +43,7 @@ inline std::vector<DamagedFile> DamagedCopies(const std::vector<std::uint8_t>& g
                                               const FileLayout& at) {
   std::vector<DamagedFile> out;
   auto cut = [&](const std::string& name, std::size_t keep) {
+    if (keep >= good.size()) return;  // a file shorter than the cut has nothing to lose there
     out.push_back({name, {good.begin(), good.begin() + static_cast<long>(keep)}, Damage::Damaged});
   };
   cut("empty", 0);
