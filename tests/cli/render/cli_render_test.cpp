@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "cli_support.h"
+#include "cli/cli_support.h"
 
 namespace vorn {
 namespace {
