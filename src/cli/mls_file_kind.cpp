@@ -8,8 +8,7 @@
 #include "cli/mls_cli.h"
 #include "files/record_io.h"
 #include "files/text_table.h"
-#include "interchange/mls_interchange.h"
-#include "interchange/wav.h"
+#include "interchange/mls_export_files.h"
 #include "mls/mls_export.h"
 #include "mls/mls_file.h"
 
@@ -79,33 +78,25 @@ std::string MlsFileInfo(const std::filesystem::path& file) {
 
 namespace {
 
-// FRD, ZMA, WAV or CSV: the formats other loudspeaker tools read.
+// FRD, ZMA, WAV or CSV: the formats other loudspeaker tools read, written as the MLS
+// window's Export Data writes them.
 void ExportInterchange(const MlsDocument& d, const std::string& format, const std::string& out,
                        const CommandArgs& args) {
-  const bool ohm = d.settings.Unit == kMlsOhm;
-  if (format == "frd" || format == "zma") {
-    if (format == "zma" && !ohm)
-      throw std::runtime_error("a ZMA file holds an impedance: this file is a response (use frd)");
-    if (format == "frd" && ohm)
-      throw std::runtime_error("an FRD file holds a response: this file is an impedance (use zma)");
-    const long ppo = args.Integer("ppo", 48);
-    if (ppo < 48 || ppo > 384) throw UsageError{"--ppo wants 48 ... 384 points per octave"};
-    WriteFrdFile(out, MlsResponsePoints(d, static_cast<int>(ppo), args.Flag("displayed")),
-                 MlsExportComment(d, ohm));
-  } else if (format == "wav") {
-    WriteWavFloat(out, MlsImpulseSamples(d, args.Flag("gated")), d.settings.Rate);
-  } else if (format == "csv") {
-    const long mode = args.Integer("mode", 0);
-    if (mode < 0 || mode > 2)
-      throw UsageError{"--mode wants 0 (frequency response), 1 (spectrum) or 2 (time data)"};
-    MlsExportView view;
-    view.processed_relative = d.settings.ProcessedRelative != 0;
-    const std::string text = CsvText(
-        MlsExportTable(d, static_cast<int>(mode), static_cast<int>(args.Integer("step", 0)), view));
-    WriteFileAtomic(out, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-  } else {
-    throw UsageError{"--format wants txt, frd, zma, wav or csv"};
-  }
+  const std::optional<MlsFileFormat> f = MlsFileFormatNamed(format);
+  if (!f) throw UsageError{"--format wants txt, frd, zma, wav or csv"};
+  MlsFileExportOptions o;
+  const long ppo = args.Integer("ppo", 48);
+  if (ppo < 48 || ppo > 384) throw UsageError{"--ppo wants 48 ... 384 points per octave"};
+  o.per_octave = static_cast<int>(ppo);
+  o.as_displayed = args.Flag("displayed");
+  o.gated = args.Flag("gated");
+  const long mode = args.Integer("mode", 0);
+  if (mode < 0 || mode > 2)
+    throw UsageError{"--mode wants 0 (frequency response), 1 (spectrum) or 2 (time data)"};
+  o.csv_mode = static_cast<int>(mode);
+  o.csv_step = static_cast<int>(args.Integer("step", 0));
+  o.view.processed_relative = d.settings.ProcessedRelative != 0;
+  WriteMlsFile(d, *f, out, o);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 
 namespace vorn {
 
-// The impedance magnitude curve of an MLS impedance file (.mlsi). Stepped-sine files
+// The impedance magnitude curve of an MLS impedance file (.mlsi) or of a ZMA file from
+// another tool (.zma; no notes). Stepped-sine files
 // (.sini) are refused with a message saying they cannot be read yet. Throws FileError
 // with the reason for any other file, a damaged one, or one whose curve is not an
 // impedance magnitude on a logarithmic axis. `notes` receives the file's notes text.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "cli/cli_support.h"
 #include "interchange/frd.h"
@@ -66,7 +67,7 @@ TEST_F(CliInterchange, WavHoldsTheImpulseAndZmaTheImpedance) {
 
   const CliResult wrong = Export(mls, io_ / "x.zma", {"--format", "zma"});
   EXPECT_EQ(wrong.code, 1);
-  EXPECT_NE(wrong.err.find("use frd"), std::string::npos) << wrong.err;
+  EXPECT_NE(wrong.err.find("export it as FRD"), std::string::npos) << wrong.err;
   EXPECT_FALSE(std::filesystem::exists(io_ / "x.zma"));
   EXPECT_EQ(Export(mls, io_ / "x.frd", {"--format", "frd", "--ppo", "12"}).code, 2);
 }
@@ -104,6 +105,50 @@ TEST_F(CliInterchange, ImpulseThroughWavAndBackKeepsTheSpectrum) {
                                              "--out", (io_ / "x.mls").string()});
   EXPECT_EQ(none.code, 1);
   EXPECT_NE(none.err.find("no channel 2"), std::string::npos) << none.err;
+}
+
+// The README's speaker measured as an impedance in the virtual lab after the calibration:
+// its parameters from the .mlsi and from the ZMA exported of it agree.
+TEST_F(CliInterchange, ZmaOfAnImpedanceGivesTheSameThieleSmallParameters) {
+  auto cli = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--home", home_.path().string()});
+    return RunCli(io_.path(), args);
+  };
+  ASSERT_EQ(cli({"--backend", "sim", "--dut", "wire", "calibrate", "mls"}).code, 0);
+  const std::string dut = "speaker:re=6,le=0.5e-3,fs=50,qms=5,qes=0.5,vas=20,sd=0.0133";
+  ASSERT_EQ(cli({"--backend", "sim", "--dut", dut, "mls", "--out", (io_ / "w.mls").string(),
+                 "--unit", "Ohm", "--size", "16k"})
+                .code,
+            0);
+  auto ts = [&](const std::filesystem::path& file) {
+    const CliResult r = cli({"ts", "--mls", file.string(), "--re", "6", "--json"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    return JsonParser::Parse(r.out);
+  };
+  // The ZMA's points are interpolated onto the computation's grid, whose steps (1/205
+  // octave) the frequencies are read at: the coarser the file, the more its straight lines
+  // between points flatten the peak and move its -3 dB points. Finer than the measurement's
+  // own grid, the file gives the measurement's parameters.
+  struct Case {
+    const char* ppo;
+    double tolerance;  // relative
+  };
+  const Case cases[] = {{"48", 0.025}, {"96", 0.015}, {"384", 0.002}};
+  const JsonValue from_mlsi = ts(io_ / "w.mlsi");
+  const char* names[] = {"Fs", "Qms", "Qes", "Qts", "L 1kHz", "L 10kHz"};
+  for (const Case& c : cases) {
+    const auto zma = io_ / (std::string("w") + c.ppo + ".zma");
+    ASSERT_EQ(Export(io_ / "w.mlsi", zma, {"--format", "zma", "--ppo", c.ppo}).code, 0);
+    const JsonValue from_zma = ts(zma);
+    EXPECT_EQ(from_zma["virtual_lab"].text, dut);
+    for (const char* name : names) {
+      const double a = from_mlsi["parameters"][name].number;
+      const double b = from_zma["parameters"][name].number;
+      EXPECT_NEAR(b, a, c.tolerance * a) << name << " at " << c.ppo << " points per octave";
+      std::printf("[ zma      ] %3s ppo %-8s .mlsi %.4f  .zma %.4f  (%+.3f %%)\n", c.ppo, name, a,
+                  b, 100.0 * (b / a - 1.0));
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Impedance curves from measurement files.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "files/lab_notes.h"
+#include "interchange/frd.h"
 #include "mls/mls_file.h"
 #include "test_support.h"
 #include "thiele_small/ts_source.h"
@@ -41,11 +44,19 @@ TEST(TsSource, OtherFilesAndCurvesAreRefusedWithTheReason) {
     SaveMlsFile(p, d);
     return p;
   };
+  auto text = [&](const char* name, const char* content) {
+    const auto p = dir / name;
+    std::ofstream(p) << content;
+    return p;
+  };
   struct Case {
     std::filesystem::path path;
     const char* reason;
   };
   const Case cases[] = {
+      {text("bad.zma", "20 6.1 0\n25 six 0\n"), "bad.zma, line 2: magnitude"},
+      {text("one.zma", "* one line\n20 6.1 0\n"), "single frequency"},
+      {text("neg.zma", "20 6.1\n25 -1\n"), "not impedances"},
       {dir / "s.sini", "Stepped-sine impedance files (.sini) are not supported yet"},
       {saved("dbv.mlsi", [](MlsDocument& d) { d.settings.Unit = kMlsDbv; }), "not measured in Ohm"},
       {saved("unit.mlsi", [](MlsDocument& d) { d.curve.UnitCode = kUnitDbv; }), "not an impedance"},
@@ -66,6 +77,27 @@ TEST(TsSource, OtherFilesAndCurvesAreRefusedWithTheReason) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
     }
   }
+}
+
+// A ZMA from another tool, here the driver's analytic |Z| at 48 points per octave, gives the
+// curve between its lines; our own export's comment carries the virtual lab's mark along.
+TEST(TsSource, ZmaFileGivesItsCurveAndKeepsTheLabMark) {
+  TempDir dir;
+  const SpeakerParams p;
+  std::vector<FrdPoint> points;
+  for (double f : LogGridFrequencies(20.0, 20000.0, 48))
+    points.push_back({f, std::abs(SpeakerImpedance(p, f)), 0.0, true});
+  const std::string lab = NotesOfMeasurement("", std::string("speaker:fs=50"));
+  WriteFrdFile(dir / "w.zma", points, "VORN MLS woofer\n" + lab + "\nclamped");
+  WriteFrdFile(dir / "plain.ZMA", points, "from another tool");
+  std::string notes = "old";
+  const TSImpedanceCurve c = ReadImpedanceCurveFile(dir / "w.zma", &notes);
+  EXPECT_EQ(notes, lab);
+  EXPECT_NEAR(c.f.front(), 20.0, 1e-4);
+  for (std::size_t i = 0; i < c.f.size(); i += 101)
+    ASSERT_NEAR(c.z[i], std::abs(SpeakerImpedance(p, c.f[i])), 0.01 * c.z[i]) << c.f[i];
+  ReadImpedanceCurveFile(dir / "plain.ZMA", &notes);
+  EXPECT_EQ(notes, "");
 }
 
 // Parameters from curves the virtual lab made say so; those from measurements do not.

@@ -34,7 +34,7 @@ namespace vorn {
 namespace {
 
 constexpr const char* kDataTexts[] = {"FileData", "Sin Data", "Mls Data"};
-constexpr const char* kImpedanceFilter = "Impedance Files (*.mlsi *.sini)";
+constexpr const char* kImpedanceFilter = "Impedance Files (*.mlsi *.sini *.zma)";
 
 // The busy cursor while the parameters are computed (the refinement takes a moment).
 class BusyCursor {
