@@ -114,13 +114,24 @@ void TMainForm::ExportData() {
   if (!w) return;
   const TechniqueRow& row = RowOf(w->Kind());
   if (row.export_items.empty()) return;
-  TExportForm form(this, "Export Data To ASCII File", TExportForm::Mode::Text, row.export_items,
-                   row.export_point_counts);
+  std::vector<std::string> items = row.export_items;
+  std::vector<bool> per_octave(items.size(), false);
+  for (const ExportFileItem& f : row.export_files) {
+    items.push_back(f.item);
+    per_octave.push_back(f.per_octave);
+  }
+  TExportForm form(this, "Export Data To ASCII File", TExportForm::Mode::Text, items,
+                   row.export_point_counts, per_octave);
   if (form.exec() != QDialog::Accepted) return;
   const ExportChoices& c = LastExportChoices();
-  const auto path = AskFile(true, "Save As", kTextFilesFilter, "txt");
+  const int file_item = c.text_item - static_cast<int>(row.export_items.size());
+  const auto path = file_item < 0
+                        ? AskFile(true, "Save As", kTextOrCsvFilter, "txt")
+                        : AskFile(true, "Save As", row.export_files[file_item].kind.filter,
+                                  row.export_files[file_item].kind.ext);
   if (!path) return;
-  w->ExportText({*path, c.text_item, c.points});
+  w->ExportText(
+      {*path, c.text_item, c.points, TExportForm::PointsPerOctave(c.per_octave), c.as_displayed});
 }
 
 void TMainForm::ExportGraphics() {

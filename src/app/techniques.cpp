@@ -9,14 +9,15 @@
 #include "meters/ui/lev_met_form.h"
 #include "mls/ui/mls_main_form.h"
 #include "sine/ui/sin_main_form.h"
-#include "waterfall/ui/wtf_main_form.h"
 #include "thiele_small/ui/ts_main_form.h"
+#include "waterfall/ui/wtf_main_form.h"
 
 namespace vorn {
 
 const char* const kAllFilesFilter =
     "All VORN measurement files (*.mls *.mlsi *.fft *.met *.wtf *.sin *.sini *.sml)";
 const char* const kTextFilesFilter = "Text files (*.txt)";
+const char* const kTextOrCsvFilter = "Text files (*.txt);;CSV files (*.csv)";
 
 namespace {
 
@@ -40,6 +41,10 @@ std::vector<TechniqueRow> MakeRows() {
                   .save_impedance = SaveKind{"MLS Impedance files (*.mlsi)", "mlsi"},
                   .export_items = {"Display Frequency Data", "FFT Frequency Data", "Time Data"},
                   .export_point_counts = true,
+                  .export_files = {{"FRD Response File", {"FRD files (*.frd)", "frd"}, true},
+                                   {"ZMA Impedance File", {"ZMA files (*.zma)", "zma"}, true},
+                                   {"WAV Impulse Response", {"WAV files (*.wav)", "wav"}},
+                                   {"WAV Gated Impulse Response", {"WAV files (*.wav)", "wav"}}},
                   .imports_text = true,
                   .exports_pictures = true,
                   .factory = &Make<TMlsMainForm>});

@@ -22,6 +22,14 @@ struct SaveKind {
   std::string ext;
 };
 
+// An Export Data item that writes another tool's file format instead of text.
+struct ExportFileItem {
+  std::string item;
+  SaveKind kind;
+  // The dialog offers the points per octave and "as displayed" (FRD and ZMA).
+  bool per_octave = false;
+};
+
 struct TechniqueRow {
   Technique technique;
   QString icon;       // short name of its icon; also names its actions ("technique_mls")
@@ -41,6 +49,8 @@ struct TechniqueRow {
   std::vector<std::string> export_items;
   // The Export Data dialog offers the point counts (while its first item is chosen).
   bool export_point_counts = false;
+  // Items after the text items, their indices following on.
+  std::vector<ExportFileItem> export_files;
   // Import reads a text curve into the window's frequency graph.
   bool imports_text = false;
   // Export Graphics writes the window's graphs as pictures.
@@ -61,6 +71,8 @@ std::optional<Technique> TechniqueForFile(const std::string& path);
 extern const char* const kAllFilesFilter;
 // Import and Export Data dialogs.
 extern const char* const kTextFilesFilter;
+// Export Data's text items: the program's text or CSV, chosen by the file's extension.
+extern const char* const kTextOrCsvFilter;
 
 // The windows of the rows that have one, registered for as long as the object lives: the
 // program holds one for its whole run, and a test for its own scope, so no window stays

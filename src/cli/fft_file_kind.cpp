@@ -118,12 +118,7 @@ void FftFileExport(const std::filesystem::path& file, const std::string& out,
   SelectGainTables();
   FftAnalyser a;
   if (!OpenFftFile(a, file)) throw std::runtime_error("File not compatible!");
-  if (format == "csv") {
-    const std::string text = CsvText(FftExportTable(a, static_cast<int>(mode)));
-    WriteFileAtomic(out, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-    return;
-  }
-  ExportFftText(a, static_cast<int>(mode), out);
+  ExportFftText(a, static_cast<int>(mode), out, format == "csv");
 }
 
 }  // namespace vorn::cli

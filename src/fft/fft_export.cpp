@@ -174,8 +174,8 @@ std::string FftExportText(const FftAnalyser& a, int kind) {
   return PaddedText(FftExportTable(a, kind));
 }
 
-void ExportFftText(const FftAnalyser& a, int kind, const std::filesystem::path& path) {
-  const std::string text = FftExportText(a, kind);
+void ExportFftText(const FftAnalyser& a, int kind, const std::filesystem::path& path, bool csv) {
+  const std::string text = csv ? CsvText(FftExportTable(a, kind)) : FftExportText(a, kind);
   WriteFileAtomic(path, std::span<const std::uint8_t>(
                             reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

@@ -24,7 +24,8 @@ enum FftExportKind : int {
 // the program's padded text.
 TextTable FftExportTable(const FftAnalyser& a, int kind);
 std::string FftExportText(const FftAnalyser& a, int kind);
-// Writes it to `path` (atomically). Throws FileError.
-void ExportFftText(const FftAnalyser& a, int kind, const std::filesystem::path& path);
+// Writes it to `path` (atomically), as CSV when `csv`. Throws FileError.
+void ExportFftText(const FftAnalyser& a, int kind, const std::filesystem::path& path,
+                   bool csv = false);
 
 }  // namespace vorn

@@ -1,5 +1,7 @@
 #include "files/text_table.h"
 
+#include <cctype>
+
 namespace vorn {
 
 std::string PaddedText(const TextTable& t) {
@@ -34,6 +36,12 @@ std::string CsvText(const TextTable& t) {
     out += "\r\n";
   }
   return out;
+}
+
+bool IsCsvPath(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".csv";
 }
 
 }  // namespace vorn

@@ -2,6 +2,7 @@
 // A table of text fields, the common form of every text export: the first row names the
 // columns. Written as the program's own padded text or as CSV.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,7 @@ struct TextTable {
 std::string PaddedText(const TextTable& t);
 // Comma-separated, fields holding a comma, quote or line end quoted ("" for a quote).
 std::string CsvText(const TextTable& t);
+// A file named "*.csv" (in any case) wants CSV rather than the padded text.
+bool IsCsvPath(const std::filesystem::path& path);
 
 }  // namespace vorn

@@ -13,12 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "files/record_io.h"
+
 namespace vorn {
 
-// A file that cannot be used; the message names the line and the reason.
-class InterchangeError : public std::runtime_error {
+// A file that cannot be used; the message names the line and the reason. A file error like
+// any other, so the windows show it as they show the others.
+class InterchangeError : public FileError {
  public:
-  using std::runtime_error::runtime_error;
+  using FileError::FileError;
 };
 
 struct FrdPoint {

@@ -30,12 +30,7 @@ TSImpedanceCurve ReadImpedanceCurveFile(const std::filesystem::path& path, std::
     throw FileError("Stepped-sine impedance files (.sini) are not supported yet: " +
                     path.filename().string());
   if (ext == ".zma") {
-    FrdTable table;
-    try {
-      table = ReadFrdFile(path);  // its message names the file and the line
-    } catch (const InterchangeError& e) {
-      throw FileError(e.what());
-    }
+    const FrdTable table = ReadFrdFile(path);  // its message names the file and the line
     std::string fault;
     try {
       const TCurveRecord r = CurveFromFrd(table, true, false);

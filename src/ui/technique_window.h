@@ -17,11 +17,15 @@ class QVBoxLayout;
 namespace vorn {
 
 // A text export as chosen in the export dialog: the item of the window's list and, for
-// the MLS window, the point-count choice (0 = 256 ... 3 = 2048 points).
+// the MLS window, the point-count choice (0 = 256 ... 3 = 2048 points). A path ending in
+// ".csv" asks for CSV. Items that write another tool's format (FRD, ZMA) take the points
+// per octave and whether the curve goes as displayed (smoothed).
 struct TextExport {
   std::string path;
   int item = 0;
   int points = 0;
+  int per_octave = 48;
+  bool as_displayed = false;
 };
 
 // A picture export: one path per graph (empty for a graph not wanted), the format index

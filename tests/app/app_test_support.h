@@ -55,8 +55,9 @@ class RecordingWindow : public MeasurementWindow {
     std::string path2 = {};  // Picture: graph 2
     int choice = 0;          // ExportText: item; Picture: format
     int sub = 0;             // ExportText: point count
-    bool flag = false;       // Picture: black and white; Print: graph 1
+    bool flag = false;       // Picture: black and white; Print: graph 1; ExportText: as displayed
     bool flag2 = false;      // Print: graph 2
+    int per_octave = 0;      // ExportText
   };
   explicit RecordingWindow(Technique kind) : kind_(kind) { setWindowTitle("Recording window"); }
 
@@ -65,7 +66,8 @@ class RecordingWindow : public MeasurementWindow {
   void SaveFile(const std::string& path) override { received.push_back({Op::Save, path}); }
   void SetComment(const std::string& text) override { received.push_back({Op::Comment, text}); }
   void ExportText(const TextExport& e) override {
-    received.push_back({Op::ExportText, e.path, false, {}, e.item, e.points});
+    received.push_back(
+        {Op::ExportText, e.path, false, {}, e.item, e.points, e.as_displayed, false, e.per_octave});
   }
   void ExportPicture(const PictureExport& e) override {
     received.push_back(

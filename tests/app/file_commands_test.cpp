@@ -101,9 +101,10 @@ TEST_F(FileCommandsTest, ExportDataKeepsThePointCountAcrossWindows) {
   test::RecordingWindow* mls = Open(Technique::Mls);
   WithExportForm("export_data", [](TExportForm& f) {
     EXPECT_EQ(f.windowTitle(), "Export Data To ASCII File");
-    EXPECT_EQ(f.DataCB->count(), 3);
+    EXPECT_EQ(f.DataCB->count(), 7);
     EXPECT_EQ(f.DataCB->currentIndex(), 0);
     EXPECT_TRUE(f.OctaveCB->isVisible());
+    EXPECT_FALSE(f.PerOctaveCB->isVisible());
     EXPECT_FALSE(f.BWCB->isVisible());
     f.DataCB->setCurrentIndex(1);  // the point counts go with the first item only
     EXPECT_FALSE(f.OctaveCB->isVisible());
@@ -114,7 +115,7 @@ TEST_F(FileCommandsTest, ExportDataKeepsThePointCountAcrossWindows) {
   // The save dialog was cancelled: nothing exported, but the choice is kept.
   ASSERT_EQ(dialogs.FileRequests().size(), 1u);
   EXPECT_EQ(dialogs.FileRequests()[0].title, "Save As");
-  EXPECT_EQ(dialogs.FileRequests()[0].filter, "Text files (*.txt)");
+  EXPECT_EQ(dialogs.FileRequests()[0].filter, "Text files (*.txt);;CSV files (*.csv)");
   EXPECT_TRUE(mls->Calls(test::Op::ExportText).empty());
 
   test::RecordingWindow* fft = Open(Technique::Fft);
@@ -134,6 +135,50 @@ TEST_F(FileCommandsTest, ExportDataKeepsThePointCountAcrossWindows) {
   // Cancel in the export dialog ends the command before any file dialog.
   WithExportForm("export_data", [](TExportForm&) { return false; });
   EXPECT_EQ(dialogs.FileRequests().size(), 2u);
+}
+
+// The items after the text ones write other tools' formats: each asks for its own kind of
+// file, and FRD and ZMA take a density and "as displayed", kept for the next time.
+TEST_F(FileCommandsTest, ExportDataFileItemsAskForTheirOwnKindOfFile) {
+  test::RecordingWindow* mls = Open(Technique::Mls);
+  struct Case {
+    int item;
+    const char* name;
+    const char* filter;
+    const char* ext;
+    bool density;
+  };
+  const Case cases[] = {
+      {3, "FRD Response File", "FRD files (*.frd)", "frd", true},
+      {4, "ZMA Impedance File", "ZMA files (*.zma)", "zma", true},
+      {5, "WAV Impulse Response", "WAV files (*.wav)", "wav", false},
+      {6, "WAV Gated Impulse Response", "WAV files (*.wav)", "wav", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.QueueFileName(std::string("/out/m.") + c.ext);
+    WithExportForm("export_data", [&](TExportForm& f) {
+      f.DataCB->setCurrentIndex(c.item);
+      EXPECT_EQ(f.DataCB->currentText().toStdString(), c.name);
+      EXPECT_FALSE(f.OctaveCB->isVisible());
+      EXPECT_EQ(f.PerOctaveCB->isVisible(), c.density);
+      EXPECT_EQ(f.DisplayedCB->isVisible(), c.density);
+      if (c.density) {
+        EXPECT_EQ(f.PerOctaveCB->currentText(), c.item == 3 ? "48 pts./octave" : "192 pts./octave");
+        f.PerOctaveCB->setCurrentIndex(2);
+        f.DisplayedCB->setChecked(true);
+      }
+      return true;
+    });
+    EXPECT_EQ(dialogs.FileRequests().back().filter, c.filter);
+    EXPECT_EQ(dialogs.FileRequests().back().default_ext, c.ext);
+    const auto calls = mls->Calls(test::Op::ExportText);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().path, std::string("/out/m.") + c.ext);
+    EXPECT_EQ(calls.back().choice, c.item);
+    EXPECT_EQ(calls.back().per_octave, 192);
+    EXPECT_TRUE(calls.back().flag);
+  }
 }
 
 TEST_F(FileCommandsTest, ExportGraphicsOfTwoGraphsAsksTwiceAndSendsWhatWasAccepted) {

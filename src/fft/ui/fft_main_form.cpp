@@ -588,7 +588,7 @@ void TFFTMainForm::SaveFile(const std::string& path) {
 void TFFTMainForm::ExportText(const TextExport& e) {
   const FftAnalyser& a = FftProcess();
   if (!a.DataPresent()) return;
-  ShowingFileErrors([&] { ExportFftText(a, e.item, e.path); });
+  ShowingFileErrors([&] { ExportFftText(a, e.item, e.path, IsCsvPath(e.path)); });
 }
 
 // ---- life cycle ---------------------------------------------------------------------------

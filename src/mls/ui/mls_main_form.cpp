@@ -913,18 +913,6 @@ void TMlsMainForm::EndAutoSaveSeries() {
   ShowMessage(text, "INFO");
 }
 
-void TMlsMainForm::ExportText(const TextExport& e) {
-  TMlsProcess& p = MlsProcess();
-  if (!p.engine.data_present) return;
-  MlsDocument doc;
-  doc.name_notes = p.name_notes;
-  doc.settings = p.settings.running;
-  doc.arrays = p.engine.arrays;
-  ShowingFileErrors([&] {
-    ExportMlsText(doc, e.item, e.points, e.path, {time_view_, processed_relative_});
-  });
-}
-
 void TMlsMainForm::RunCalibration() {
   TMlsProcess& p = MlsProcess();
   QApplication::setOverrideCursor(Qt::WaitCursor);
