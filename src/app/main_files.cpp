@@ -104,7 +104,8 @@ void TMainForm::FileSaveAs() {
 void TMainForm::FileImport() {
   MeasurementWindow* w = ActiveMeasurement();
   if (!w || !RowOf(w->Kind()).imports_text) return;
-  const auto path = AskFile(false, "Import", kTextFilesFilter, "txt");
+  const std::string& filter = RowOf(w->Kind()).import_filter;
+  const auto path = AskFile(false, "Import", filter.empty() ? kTextFilesFilter : filter, "txt");
   if (!path) return;
   w->ImportCurve(*path);
 }

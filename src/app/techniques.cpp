@@ -46,6 +46,8 @@ std::vector<TechniqueRow> MakeRows() {
                                    {"WAV Impulse Response", {"WAV files (*.wav)", "wav"}},
                                    {"WAV Gated Impulse Response", {"WAV files (*.wav)", "wav"}}},
                   .imports_text = true,
+                  .import_filter = "Text files (*.txt);;FRD files (*.frd);;ZMA files (*.zma);;"
+                                   "WAV impulse responses (*.wav)",
                   .exports_pictures = true,
                   .factory = &Make<TMlsMainForm>});
   rows.push_back({.technique = Technique::Waterfall,

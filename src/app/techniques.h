@@ -53,6 +53,8 @@ struct TechniqueRow {
   std::vector<ExportFileItem> export_files;
   // Import reads a text curve into the window's frequency graph.
   bool imports_text = false;
+  // The Import dialog's filter when the window reads more than text curves.
+  std::string import_filter;
   // Export Graphics writes the window's graphs as pictures.
   bool exports_pictures = false;
   // The window of this build; nullptr while the technique has no window yet.

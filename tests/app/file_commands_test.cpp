@@ -82,7 +82,9 @@ TEST_F(FileCommandsTest, ImportAsksForATextFileAndHandsThePathOver) {
   ASSERT_EQ(dialogs.FileRequests().size(), 1u);
   const FileDialogRequest& r = dialogs.FileRequests()[0];
   EXPECT_FALSE(r.save);
-  EXPECT_EQ(r.filter, "Text files (*.txt)");
+  EXPECT_EQ(r.filter,
+            "Text files (*.txt);;FRD files (*.frd);;ZMA files (*.zma);;WAV impulse responses "
+            "(*.wav)");
   EXPECT_EQ(r.default_ext, "txt");
   EXPECT_EQ(r.file_name, "");
   ASSERT_EQ(mls->Calls(test::Op::Import).size(), 1u);

@@ -835,6 +835,11 @@ void TMlsMainForm::OpenFile(const std::string& path) {
   if (!MainAutoscaleOn()) ctx.keep_scales_of = p.settings.running;
   const MlsOpenResult r = OpenMlsFile(path, doc, ctx);
   if (r.status != MlsOpenStatus::Loaded) return;
+  ShowDocument(std::move(doc), std::filesystem::path(path).filename().string());
+}
+
+void TMlsMainForm::ShowDocument(MlsDocument doc, const std::string& name) {
+  TMlsProcess& p = MlsProcess();
   p.settings.running = doc.settings;
   p.settings.edited = doc.settings;
   p.engine.arrays = std::move(doc.arrays);
@@ -842,7 +847,7 @@ void TMlsMainForm::OpenFile(const std::string& path) {
   p.engine.data_present = true;
   p.engine.uncalibrated_impedance = false;
   p.name_notes = doc.name_notes;
-  p.name_notes.Name = std::filesystem::path(path).filename().string();
+  p.name_notes.Name = name;
   MlsProcessing().NewData(ProcessData());
   const TMlsSettings& s = p.settings.running;
   processed_relative_ = s.ProcessedRelative != 0;

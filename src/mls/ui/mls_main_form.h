@@ -114,6 +114,12 @@ class TMlsMainForm : public MeasurementWindow {
   // Autosave released: a new series starts next time; earlier files kept aside are named.
   void EndAutoSaveSeries();
   MlsDocument CurrentDocument() const;
+  // A measurement read from a file (or taken in from another tool's) becomes the one shown.
+  void ShowDocument(MlsDocument doc, const std::string& name);
+  // Another tool's files through Import: FRD/ZMA as a curve, WAV as a measurement
+  // (mls_output.cpp).
+  void ImportFrequencyFile(const std::string& path);
+  void ImportImpulseFile(const std::string& path);
   void SelectDisplay(int display);
   // The scales stored for the magnitude (left) and the phase or delay display (right).
   void ShowStoredScales();

@@ -1,11 +1,18 @@
 // The MLS window's exports (text, CSV, other tools' formats), pictures, pages and imported
 // reference curves.
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
 
 #include "files/text_table.h"
+#include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "graph/audio_graph_lin.h"
+#include "graph/overlay_box.h"
+#include "interchange/frd_curve.h"
 #include "interchange/mls_export_files.h"
+#include "interchange/mls_import.h"
 #include "mls/ui/mls_main_form.h"
 #include "ui/file_errors.h"
 #include "ui/graph_output.h"
@@ -63,10 +70,63 @@ void TMlsMainForm::Print(bool graph1, bool) {
 }
 
 void TMlsMainForm::ImportCurve(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".frd" || ext == ".zma") return ImportFrequencyFile(path);
+  if (ext == ".wav") return ImportImpulseFile(path);
   if (!freq_->ImportTextCurve(path)) return;
   freq_->MainInput = freq_->ImportRecord;
   freq_->LeftLabel = UnitName(freq_->ImportRecord.UnitCode);
   freq_->RedrawCurves();
+}
+
+void TMlsMainForm::ImportFrequencyFile(const std::string& path) {
+  if (display_ == 2) {
+    ShowMessage(
+        "An FRD or ZMA file holds magnitude and phase, not group delay: show the "
+        "magnitude or the phase to import it.",
+        "WARNING");
+    return;
+  }
+  const bool impedance = IsImpedanceFile(path);
+  const bool measured = HoldsMeasurement();
+  // Beside a measurement the file is compared with it, so it must hold the same quantity.
+  if (measured && display_ == 0 && impedance != ImpedanceMode()) {
+    ShowMessage(impedance ? "A ZMA file holds an impedance: the graph shows a response. "
+                            "Import an FRD file, or measure in Ohm."
+                          : "An FRD file holds a response: the graph shows an impedance. "
+                            "Import a ZMA file, or measure in dBV.",
+                "WARNING");
+    return;
+  }
+  TCurveRecord curve;
+  if (!ShowingFileErrors(
+          [&] { curve = CurveFromFrd(ReadFrdFile(path), impedance, display_ == 1); }))
+    return;
+  if (!measured) {
+    // Nothing to compare with: the file is the graph's main curve, as a text curve is.
+    freq_->MainInput = curve;
+    freq_->LeftLabel = UnitName(curve.UnitCode);
+    freq_->RedrawCurves();
+    return;
+  }
+  // Beside the measurement: the first free overlay, ticked.
+  for (int k = 1; k <= 5; ++k) {
+    if (!freq_->Display[k].IsEmpty()) continue;
+    freq_->Display[k] = curve;
+    freq_->OverlayBox(k)->setChecked(true);
+    freq_->OverlayBoxClicked();
+    return;
+  }
+  ShowMessage("All five overlays hold curves: clear one before importing another.", "WARNING");
+}
+
+void TMlsMainForm::ImportImpulseFile(const std::string& path) {
+  if (running_) return;
+  const std::string name = std::filesystem::path(path).filename().string();
+  std::optional<ImpulseImport> imp;
+  if (!ShowingFileErrors([&] { imp = MlsFromImpulse(ReadWav(path), 0, name); })) return;
+  ShowDocument(std::move(imp->doc), name);
 }
 
 }  // namespace vorn

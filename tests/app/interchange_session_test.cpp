@@ -1,0 +1,155 @@
+// A user's session with other tools' files: a measurement of the virtual lab exported from
+// the MLS window as FRD and WAV through Export Data, then taken back in through Import, the
+// FRD as an overlay beside the measurement and the WAV as the measurement itself.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "app/app_options.h"
+#include "app/export_form.h"
+#include "app/main_form.h"
+#include "app/techniques.h"
+#include "app_test_support.h"
+#include "files/setup_file.h"
+#include "files/user_dialogs.h"
+#include "graph/audio_graph.h"
+#include "graph/overlay_box.h"
+#include "hardware/backend.h"
+#include "hardware/level_calibration.h"
+#include "interchange/frd.h"
+#include "interchange/wav.h"
+#include "mls/ui/mls_main_form.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+// The curve between its points, straight over log frequency.
+double CurveAt(const TCurveRecord& c, double f) {
+  const double x = 2048.0 * std::log(f / c.FirstX) / std::log(double(c.LastX) / c.FirstX);
+  const int i = std::clamp(static_cast<int>(x), 0, kCurvePoints - 2);
+  return c.Points[i] + (x - i) * (c.Points[i + 1] - c.Points[i]);
+}
+
+class InterchangeSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::QtApp();
+    vorn::Setup() = SetupRecord{};
+    LastExportChoices() = {};
+    found = MlsProcess();
+    MlsProcess() = TMlsProcess{};
+    MlsProcess().settings = {DefaultMlsSettings(), DefaultMlsSettings()};
+    windows.emplace();
+    {
+      HardwareSession lab({.backend = "sim", .dut = "wire", .noise = 0});
+      RunLevelCalibration();
+    }
+    form = std::make_unique<TMainForm>(HardwareStart{"sim", "lowpass1:fc=1000"});
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+  void TearDown() override {
+    if (form) form->close();
+    form.reset();
+    windows.reset();
+    MlsProcess() = found;
+  }
+  // Export Data with item `item` chosen, saved as `path`.
+  void ExportData(int item, const std::filesystem::path& path) {
+    dialogs.QueueFileName(path.string());
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* f = qobject_cast<TExportForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(f, nullptr);
+      seen = true;
+      f->DataCB->setCurrentIndex(item);
+      f->ExportButton->click();
+    });
+    form->Action("export_data")->trigger();
+    EXPECT_TRUE(seen);
+  }
+  void Import(const std::filesystem::path& path) {
+    dialogs.QueueFileName(path.string());
+    form->Action("import")->trigger();
+  }
+
+  test::TempDataRoot root;
+  test::TempDir io;
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped{dialogs};
+  std::unique_ptr<TMainForm> form;
+  std::optional<TechniqueWindows> windows;
+  TMlsProcess found;
+};
+
+TEST_F(InterchangeSession, ExportFrdAndWavThenImportThemBack) {
+  QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+  auto* mls = dynamic_cast<TMlsMainForm*>(form->TechniqueWindow(Technique::Mls));
+  ASSERT_NE(mls, nullptr);
+  MlsProcess().settings.edited.Size = 4096;
+  MlsProcess().settings.edited.WindowStop = 4095;
+  QTest::mouseClick(mls->Button("GoTB"), Qt::LeftButton);
+  ASSERT_TRUE(test::MeasurementEnds(mls));
+  const TCurveRecord measured = mls->FreqGraph()->MainInput;
+
+  ExportData(3, io / "m.frd");
+  ExportData(5, io / "m.wav");
+  ExportData(4, io / "m.zma");  // a response is no impedance: refused, nothing written
+  ASSERT_FALSE(dialogs.Messages().empty());
+  EXPECT_NE(dialogs.Messages().back().text.find("a ZMA file holds an impedance"), std::string::npos)
+      << dialogs.Messages().back().text;
+  EXPECT_FALSE(std::filesystem::exists(io / "m.zma"));
+
+  // The FRD holds the curve as drawn: a first-order low-pass at 1 kHz, 48 points an octave.
+  const FrdTable frd = ReadFrdFile(io / "m.frd");
+  EXPECT_GE(frd.points.size(), 10u * 48);
+  for (const FrdPoint& p : frd.points) {
+    if (p.freq < 50 || p.freq > 15000) continue;
+    ASSERT_NEAR(p.value, CurveAt(measured, p.freq), 0.01) << p.freq;
+  }
+  EXPECT_EQ(ReadWav(io / "m.wav").samples.at(0), MlsProcess().engine.arrays.impulse_re);
+
+  // Back in as an overlay beside the measurement, within 0.01 dB at every exported point.
+  Import(io / "m.frd");
+  TAudioGraph* g = mls->FreqGraph();
+  ASSERT_FALSE(g->Display[1].IsEmpty());
+  EXPECT_TRUE(g->OverlayBox(1)->isChecked());
+  EXPECT_EQ(g->Display[1].Shown, 1);
+  EXPECT_EQ(g->MainInput, measured);
+  for (std::size_t i = 0; i + 1 < frd.points.size(); ++i)
+    ASSERT_NEAR(CurveAt(g->Display[1], frd.points[i].freq), frd.points[i].value, 0.01)
+        << frd.points[i].freq;
+
+  // The same file once more takes the next overlay; a ZMA is refused beside a response.
+  Import(io / "m.frd");
+  EXPECT_FALSE(g->Display[2].IsEmpty());
+  const std::size_t messages = dialogs.Messages().size();
+  WriteFrdFile(io / "other.zma", frd.points, "impedance");
+  Import(io / "other.zma");
+  ASSERT_EQ(dialogs.Messages().size(), messages + 1);
+  EXPECT_NE(dialogs.Messages().back().text.find("A ZMA file holds an impedance"),
+            std::string::npos);
+  EXPECT_TRUE(g->Display[3].IsEmpty());
+
+  // The WAV back in as the measurement: the same spectrum.
+  MlsProcess().engine.arrays = TMlsArrays{};
+  Import(io / "m.wav");
+  ASSERT_TRUE(mls->HoldsMeasurement());
+  EXPECT_EQ(MlsProcess().name_notes.Name, "m.wav");
+  for (int i = 0; i < kCurvePoints; ++i)
+    ASSERT_NEAR(g->MainInput.Points[i], measured.Points[i], 0.01) << i;
+}
+
+}  // namespace
+}  // namespace vorn
