@@ -10,7 +10,10 @@
 #include <QVBoxLayout>
 
 #include "app/app_icons.h"
+#include "files/user_dialogs.h"
 #include "hardware/mic_tables.h"
+#include "interchange/mic_calibration.h"
+#include "ui/file_errors.h"
 
 namespace vorn {
 
@@ -49,10 +52,21 @@ TMicDlg::TMicDlg(QWidget* parent) : QDialog(parent) {
     grid->addItem(new QSpacerItem(16, 0), row, 2);
     grid->addWidget(box, row, 3);
   };
+  auto add_import = [this, grid](int row, MicInput input, const char* name) {
+    auto* b = new QPushButton("Import...", this);
+    b->setObjectName(name);
+    b->setToolTip(QStringLiteral("Read a microphone calibration file into %1")
+                      .arg(QString::fromStdString(MicTablePath(input).filename().string())));
+    connect(b, &QPushButton::clicked, this, [this, input] { ImportClick(input); });
+    grid->addWidget(b, row, 4);
+    return b;
+  };
   add_row(0, "CHA Mic Sensitivity mV/Pa", f.sensitivity_a, "CHA Mic Correction", f.correction_a,
           sens_a_, corr_a_);
   add_row(1, "CHB Mic Sensitivity mV/Pa", f.sensitivity_b, "CHB Mic Correction", f.correction_b,
           sens_b_, corr_b_);
+  import_a_ = add_import(0, MicInput::A, "ImportA");
+  import_b_ = add_import(1, MicInput::B, "ImportB");
   sens_a_->setObjectName("SensitivityA");
   sens_b_->setObjectName("SensitivityB");
   corr_a_->setObjectName("CorrectionA");
@@ -79,6 +93,17 @@ MicDialogFields TMicDlg::Fields() const {
   f.correction_a = corr_a_->isChecked();
   f.correction_b = corr_b_->isChecked();
   return f;
+}
+
+void TMicDlg::ImportClick(MicInput input) {
+  FileDialogRequest req;
+  req.title = "Import Microphone Calibration";
+  req.filter = "Microphone calibration files (*.txt *.frd *.cal);;All files (*)";
+  req.default_ext = "txt";
+  const std::optional<std::string> path = Dialogs().FileName(req);
+  if (!path) return;
+  if (ShowingFileErrors([&] { ImportMicCalibration(*path, input); }))
+    (input == MicInput::A ? corr_a_ : corr_b_)->setChecked(true);
 }
 
 void TMicDlg::OkClick() {

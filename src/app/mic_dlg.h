@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 
 namespace vorn {
 
@@ -23,6 +24,13 @@ class TMicDlg : public QDialog {
   QLineEdit* SensitivityB() const { return sens_b_; }
   QCheckBox* CorrectionA() const { return corr_a_; }
   QCheckBox* CorrectionB() const { return corr_b_; }
+  QPushButton* ImportA() const { return import_a_; }
+  QPushButton* ImportB() const { return import_b_; }
+
+  // "Import...": a microphone maker's calibration file becomes the input's correction table
+  // (its sensitivity factor applied) and the input's correction is ticked; a file that
+  // cannot be used is named with the reason and changes nothing.
+  void ImportClick(MicInput input);
 
   // "OK": the correction flags are stored in any case; the sensitivities only when both
   // are numbers (otherwise the warning has been shown). The dialog closes either way, so
@@ -34,6 +42,8 @@ class TMicDlg : public QDialog {
   QLineEdit* sens_b_ = nullptr;
   QCheckBox* corr_a_ = nullptr;
   QCheckBox* corr_b_ = nullptr;
+  QPushButton* import_a_ = nullptr;
+  QPushButton* import_b_ = nullptr;
 };
 
 // Shows the dialog modally over `parent`; true when it was closed with OK.

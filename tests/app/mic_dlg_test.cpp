@@ -215,5 +215,42 @@ TEST_F(MicDlgTest, MlsMeasurementInDbsplFollowsTheDialog) {
   form.close();
 }
 
+// A maker's calibration file through "Import...": its points, with the sensitivity factor
+// of its first line added, become the input's table and the correction is ticked; a
+// damaged file is named with its line and changes nothing.
+TEST_F(MicDlgTest, ImportTakesACalibrationFileIntoTheInputsTable) {
+  test::TempDir dir;
+  WriteText(dir / "mic.txt",
+            "\"Sens Factor =-1.5dB, SERNO: 1234567\"\r\n20 -2.0\r\n1000 0.0\r\n"
+            "20000 3.0\r\n");
+  WriteText(dir / "bad.txt", "20 -2.0\n1000 zero\n");
+  TMicDlg dlg;
+  dlg.show();
+  ASSERT_NE(dlg.ImportB(), nullptr);
+  dialogs.QueueFileName((dir / "bad.txt").string());
+  QTest::mouseClick(dlg.ImportB(), Qt::LeftButton);
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_NE(dialogs.Messages()[0].text.find("bad.txt, line 2"), std::string::npos)
+      << dialogs.Messages()[0].text;
+  EXPECT_FALSE(std::filesystem::exists(MicTablePath(MicInput::B)));
+  EXPECT_FALSE(dlg.CorrectionB()->isChecked());
+
+  dialogs.QueueFileName((dir / "mic.txt").string());
+  QTest::mouseClick(dlg.ImportB(), Qt::LeftButton);
+  EXPECT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.FileRequests().back().title, "Import Microphone Calibration");
+  EXPECT_TRUE(dlg.CorrectionB()->isChecked());
+  EXPECT_FALSE(dlg.CorrectionA()->isChecked());
+  ASSERT_TRUE(std::filesystem::exists(MicTablePath(MicInput::B)));
+  const MicCorrectionTable& t = MicTable(MicInput::B);
+  // Point 0 is the table's own; then the file's points, each 1.5 dB lower.
+  EXPECT_FLOAT_EQ(t[1].frequency, 20.0f);
+  EXPECT_FLOAT_EQ(t[1].value1, -3.5f);
+  EXPECT_FLOAT_EQ(t[2].value1, -1.5f);
+  EXPECT_FLOAT_EQ(t[3].value1, 1.5f);
+  Press(dlg, QDialogButtonBox::Ok);
+  EXPECT_TRUE(MicCorrection(MicInput::B));
+}
+
 }  // namespace
 }  // namespace vorn
