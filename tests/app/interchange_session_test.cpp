@@ -5,12 +5,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -19,16 +21,21 @@
 #include "app/main_form.h"
 #include "app/techniques.h"
 #include "app_test_support.h"
+#include "files/lab_notes.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "graph/overlay_box.h"
 #include "hardware/backend.h"
 #include "hardware/level_calibration.h"
+#include "hardware/virtual_lab.h"
 #include "interchange/frd.h"
 #include "interchange/wav.h"
 #include "mls/ui/mls_main_form.h"
 #include "test_support.h"
+#include "thiele_small/ts_params.h"
+#include "thiele_small/ui/ts_input_dlg.h"
+#include "thiele_small/ui/ts_main_form.h"
 
 namespace vorn {
 namespace {
@@ -149,6 +156,61 @@ TEST_F(InterchangeSession, ExportFrdAndWavThenImportThemBack) {
   EXPECT_EQ(MlsProcess().name_notes.Name, "m.wav");
   for (int i = 0; i < kCurvePoints; ++i)
     ASSERT_NEAR(g->MainInput.Points[i], measured.Points[i], 0.01) << i;
+}
+
+// The README's speaker measured as an impedance, exported as ZMA at 384 points an octave
+// and given to the Thiele-Small window as File Data: the parameters of the measurement.
+TEST_F(InterchangeSession, ZmaOfTheImpedanceGivesTheThieleSmallParameters) {
+  const char* speaker = "speaker:re=6,le=0.5e-3,fs=50,qms=5,qes=0.5,vas=20,sd=0.0133";
+  TsProcess() = TTSProcess{};
+  CurrentVirtualLab()->SetDut(speaker);
+  dialogs.QueueAnswer(MsgAnswer::Ok);
+  form->Action("calibration")->trigger();
+  auto* mls = dynamic_cast<TMlsMainForm*>(form->TechniqueWindow(Technique::Mls));
+  ASSERT_NE(mls, nullptr);
+  auto* unit = mls->findChild<QComboBox*>("UnitCB");
+  unit->setCurrentIndex(unit->findText("Ohm"));
+  emit unit->activated(unit->currentIndex());
+  QTest::mouseClick(mls->Button("GoTB"), Qt::LeftButton);
+  ASSERT_TRUE(test::MeasurementEnds(mls));
+  ASSERT_TRUE(mls->ImpedanceMode());
+  LastExportChoices().per_octave = 3;  // 384 points an octave
+  ExportData(4, io / "w.zma");
+  ASSERT_TRUE(std::filesystem::exists(io / "w.zma"));
+
+  form->OpenTechnique(Technique::ThieleSmall);
+  auto* ts = dynamic_cast<TTSMainForm*>(form->TechniqueWindow(Technique::ThieleSmall));
+  ASSERT_NE(ts, nullptr);
+  auto compute = [&](const char* source, std::optional<std::filesystem::path> file) {
+    ts->DataCB()->setCurrentIndex(ts->DataCB()->findText(source));
+    emit ts->DataCB()->activated(ts->DataCB()->currentIndex());
+    if (file) dialogs.QueueFileName(file->string());
+    QTimer::singleShot(0, [] {
+      auto* dlg = qobject_cast<TTSInputDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      const QString entries[] = {"Acme", "W130", "6"};
+      for (int i = 0; i < 3; ++i) dlg->Edit(i)->setText(entries[i]);
+      dlg->accept();
+    });
+    QTest::mouseClick(ts->Button("GoTB"), Qt::LeftButton);
+    EXPECT_TRUE(ts->HoldsMeasurement());
+    return TsProcess().doc.Main;
+  };
+  const std::size_t messages = dialogs.Messages().size();
+  const TTSParams from_window = compute("Mls Data", std::nullopt);
+  const TTSParams from_zma = compute("FileData", io / "w.zma");
+  ASSERT_EQ(dialogs.Messages().size(), messages) << dialogs.Messages().back().text;
+  EXPECT_EQ(dialogs.FileRequests().back().filter, "Impedance Files (*.mlsi *.sini *.zma)");
+  const std::pair<const char*, float TTSParams::*> params[] = {{"Fs", &TTSParams::Fs},
+                                                               {"Qms", &TTSParams::Qms},
+                                                               {"Qes", &TTSParams::Qes},
+                                                               {"Qts", &TTSParams::Qts}};
+  for (const auto& [name, field] : params) {
+    EXPECT_NEAR(from_zma.*field, from_window.*field, 0.002 * from_window.*field) << name;
+    std::printf("[ session  ] %-4s window %.4f  zma %.4f\n", name, from_window.*field,
+                from_zma.*field);
+  }
+  EXPECT_EQ(LabDutOf(TsProcess().doc.Comment), speaker);
 }
 
 }  // namespace
