@@ -77,6 +77,13 @@ inline std::optional<QString> PdfText(const std::filesystem::path& pdf) {
   return RunTool("pdftotext", {QString::fromStdString(pdf.string()), "-"});
 }
 
+// The text of a print to a PDF file that is one landscape page, or nothing.
+inline std::optional<QString> OneLandscapePageText(const std::filesystem::path& pdf) {
+  const auto facts = ReadPdfFacts(pdf);
+  if (!facts || facts->pages != 1 || !(facts->width_pt > facts->height_pt)) return std::nullopt;
+  return PdfText(pdf);
+}
+
 // An EMF converted to SVG by emf2svg-conv and rasterised at `size`.
 inline QImage RasteriseEmf(const std::filesystem::path& emf, QSize size) {
   const std::filesystem::path svg = emf.parent_path() / (emf.stem().string() + "-emf2svg.svg");

@@ -70,6 +70,22 @@ class FileSetTest : public ::testing::Test {
   RecordingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
   std::string Root() const { return (root / "box").string(); }
+  // The record of a waterfall of the set "box <middle> ...<ext>" from z_start to z_stop in
+  // steps of 1, normalised within 100 Hz ... 10 kHz.
+  TWtfSettings SetOf(const char* middle, const char* ext, float z_start, float z_stop) const {
+    TWtfSettings e;
+    e.Mode = kWtfFile;
+    e.SetRoot = Root();
+    e.SetMiddle = middle;
+    e.SetExt = ext;
+    e.StartFreq = 100.0f;
+    e.StopFreq = 10000.0f;
+    e.ZStart = z_start;
+    e.ZStep = 1.0f;
+    e.ZStop = z_stop;
+    e.Spectra = static_cast<int>(z_stop - z_start);
+    return e;
+  }
 };
 
 TEST_F(FileSetTest, ScanFindsTheSetsFilesOnly) {
@@ -140,17 +156,7 @@ TEST_F(FileSetTest, WaterfallOfASinusoidalSetKeepsTheLevelSteps) {
   // Values 1, 2, 3 at 0, -3 and -6 dB.
   for (int i = 1; i <= 3; ++i)
     WriteSin(root / ("box dB " + std::to_string(i * 100) + ".sin"), -3.0 * (i - 1));
-  TWtfSettings e;
-  e.Mode = kWtfFile;
-  e.SetRoot = Root();
-  e.SetMiddle = "dB";
-  e.SetExt = ".sin";
-  e.StartFreq = 100.0f;
-  e.StopFreq = 10000.0f;
-  e.ZStart = 1.0f;
-  e.ZStep = 1.0f;
-  e.ZStop = 3.0f;
-  e.Spectra = 2;
+  TWtfSettings e = SetOf("dB", ".sin", 1.0f, 3.0f);
   for (const char* ref : {"", "2"}) {
     e.ZRef = ref;
     const FileSetResult r = ComputeFileWaterfall(e);
@@ -178,17 +184,7 @@ TEST_F(FileSetTest, WaterfallOfASinusoidalSetKeepsTheLevelSteps) {
 TEST_F(FileSetTest, WaterfallOfASetWithAndWithoutReference) {
   for (int i = 1; i <= 5; ++i)
     WriteMls(root / ("box ms " + std::to_string(i * 100) + ".mls"), -2.0f * i);
-  TWtfSettings e;
-  e.Mode = kWtfFile;
-  e.SetRoot = Root();
-  e.SetMiddle = "ms";
-  e.SetExt = ".mls";
-  e.StartFreq = 100.0f;
-  e.StopFreq = 10000.0f;
-  e.ZStart = 2.0f;
-  e.ZStep = 1.0f;
-  e.ZStop = 5.0f;
-  e.Spectra = 3;
+  TWtfSettings e = SetOf("ms", ".mls", 2.0f, 5.0f);
   FileSetResult r = ComputeFileWaterfall(e);
   ASSERT_FALSE(r.failed_file);
   ASSERT_EQ(r.result.curves.size(), 4u);

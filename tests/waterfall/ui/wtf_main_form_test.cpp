@@ -172,11 +172,7 @@ TEST_F(WtfWindowTest, PrintsOneLandscapePageToAPdfFile) {
   printer.setOutputFileName(QString::fromStdString(pdf.string()));
   w.Print(true, false);
   printer.setOutputFileName({});  // back to the system's printer
-  const auto facts = test::ReadPdfFacts(pdf);
-  ASSERT_TRUE(facts.has_value());
-  EXPECT_EQ(facts->pages, 1);
-  EXPECT_GT(facts->width_pt, facts->height_pt);
-  const auto text = test::PdfText(pdf);
+  const auto text = test::OneLandscapePageText(pdf);
   ASSERT_TRUE(text.has_value());
   EXPECT_TRUE(text->contains("Waterfall"));
   EXPECT_TRUE(text->contains("File: w.wtf"));
