@@ -119,6 +119,25 @@ class TsUserSession : public ::testing::Test {
     ASSERT_TRUE(mls->ImpedanceMode());
   }
 
+  // A new computation (Re 6, refined) from `source`, checked against the speaker's own
+  // parameters: Fs within 1 %, the quality factors within 3 %.
+  void ComputeFreeAir(TTSMainForm* ts, const QString& source) {
+    const SpeakerParams truth;
+    Choose(ts->DataCB(), source);
+    ts->MSECheck()->setChecked(true);
+    AnswerInput({"Acme", "W130", "6"});
+    Click(ts->Button("GoTB"));
+    ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].text;
+    ASSERT_TRUE(ts->HoldsMeasurement());
+    const TTSParams& free = TsProcess().doc.Main;
+    ExpectWithin("Fs", free.Fs, truth.fs, 0.01);
+    ExpectWithin("Qms", free.Qms, truth.qms, 0.03);
+    ExpectWithin("Qes", free.Qes, truth.qes, 0.03);
+    ExpectWithin("Qts", free.Qts, 1.0 / (1.0 / truth.qms + 1.0 / truth.qes), 0.03);
+    // Simulated parameters say so.
+    EXPECT_EQ(LabDutOf(TsProcess().doc.Comment), kSpeaker);
+  }
+
   test::TempDataRoot root;
   RecordingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
@@ -131,7 +150,6 @@ class TsUserSession : public ::testing::Test {
 TEST_F(TsUserSession, MeasureComputeAddMassSaveReopenAndPrint) {
   StartProgram();
   const SpeakerParams truth;
-  const double qts = 1.0 / (1.0 / truth.qms + 1.0 / truth.qes);
   const double cms = (truth.vas / 1000.0) / (1.18 * 344.0 * 344.0 * truth.sd * truth.sd);
   const double mms = 1.0 / (std::pow(2.0 * std::numbers::pi * truth.fs, 2) * cms);
   const double diameter = std::sqrt(4.0 * truth.sd / std::numbers::pi) * 1000.0;
@@ -155,20 +173,8 @@ TEST_F(TsUserSession, MeasureComputeAddMassSaveReopenAndPrint) {
   ASSERT_NE(ts, nullptr);
   EXPECT_EQ(form->ActiveMeasurement(), ts);
   EXPECT_FALSE(ts->Button("DMTB")->isEnabled());
-  Choose(ts->DataCB(), "Mls Data");
-  ts->MSECheck()->setChecked(true);
-  AnswerInput({"Acme", "W130", "6"});
-  Click(ts->Button("GoTB"));
-  ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].text;
-  ASSERT_TRUE(ts->HoldsMeasurement());
-  const TTSParams& free = TsProcess().doc.Main;
-  ExpectWithin("Fs", free.Fs, truth.fs, 0.01);
-  ExpectWithin("Qms", free.Qms, truth.qms, 0.03);
-  ExpectWithin("Qes", free.Qes, truth.qes, 0.03);
-  ExpectWithin("Qts", free.Qts, qts, 0.03);
+  ComputeFreeAir(ts, "Mls Data");
   EXPECT_TRUE(ts->ReportText().contains("W130"));
-  // Simulated parameters say so.
-  EXPECT_EQ(LabDutOf(TsProcess().doc.Comment), kSpeaker);
 
   // 10 g on the cone, measured and saved as an impedance file from the MLS window.
   CurrentVirtualLab()->SetDut(std::string(kSpeaker) + ",mass=10");
@@ -233,8 +239,6 @@ TEST_F(TsUserSession, MeasureComputeAddMassSaveReopenAndPrint) {
 // The speaker's impedance swept in the sinusoidal window and taken from it by "Sin Data".
 TEST_F(TsUserSession, ParametersFromTheSinusoidalWindowsImpedance) {
   StartProgram();
-  const SpeakerParams truth;
-  const double qts = 1.0 / (1.0 / truth.qms + 1.0 / truth.qes);
   QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
   auto* sin = dynamic_cast<TSinMainForm*>(form->TechniqueWindow(Technique::Sinusoidal));
   ASSERT_NE(sin, nullptr);
@@ -257,21 +261,10 @@ TEST_F(TsUserSession, ParametersFromTheSinusoidalWindowsImpedance) {
   form->Action("technique_speaker")->trigger();
   auto* ts = dynamic_cast<TTSMainForm*>(form->TechniqueWindow(Technique::ThieleSmall));
   ASSERT_NE(ts, nullptr);
-  Choose(ts->DataCB(), "Sin Data");
-  // The refinement: the stepped sine leaves the curve a little off next to the resonance
-  // (its steps are analysed before a resonance this sharp has quite settled), which the
+  // The stepped sine leaves the curve a little off next to the resonance (its steps are
+  // analysed before a resonance this sharp has quite settled), which the refinement's
   // circuit fit over the whole range evens out.
-  ts->MSECheck()->setChecked(true);
-  AnswerInput({"Acme", "W130", "6"});
-  Click(ts->Button("GoTB"));
-  ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].text;
-  ASSERT_TRUE(ts->HoldsMeasurement());
-  const TTSParams& free = TsProcess().doc.Main;
-  ExpectWithin("Fs", free.Fs, truth.fs, 0.01);
-  ExpectWithin("Qms", free.Qms, truth.qms, 0.03);
-  ExpectWithin("Qes", free.Qes, truth.qes, 0.03);
-  ExpectWithin("Qts", free.Qts, qts, 0.03);
-  EXPECT_EQ(LabDutOf(TsProcess().doc.Comment), kSpeaker);
+  ComputeFreeAir(ts, "Sin Data");
 
   // Showing the phase, the window offers no impedance.
   Activate(sin);
