@@ -20,6 +20,8 @@
 #include "app/techniques.h"
 #include "files/data_root.h"
 #include "files/record_io.h"
+#include "meters/lcr_sine_sources.h"
+#include "sine/ui/sin_main_form.h"
 #include "ui/technique_window.h"
 
 int main(int argc, char** argv) {
@@ -48,6 +50,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vorn: %s\n", e.what());
     return 1;
   }
+
+  // The LCR meter corrects its voltages by the sinusoidal calibration and takes its
+  // analysis delay from the sinusoidal window's running settings.
+  vorn::UseSineSourcesForLcr(
+      []() -> const vorn::TSinSettings& { return vorn::SinProcess().running; });
 
   vorn::SingleInstance instance;
   QString lock_error;
