@@ -2,8 +2,9 @@
 // into OUT_DIR/vornmanpci.pdf (A4, every chapter and section on a new page) and writes the
 // help table OUT_DIR/helppci.tab that points each help context at its section's page. A
 // help context is named by a comment "<!-- help N -->" on the lines before a heading.
-// Pictures "![text](screenshots/name.png)" come from IMAGES_DIR when they are there;
-// lines of pictures that are not there are left out.
+// Pictures "![text](pictures/name.png)" come from IMAGES_DIR (docs/manual/pictures: the
+// screenshots kept with the sources, so the manual is the same whether or not the program
+// has been run); a picture that is not there fails the build.
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
   // The headings in order with the help contexts named before them; pictures resolved.
   static const QRegularExpression marker(R"(^<!--\s*help\s+(\d+)\s*-->\s*$)");
   static const QRegularExpression heading(R"(^(#{1,6})\s+(.*)$)");
-  static const QRegularExpression picture(R"(^!\[[^\]]*\]\(screenshots/([^)]+)\)\s*$)");
+  static const QRegularExpression picture(R"(^!\[[^\]]*\]\(pictures/([^)]+)\)\s*$)");
   std::vector<Heading> headings;
   std::vector<int> pending;
   QStringList kept;
@@ -71,9 +72,9 @@ int main(int argc, char** argv) {
       pending.clear();
     }
     if (auto m = picture.match(line); m.hasMatch()) {
-      QImage image(images + "/" + m.captured(1));
-      if (image.isNull()) continue;
-      pictures["screenshots/" + m.captured(1)] = image;
+      const QImage image(images + "/" + m.captured(1));
+      if (image.isNull()) return Fail("cannot read the picture " + images + "/" + m.captured(1));
+      pictures["pictures/" + m.captured(1)] = image;
     }
     kept << line;
   }
