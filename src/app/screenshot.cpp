@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
+#include <QPdfPageRenderer>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
@@ -48,6 +50,17 @@ const ShotWindow* FindShotWindow(const std::string& name) {
   return nullptr;
 }
 
+// The PDF view draws the manual's pages on a thread of its own: the picture waits for the
+// first page drawn (ten seconds at most).
+void WaitForPdfPage(QWidget* shown) {
+  auto* renderer = shown ? shown->findChild<QPdfPageRenderer*>() : nullptr;
+  if (!renderer) return;
+  QEventLoop loop;
+  QObject::connect(renderer, &QPdfPageRenderer::pageRendered, &loop, &QEventLoop::quit);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 bool Save(QWidget* shown, const std::string& path) {
   return shown && shown->grab().save(QString::fromStdString(path));
 }
@@ -82,9 +95,11 @@ int TakeScreenshot(TMainForm& form, const AppOptions& options) {
       form.Action(w->action)->trigger();
     } else {
       form.Action(w->action)->trigger();
+      QWidget* shown = w->find(form);
+      WaitForPdfPage(shown);
       // Pages and panels the window draws after it opens are in the picture.
       for (int i = 0; i < 3; ++i) QApplication::processEvents();
-      saved = Save(w->find(form), options.screenshot);
+      saved = Save(shown, options.screenshot);
     }
   } else {
     saved = Save(&form, options.screenshot);

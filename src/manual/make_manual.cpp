@@ -17,7 +17,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -93,14 +96,34 @@ int main(int argc, char** argv) {
   // Page size in the document's own units (points at 72 per inch).
   const QSizeF page = writer.pageLayout().paintRect(QPageLayout::Point).size();
   doc.setPageSize(page);
-  for (const auto& [name, image] : pictures) {
-    const double width = page.width() - 10;
-    doc.addResource(QTextDocument::ImageResource, QUrl(name),
-                    image.width() > width
-                        ? image.scaledToWidth(static_cast<int>(width), Qt::SmoothTransformation)
-                        : image);
-  }
+  // After the text: setting the text clears the document's resources.
   doc.setMarkdown(kept.join('\n'));
+  // The pictures at their full resolution, drawn no wider than the page (in points), so
+  // they stay sharp in the PDF.
+  const double width = page.width() - 10;
+  std::vector<std::pair<QTextFragment, QTextImageFormat>> drawn;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (!f.charFormat().isImageFormat()) continue;
+      QTextImageFormat format = f.charFormat().toImageFormat();
+      const auto found = pictures.find(format.name());
+      if (found == pictures.end()) continue;
+      const QImage& image = found->second;
+      format.setWidth(std::min<double>(image.width(), width));
+      format.setHeight(format.width() * image.height() / image.width());
+      drawn.emplace_back(f, format);
+    }
+  }
+  for (const auto& [fragment, format] : drawn) {
+    QTextCursor c(&doc);
+    c.setPosition(fragment.position());
+    c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+    c.setCharFormat(format);
+  }
+  for (const auto& [name, image] : pictures) {
+    doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+  }
 
   // Every chapter and section starts a page, so the page of a help context begins with its
   // heading.
