@@ -29,18 +29,23 @@ struct Second {
 
 int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
   const CommandArgs a(args,
-                      {"mls", "sin", "re", "manufacturer", "model", "added-mass", "known-volume",
-                       "second", "diameter", "out", "mse", "json"},
+                      {"mls", "sin", "zma", "re", "manufacturer", "model", "added-mass",
+                       "known-volume", "second", "diameter", "out", "mse", "json"},
                       {"mse", "json"});
   if (!a.Positional().empty()) throw UsageError{"ts takes no bare arguments"};
-  const auto mls = a.Get("mls"), sin = a.Get("sin");
-  if (mls.has_value() == sin.has_value())
+  const auto mls = a.Get("mls"), sin = a.Get("sin"), zma = a.Get("zma");
+  if (mls.has_value() + sin.has_value() + zma.has_value() != 1)
     throw UsageError{
-        "ts wants the impedance curve from exactly one of --mls FILE.mlsi and --sin FILE.sini"};
-  if (sin)
-    throw std::runtime_error(
-        "stepped-sine impedance files (.sini) are not supported yet; measure the impedance by MLS "
-        "and pass --mls FILE.mlsi");
+        "ts wants the impedance curve from exactly one of --mls FILE.mlsi, --sin FILE.sini and "
+        "--zma FILE.zma"};
+  const std::string source = mls ? *mls : sin ? *sin : *zma;
+  const TSImpedanceFileKind kind = mls   ? TSImpedanceFileKind::Mls
+                                   : sin ? TSImpedanceFileKind::Sine
+                                         : TSImpedanceFileKind::Zma;
+  if (ImpedanceFileKindOf(source) != kind)
+    throw UsageError{mls   ? "--mls wants an MLS impedance file (.mlsi)"
+                     : sin ? "--sin wants a stepped-sine impedance file (.sini)"
+                           : "--zma wants an impedance file of another tool (.zma)"};
   const bool mse = a.Flag("mse"), json = a.Flag("json");
 
   TSDocument doc;
@@ -66,11 +71,11 @@ int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
 
   const std::string date = TsDateText();
   std::vector<std::string> notes(1);
-  const TSImpedanceCurve curve = ReadImpedanceCurveFile(*mls, &notes[0]);
+  const TSImpedanceCurve curve = ReadImpedanceCurveFile(source, &notes[0]);
   const TSComputation c = ComputeTsFromCurve(doc.Main, curve, mse, date);
   std::string failure;
   if (c.status != kTsOk)
-    failure = "no parameters from " + *mls + ": status " + std::to_string(c.status) + ", " +
+    failure = "no parameters from " + source + ": status " + std::to_string(c.status) + ", " +
               TsStatusText(c.status);
   if (failure.empty() && second) {
     const TSImpedanceCurve curve2 = ReadImpedanceCurveFile(second->file, &notes.emplace_back());
@@ -120,7 +125,8 @@ int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
 
 const CommandRegistration reg(
     {"ts",
-     "ts (--mls FILE.mlsi | --sin FILE.sini) --re OHM [--manufacturer T] [--model T] [--mse]\n"
+     "ts (--mls FILE.mlsi | --sin FILE.sini | --zma FILE.zma) --re OHM [--manufacturer T] [--model "
+     "T] [--mse]\n"
      "              [--added-mass G --second FILE | --known-volume L --second FILE]\n"
      "              [--diameter MM] [--out FILE.sml] [--json]\n"
      "              loudspeaker parameters from an impedance curve",

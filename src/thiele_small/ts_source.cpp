@@ -6,9 +6,47 @@
 #include "files/record_io.h"
 #include "interchange/frd_curve.h"
 #include "mls/mls_file.h"
+#include "sine/sine_curves.h"
+#include "sine/sine_file.h"
 
 namespace vorn {
 namespace {
+
+TSImpedanceCurve CheckedCurve(const std::filesystem::path& path, const TCurveRecord& record) {
+  const std::string fault = ImpedanceCurveFault(record);
+  if (!fault.empty())
+    throw FileError("No impedance curve in " + path.filename().string() + ": " + fault);
+  return ImpedanceCurveFrom(record);
+}
+
+TSImpedanceCurve MlsImpedanceCurve(const std::filesystem::path& path, std::string* notes) {
+  const MlsDocument d = ReadMlsFile(path);
+  if (d.settings.Unit != kMlsOhm)
+    throw FileError("No impedance curve in " + path.filename().string() +
+                    ": it was not measured in Ohm");
+  if (notes) *notes = d.name_notes.Notes;
+  return CheckedCurve(path, d.curve);
+}
+
+TSImpedanceCurve SinImpedanceCurve(const std::filesystem::path& path, std::string* notes) {
+  const SinMeasurement m = ReadSinFile(path);
+  // Post-processing can leave results relative to a reference (dB), which are no ohms.
+  if (m.settings.Unit != kSinOhm || m.settings.Relative)
+    throw FileError("No impedance curve in " + path.filename().string() +
+                    ": it was not measured in Ohm");
+  TCurveRecord record = m.curve;
+  // The file keeps the curve the window showed when it was saved; saved while the phase was
+  // shown, that curve is in degrees, so the magnitude is drawn again from the result table
+  // the same way (unsmoothed).
+  if (record.Axis != 0) {
+    SinCurveOptions o;
+    o.smooth = false;
+    o.wrap = false;
+    record = BuildSinCurve(m.results.Fundamental, m.settings, o).curve;
+  }
+  if (notes) *notes = m.notes;
+  return CheckedCurve(path, record);
+}
 
 // The virtual lab's mark where an exported file's comment lines carry it (our own ZMA
 // export writes the notes there), so simulated parameters stay marked; empty otherwise.
@@ -21,39 +59,42 @@ std::string LabMarkInComments(const std::filesystem::path& path) {
   return LabDutOf(line) ? line : std::string();
 }
 
+TSImpedanceCurve ZmaImpedanceCurve(const std::filesystem::path& path, std::string* notes) {
+  const FrdTable table = ReadFrdFile(path);  // its message names the file and the line
+  TCurveRecord record;
+  try {
+    record = CurveFromFrd(table, true, false);
+  } catch (const InterchangeError& e) {
+    throw FileError("No impedance curve in " + path.filename().string() + ": " + e.what());
+  }
+  const TSImpedanceCurve curve = CheckedCurve(path, record);
+  if (notes) *notes = LabMarkInComments(path);
+  return curve;
+}
+
 }  // namespace
 
-TSImpedanceCurve ReadImpedanceCurveFile(const std::filesystem::path& path, std::string* notes) {
+TSImpedanceFileKind ImpedanceFileKindOf(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == ".sini")
-    throw FileError("Stepped-sine impedance files (.sini) are not supported yet: " +
-                    path.filename().string());
-  if (ext == ".zma") {
-    const FrdTable table = ReadFrdFile(path);  // its message names the file and the line
-    std::string fault;
-    try {
-      const TCurveRecord r = CurveFromFrd(table, true, false);
-      fault = ImpedanceCurveFault(r);
-      if (fault.empty()) {
-        if (notes) *notes = LabMarkInComments(path);
-        return ImpedanceCurveFrom(r);
-      }
-    } catch (const InterchangeError& e) {
-      fault = e.what();
-    }
-    throw FileError("No impedance curve in " + path.filename().string() + ": " + fault);
+  if (ext == ".mlsi") return TSImpedanceFileKind::Mls;
+  if (ext == ".sini") return TSImpedanceFileKind::Sine;
+  if (ext == ".zma") return TSImpedanceFileKind::Zma;
+  return TSImpedanceFileKind::Other;
+}
+
+TSImpedanceCurve ReadImpedanceCurveFile(const std::filesystem::path& path, std::string* notes) {
+  switch (ImpedanceFileKindOf(path)) {
+    case TSImpedanceFileKind::Mls:
+      return MlsImpedanceCurve(path, notes);
+    case TSImpedanceFileKind::Sine:
+      return SinImpedanceCurve(path, notes);
+    case TSImpedanceFileKind::Zma:
+      return ZmaImpedanceCurve(path, notes);
+    case TSImpedanceFileKind::Other:
+      break;
   }
-  if (ext != ".mlsi") throw FileError("Not an impedance file (.mlsi): " + path.filename().string());
-  const MlsDocument d = ReadMlsFile(path);
-  if (d.settings.Unit != kMlsOhm)
-    throw FileError("No impedance curve in " + path.filename().string() +
-                    ": it was not measured in Ohm");
-  const std::string fault = ImpedanceCurveFault(d.curve);
-  if (!fault.empty())
-    throw FileError("No impedance curve in " + path.filename().string() + ": " + fault);
-  if (notes) *notes = d.name_notes.Notes;
-  return ImpedanceCurveFrom(d.curve);
+  throw FileError("Not an impedance file (.mlsi, .sini or .zma): " + path.filename().string());
 }
 
 std::string TsCommentOfSources(const std::vector<std::string>& source_notes) {

@@ -10,11 +10,15 @@
 
 namespace vorn {
 
-// The impedance magnitude curve of an MLS impedance file (.mlsi) or of a ZMA file from
-// another tool (.zma; no notes). Stepped-sine files
-// (.sini) are refused with a message saying they cannot be read yet. Throws FileError
-// with the reason for any other file, a damaged one, or one whose curve is not an
-// impedance magnitude on a logarithmic axis. `notes` receives the file's notes text.
+// The kind of impedance file a name says, by its extension in any case.
+enum class TSImpedanceFileKind { Mls, Sine, Zma, Other };  // .mlsi, .sini, .zma, anything else
+TSImpedanceFileKind ImpedanceFileKindOf(const std::filesystem::path& path);
+
+// The impedance magnitude curve of an MLS (.mlsi) or stepped-sine (.sini) impedance file, or
+// of a ZMA file from another tool (.zma), chosen by the extension in any case. Throws
+// FileError with the reason for any other file, a damaged one, one not measured in Ohm, or
+// one whose curve is not an impedance magnitude on a logarithmic axis. `notes` receives the
+// file's notes text (of a ZMA: the virtual lab's mark our own export writes, else nothing).
 TSImpedanceCurve ReadImpedanceCurveFile(const std::filesystem::path& path,
                                         std::string* notes = nullptr);
 

@@ -121,7 +121,8 @@ TEST_F(CliInterchange, ZmaOfAnImpedanceGivesTheSameThieleSmallParameters) {
                 .code,
             0);
   auto ts = [&](const std::filesystem::path& file) {
-    const CliResult r = cli({"ts", "--mls", file.string(), "--re", "6", "--json"});
+    const bool zma = file.extension() == ".zma";
+    const CliResult r = cli({"ts", zma ? "--zma" : "--mls", file.string(), "--re", "6", "--json"});
     EXPECT_EQ(r.code, 0) << r.err;
     return JsonParser::Parse(r.out);
   };
