@@ -297,7 +297,7 @@ TEST_F(TsWindowTest, FileComputationFillsTheReportAndWrongSideMassIsRefused) {
   const std::string free = SpeakerFile(root.path(), "free.mls");
   ComputeFromFile(w, free, true);
   ASSERT_EQ(dialogs.FileRequests().size(), 1u);
-  EXPECT_EQ(dialogs.FileRequests()[0].filter, "Impedance Files (*.mlsi *.sini)");
+  EXPECT_EQ(dialogs.FileRequests()[0].filter, "Impedance Files (*.mlsi *.sini *.zma)");
   EXPECT_TRUE(dialogs.Messages().empty());
   ASSERT_TRUE(w.HoldsMeasurement());
   EXPECT_TRUE(w.Button("DMTB")->isEnabled());
