@@ -26,6 +26,7 @@
 #include "graph/audio_graph_lin.h"
 #include "graph/model/geometry.h"
 #include "hardware/backend.h"
+#include "hardware/backends/lab_faults.h"
 #include "hardware/board.h"
 #include "hardware/mic_tables.h"
 #include "hardware/microphone.h"
@@ -311,6 +312,46 @@ TEST_F(MlsWindowTest, AveragingEndsBetweenPassesAndKeepsThePreviousResult) {
   Measure(w);
   EXPECT_EQ(p.settings.running.Rate, 24000);
   EXPECT_NE(p.engine.arrays.impulse_re, previous);
+}
+
+// A device that fails in the middle of a measurement ends it with the reason in an ERROR
+// box; the previous result stays as it was, the window is ready again, and once the device
+// is back the same Go measures.
+TEST_F(MlsWindowTest, AFailingDeviceEndsTheMeasurementWithItsReasonAndKeepsTheResult) {
+  TMlsMainForm& w = Open();
+  TMlsProcess& p = MlsProcess();
+  p.settings.edited.Size = 4096;
+  p.settings.edited.WindowStop = 4095;
+  Measure(w);
+  // Each retry measures another device, so a result that changed is the retry's own.
+  const char* duts[] = {"lowpass1:fc=1000", "wire"};
+  int turn = 0;
+  for (const char* fault : {"stall", "short", "overrun", "unplug"}) {
+    SCOPED_TRACE(fault);
+    const std::vector<float> previous = p.engine.arrays.impulse_re;
+    const TCurveRecord curve = w.FreqGraph()->MainInput;
+    dialogs.Clear();
+    SetLabFault(fault);
+    Measure(w);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+    EXPECT_EQ(dialogs.Messages()[0].text.rfind(
+                  "The measurement stopped: The audio device stopped delivering samples", 0),
+              0u)
+        << dialogs.Messages()[0].text;
+    EXPECT_EQ(p.engine.arrays.impulse_re, previous);
+    EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w.Button("GoTB")->isEnabled());
+
+    SetLabFault("");
+    CurrentVirtualLab()->SetDut(duts[turn++ % 2]);
+    dialogs.Clear();
+    Measure(w, [&] { w.Button("GoTB")->click(); });
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_NE(p.engine.arrays.impulse_re, previous);
+    EXPECT_NE(w.FreqGraph()->MainInput.Points, curve.Points);
+  }
 }
 
 // Back in the frequency domain the spectrum is the transform of the gated impulse alone:
