@@ -69,6 +69,14 @@ class MlsWindowTest : public test::TechniqueWindowTest<TMlsMainForm> {
     session = std::make_unique<HardwareSession>(o);
   }
   TMlsMainForm& Open() { return OpenWindow({900, 600}); }
+  // The window holding a first measurement of 4k.
+  TMlsMainForm& OpenWithA4kResult() {
+    TMlsMainForm& w = Open();
+    MlsProcess().settings.edited.Size = 4096;
+    MlsProcess().settings.edited.WindowStop = 4095;
+    Measure(w);
+    return w;
+  }
   // Go (or `start`), then the passes run from the event loop until the measurement ends.
   template <typename Start>
   static void Measure(TMlsMainForm& w, Start start) {
@@ -266,11 +274,8 @@ TEST_F(MlsWindowTest, ManualAveragingWaitsAfterEveryPassButTheLast) {
 // The passes of an averaging run from the event loop: between two of them a key, a click
 // or closing the window ends it, and the window keeps the result it showed before.
 TEST_F(MlsWindowTest, AveragingEndsBetweenPassesAndKeepsThePreviousResult) {
-  TMlsMainForm& w = Open();
+  TMlsMainForm& w = OpenWithA4kResult();
   TMlsProcess& p = MlsProcess();
-  p.settings.edited.Size = 4096;
-  p.settings.edited.WindowStop = 4095;
-  Measure(w);
   const std::vector<float> previous = p.engine.arrays.impulse_re;
   const std::vector<float> spectrum = p.engine.arrays.spectrum_re;
   const TCurveRecord curve = w.FreqGraph()->MainInput;
@@ -318,11 +323,8 @@ TEST_F(MlsWindowTest, AveragingEndsBetweenPassesAndKeepsThePreviousResult) {
 // box; the previous result stays as it was, the window is ready again, and once the device
 // is back the same Go measures.
 TEST_F(MlsWindowTest, AFailingDeviceEndsTheMeasurementWithItsReasonAndKeepsTheResult) {
-  TMlsMainForm& w = Open();
+  TMlsMainForm& w = OpenWithA4kResult();
   TMlsProcess& p = MlsProcess();
-  p.settings.edited.Size = 4096;
-  p.settings.edited.WindowStop = 4095;
-  Measure(w);
   // Each retry measures another device, so a result that changed is the retry's own.
   const char* duts[] = {"lowpass1:fc=1000", "wire"};
   int turn = 0;
