@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "hardware/backends/termios_link.h"
+#include "hardware/generic_lab.h"
 #include "hardware/virtual_lab.h"
 
 namespace vorn {
@@ -545,7 +546,9 @@ VirtualLab* CurrentVirtualLab() {
 }
 
 std::optional<std::string> VirtualLabDut() {
-  if (!VirtualLabActive() || !g_lab) return std::nullopt;
+  if (!VirtualLabActive()) return std::nullopt;
+  if (GenericLab* generic = CurrentGenericLab()) return generic->DutText();
+  if (!g_lab) return std::nullopt;
   return g_lab->DutText();
 }
 
