@@ -275,6 +275,7 @@ void FftAnalyser::WaitFirstBuffer() {
   Clock& clock = *ActiveBackend().clock;
   const double t0 = clock.NowMs();
   while (ContinuousHalfFilled() < 0) {
+    if (ActiveBackend().streams->Gone()) throw AudioError(kDeviceGoneText);
     if (clock.NowMs() - t0 > kFirstBufferTimeoutMs)
       throw AudioError("The input delivers no data: check the audio device and start again.");
     (void)ContinuousPosition();
@@ -289,6 +290,7 @@ bool FftAnalyser::SignalArrived(std::int64_t block_start) const {
 
 bool FftAnalyser::AcquireFreeRunning(int& peak) {
   const auto n = running_.Size;
+  if (ActiveBackend().streams->Gone()) throw AudioError(kDeviceGoneText);
   std::uint32_t start;
   std::int64_t position;
   if (need_sync_) {
@@ -305,6 +307,12 @@ bool FftAnalyser::AcquireFreeRunning(int& peak) {
     start = *s;
   }
   if (!SignalArrived(position - static_cast<std::int64_t>(n))) return false;
+  // A block around an overrun would join two pieces of signal: it is dropped and the
+  // analyser starts again from the next whole block.
+  if (ContinuousGap()) {
+    need_sync_ = true;
+    return false;
+  }
   CopyFrames(SharedTransform().Capture.data(), ring_.Frames(), start, peak);
   return true;
 }

@@ -27,11 +27,16 @@ struct AudioState {
   // Continuous capture.
   bool cont_running = false;
   std::int64_t cont_half_frames = 0;
+  std::uint64_t cont_gaps = 0;  // the streams' gap count when last looked at
   SignalBuffers signals;
   // What the devices are reading or writing right now, so that a buffer is never freed
   // under a running stream.
   const std::int16_t* looping = nullptr;
   const std::int16_t* cont_buffer = nullptr;
+  // A generic interface: its level calibration loaded, and the round trip beyond what the
+  // stream positions show.
+  bool levels_calibrated = false;
+  int converter_latency = 0;
 };
 
 struct HardwareState {
