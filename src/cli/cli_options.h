@@ -9,9 +9,11 @@
 namespace vorn::cli {
 
 struct GlobalOptions {
-  std::string home;     // --home DIR (data root)
-  std::string backend;  // --backend none|sim|linux
-  std::string dut;      // --dut DUT (virtual lab only)
+  std::string home;       // --home DIR (data root)
+  std::string backend;    // --backend none|sim|linux
+  std::string dut;        // --dut DUT (virtual lab only)
+  std::string device;     // --device NAME: the ALSA device standing in for the board
+  std::string interface;  // --interface board|generic[:...] (virtual lab only)
 };
 
 std::string Usage();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "cli/commands.h"
+#include "cli/hardware_session.h"
 #include "core/measurement_date.h"
 #include "core/mls_sequence.h"
 #include "files/data_root.h"
@@ -69,17 +70,12 @@ const char* MlsChannelName(std::uint8_t channel) {
 std::unique_ptr<HardwareSession> StartCliHardware(const GlobalOptions& global,
                                                   const std::string& fallback) {
   EnsureDataRoot();
-  HardwareOptions options;
-  options.backend = global.backend.empty() ? fallback : global.backend;
-  if (!global.dut.empty()) options.dut = global.dut;
+  HardwareOptions options = CliHardwareOptions(global);
+  if (options.backend.empty()) options.backend = fallback;
   auto session = std::make_unique<HardwareSession>(options);
-  if (VirtualLabActive())
-    std::printf("backend: sim (VIRTUAL LAB - simulated, not a measurement), DUT %s\n",
-                options.dut.c_str());
-  else
-    std::printf("backend: %s\n", BackendName().c_str());
+  std::printf("%s\n", BackendBanner(options.dut).c_str());
   LoadMicTables();
-  LoadLevelCalibration();
+  LoadCliCalibration();
   return session;
 }
 
