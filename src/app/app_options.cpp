@@ -6,8 +6,8 @@
 namespace vorn {
 
 std::string AppUsage() {
-  return "usage: vorn [--home DIR] [--backend none|sim|linux] [--dut DUT] [--no-splash] "
-         "[FILE]\n"
+  return "usage: vorn [--home DIR] [--backend none|sim|linux] [--device ALSA] "
+         "[--interface board|generic] [--dut DUT] [--no-splash] [FILE]\n"
          "  FILE  a measurement file (.mls, .mlsi, ...) to open; when VORN already runs it\n"
          "        opens there\n"
          "  --screenshot PNG    start up, save a picture of the window and close\n"
@@ -26,6 +26,8 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
     if (a == "--home") target = &out.home;
     if (a == "--backend") target = &out.backend;
     if (a == "--dut") target = &out.dut;
+    if (a == "--device") target = &out.device;
+    if (a == "--interface") target = &out.lab_interface;
     if (a == "--screenshot") target = &out.screenshot;
     if (a == "--view") target = &out.view;
     if (a == "--window") target = &out.window;

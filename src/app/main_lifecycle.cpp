@@ -16,6 +16,8 @@
 #include "files/user_dialogs.h"
 #include "graph/model/colour_scheme.h"
 #include "hardware/generator.h"
+#include "hardware/generic_interface.h"
+#include "ui/status_panels.h"
 
 namespace vorn {
 
@@ -90,6 +92,15 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
 }
 
 void TMainForm::UpdateHardwareBadge() {
+  // A generic interface without its level calibration: every window says so.
+  const bool uncalibrated = hw_.Present() && hw_.LevelsUncalibrated();
+  SetLevelsNotice(uncalibrated, QString::fromUtf8(kNotCalibratedText));
+  if (uncalibrated) {
+    hardware_badge_->setText(QStringLiteral("Levels not calibrated"));
+    hardware_badge_->setToolTip(QString::fromUtf8(kNotCalibratedText));
+    hardware_badge_->setVisible(true);
+    return;
+  }
   hardware_badge_->setText(hw_.Present() ? QString() : QStringLiteral("No hardware"));
   hardware_badge_->setToolTip(
       hw_.Present() ? QString()

@@ -20,6 +20,9 @@ struct StatusPanels {
   QLabel* file = nullptr;     // "StatusFile", at least 220 pixels wide
   QLabel* info = nullptr;     // named by the window, stretches
   QLabel* origin = nullptr;   // "StatusOrigin", hidden unless the data are simulated
+  // "StatusCalibration": "LEVELS NOT CALIBRATED" while the audio interface in force has no
+  // level calibration (SetLevelsNotice), hidden otherwise.
+  QLabel* calibration = nullptr;
 };
 
 // A status bar inside `owner` with its two panels; the caller places it in its layout.
@@ -31,6 +34,10 @@ void ShowFileName(QLabel* file_panel, const std::string& name);
 // The origin panel for data with these notes: "VIRTUAL LAB: simulated", with the device
 // under test in its tip, when the notes carry the virtual lab's mark; hidden otherwise.
 void ShowDataOrigin(QLabel* origin_panel, const std::string& notes);
+
+// Says on every window's status bar whether absolute levels are calibrated; windows made
+// later start with the last state said. `text` explains it in the panel's tip.
+void SetLevelsNotice(bool uncalibrated, const QString& text);
 
 // Compact mode hides the bar; back from it, the bar has its standard height.
 void ShowStatusBar(QStatusBar* bar, bool shown);
