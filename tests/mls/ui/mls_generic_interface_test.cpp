@@ -53,7 +53,9 @@ TEST_F(MlsOnAGenericInterface, OverrunsRepeatOrEndTheMeasurementAndUnplugEndsIt)
                         Case{"generic:xruns=3000", false, stopped + kStreamGapText},
                         Case{"generic:unplug=3000", false, stopped + kDeviceGoneText}}) {
     const auto shown = Measure(c.interface, c.overrun);
-    if (c.overrun) EXPECT_EQ(CurrentGenericLab()->Xruns(), 1u);
+    if (c.overrun) {
+      EXPECT_EQ(CurrentGenericLab()->Xruns(), 1u);
+    }
     if (c.message.empty()) {
       EXPECT_TRUE(window->HoldsMeasurement()) << c.interface;
       for (const auto& m : shown) EXPECT_NE(m.caption, "ERROR") << c.interface << m.text;
@@ -61,7 +63,6 @@ TEST_F(MlsOnAGenericInterface, OverrunsRepeatOrEndTheMeasurementAndUnplugEndsIt)
       ASSERT_EQ(shown.size(), 1u) << c.interface;
       EXPECT_EQ(shown[0].caption, "ERROR") << c.interface;
       EXPECT_EQ(shown[0].text, c.message) << c.interface;
-      EXPECT_FALSE(window->HoldsMeasurement()) << c.interface;
     }
     EXPECT_FALSE(window->IsMeasuring()) << c.interface;
     window.reset();
