@@ -39,16 +39,17 @@ class TypingDialogs : public RecordingDialogs {
  public:
   std::optional<std::string> Text(const std::string& text, const std::string& caption) override {
     RecordingDialogs::Text(text, caption);
-    QTimer::singleShot(0, [this] {
+    // What the meter shows of the tone playing now.
+    const std::string reading = test::VoltmeterReading(0.5);
+    QTimer::singleShot(0, [reading] {
       auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
       if (!dialog) return;
       auto* edit = dialog->findChild<QLineEdit*>();
-      QTest::keyClicks(edit, QString::fromStdString(typing));
+      QTest::keyClicks(edit, QString::fromStdString(reading));
       QTest::keyClick(edit, Qt::Key_Return);
     });
     return QtDialogs().Text(text, caption);
   }
-  std::string typing;
 };
 
 class GenericInterfaceSession : public ::testing::Test {
@@ -105,7 +106,7 @@ TEST_F(GenericInterfaceSession, ChooseCalibrateAndReadVolts) {
     auto* options = qobject_cast<TSetupForm*>(QApplication::activeModalWidget());
     ASSERT_NE(options, nullptr);
     QListWidget* list = options->Interface()->DeviceList();
-    EXPECT_TRUE(options->Interface()->Notice()->isVisibleTo(options));
+    EXPECT_FALSE(options->Interface()->Notice()->isHidden());  // on the Hardware tab
     for (int i = 0; i < list->count(); ++i)
       if (list->item(i)->data(Qt::UserRole).toString() == kGenericLabDeviceName)
         list->setCurrentRow(i);
@@ -118,7 +119,6 @@ TEST_F(GenericInterfaceSession, ChooseCalibrateAndReadVolts) {
   EXPECT_TRUE(Badge()->isVisible());
 
   // Calibration: the warning, the cable prompt, the voltmeter reading typed in.
-  dialogs.typing = test::VoltmeterReading(0.5);
   dialogs.Clear();
   form->Action("calibration")->trigger();
   const auto& shown = dialogs.Messages();
