@@ -205,6 +205,9 @@ struct HardwareOptions {
   // Virtual lab: "board" (the measurement board and its box) or "generic" (an ordinary
   // audio interface: no box, no ports, gains of its own, a long latency).
   std::string lab_interface = "board";
+  // Virtual lab: a fault its devices play, e.g. "stall" or "box-silent:after=0"
+  // (backends/lab_faults.h); empty: $VORN_LAB_FAULT, else none.
+  std::string lab_fault;
   // linux: the ALSA device that acts as the board ("" = the board's own name); the
   // channels of a generic interface.
   std::string alsa_device;
