@@ -60,6 +60,8 @@ class TSinMainForm : public MeasurementWindow {
   void ChCBChange(int index);
   void UnitCBChange(int index);
   void SmoothCBChange(int index);
+  void MathTBClick();
+  void PProcTBClick(bool down);
 
   // What the window shows (tests).
   QString StatusFileText() const;
@@ -86,6 +88,7 @@ class TSinMainForm : public MeasurementWindow {
   void SetOverload(bool on);
   void ReleaseHarmonics();
   void EnableHarmonics();
+  void ShowProcessed(bool autoscale);
   void GraphMessage(int message, int wparam);
   void WriteDump();
   void RestoreDump();
