@@ -9,8 +9,8 @@
 #include "meters/ui/lev_met_form.h"
 #include "mls/ui/mls_main_form.h"
 #include "sine/ui/sin_main_form.h"
-#include "waterfall/ui/wtf_main_form.h"
 #include "thiele_small/ui/ts_main_form.h"
+#include "waterfall/ui/wtf_main_form.h"
 
 namespace vorn {
 
@@ -83,6 +83,8 @@ std::vector<TechniqueRow> MakeRows() {
        .save = {"Sinusoidal Response files (*.sin)", "sin"},
        .save_impedance = SaveKind{"Sinusoidal Impedance files (*.sini)", "sini"},
        .export_items = {"Frequency Data", "Frequency Data + Harmonics"},
+       .imports_text = true,
+       .exports_pictures = true,
        .factory = &Make<TSinMainForm>});
   rows.push_back({.technique = Technique::MultiMeter,
                   .icon = "meter",
