@@ -16,6 +16,8 @@ std::string AppUsage() {
          "                      (magnitude, phase, harmonic) or the Multi-Meter's panel of\n"
          "                      all readings (all)\n"
          "  --window hardware   with --screenshot: the External Hardware window instead\n"
+         "  --window processing-tools  with --screenshot and a sinusoidal FILE: its\n"
+         "                      \"Sinusoidal Processing Tools\" with a time shift chosen\n"
          "  --quit-after-start  start up and close again (start-up checks)\n";
 }
 
@@ -64,8 +66,8 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
             "' (use magnitude, phase, impulse, step, schroeder, etc, harmonic or all)";
     return false;
   }
-  if (!out.window.empty() && out.window != "hardware") {
-    error = "unknown window '" + out.window + "' (use hardware)";
+  if (!out.window.empty() && out.window != "hardware" && out.window != kSinToolsWindow) {
+    error = "unknown window '" + out.window + "' (use hardware or processing-tools)";
     return false;
   }
   return true;

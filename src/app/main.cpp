@@ -104,6 +104,9 @@ int main(int argc, char** argv) {
         form.Action("external_hardware")->trigger();
         QApplication::processEvents();
         shown = form.findChild<vorn::THWControlsForm*>("THWControlsForm");
+      } else if (options.window == vorn::kSinToolsWindow) {
+        shown = vorn::ShowSinToolsPicture(form);
+        QApplication::processEvents();
       }
       if (!shown || !shown->grab().save(QString::fromStdString(options.screenshot))) {
         std::fprintf(stderr, "vorn: cannot write %s\n", options.screenshot.c_str());
