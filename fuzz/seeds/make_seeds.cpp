@@ -14,6 +14,7 @@
 #include "core/fft.h"
 #include "fft/fft_analyser.h"
 #include "fft/fft_file.h"
+#include "files/autosave.h"
 #include "files/data_root.h"
 #include "files/file_header.h"
 #include "files/record_io.h"
@@ -34,9 +35,9 @@
 #include "processing/sin_points.h"
 #include "sine/sine_calibration.h"
 #include "sine/sine_file.h"
+#include "thiele_small/ts_file.h"
 #include "waterfall/wtf_file.h"
 #include "waterfall/wtf_settings.h"
-#include "thiele_small/ts_file.h"
 
 using namespace vorn;
 namespace fs = std::filesystem;
@@ -245,6 +246,25 @@ int main(int argc, char** argv) {
   meter.Readings[kMeterInductance] = 2000.0f;
   SaveMetFile(meter, Root() / "lcr.met", "");
   PutFile("met_file", "lcr", Root() / "lcr.met");
+
+  // Autosave definitions: the default, and a long series with text exports of 2048 points.
+  {
+    TAutoSaveDefinition a;
+    a.Path = (Root() / "data").string();
+    a.RootName = "spk";
+    SaveAutoSaveDefinition(a, Root() / "default.asd");
+    PutFile("autosave_definition", "default", Root() / "default.asd");
+    a.Path = "/home/lab/measurements/loudspeakers/series";
+    a.RootName = "woofer 8 ohm";
+    a.Start = 250.0f;
+    a.Increment = 0.5f;
+    a.TotalNumber = -1;
+    a.SaveBinary = false;
+    a.ExportAscii = true;
+    a.MlsExportPoints = 3;
+    SaveAutoSaveDefinition(a, Root() / "series.asd");
+    PutFile("autosave_definition", "series", Root() / "series.asd");
+  }
 
   // Process files of every operation, and the unprocessed states.
   for (int code = 1; code <= 13; ++code) {

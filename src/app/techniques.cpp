@@ -54,6 +54,7 @@ std::vector<TechniqueRow> MakeRows() {
                   .open_ext = "wtf",
                   .save = {"Waterfall files (*.wtf)", "wtf"},
                   .export_items = {"Waterfall Data"},
+                  .exports_pictures = true,
                   .factory = &Make<TWtfMainForm>});
   rows.push_back({.technique = Technique::Fft,
                   .icon = "fft",
