@@ -17,8 +17,8 @@ std::string AppUsage() {
          "                      (magnitude, phase, harmonic) or the Multi-Meter's panel of\n"
          "                      all readings (all)\n"
          "  --window NAME       with --screenshot: the External Hardware window (hardware),\n"
-         "                      the Options (options), the manual (help) or About (about)\n"
-         "                      instead\n"
+         "                      the Options (options), the manual (help), About (about) or\n"
+         "                      the FILE's processing tools (processing-tools) instead\n"
          "  --quit-after-start  start up and close again (start-up checks)\n";
 }
 
@@ -70,7 +70,8 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
     return false;
   }
   if (!out.window.empty() && !IsScreenshotWindowName(out.window)) {
-    error = "unknown window '" + out.window + "' (use hardware, options, help or about)";
+    error = "unknown window '" + out.window +
+            "' (use hardware, options, help, about or processing-tools)";
     return false;
   }
   return true;

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "files/window_messages.h"
+#include "graph/model/curve_record.h"
 #include "ui/technique_window.h"
 
 namespace vorn::test {
@@ -21,6 +24,12 @@ inline QApplication& QtApp() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+// The value of a logarithmic-frequency curve at f (its nearest point).
+inline double CurveAt(const TCurveRecord& c, double f) {
+  const double x = 2048.0 * std::log(f / c.FirstX) / std::log(double(c.LastX) / c.FirstX);
+  return c.Points[std::clamp<long>(std::lround(x), 0, 2047)];
 }
 
 // Lets the event loop run a measurement's passes until the window stops measuring.

@@ -26,10 +26,7 @@ void TMlsMainForm::Print(bool graph1, bool) {
 }
 
 void TMlsMainForm::ImportCurve(const std::string& path) {
-  if (!freq_->ImportTextCurve(path)) return;
-  freq_->MainInput = freq_->ImportRecord;
-  freq_->LeftLabel = UnitName(freq_->ImportRecord.UnitCode);
-  freq_->RedrawCurves();
+  ImportMainCurve(*freq_, path);
 }
 
 }  // namespace vorn
