@@ -91,10 +91,7 @@ MlsDocument MeasureMls(const TMlsSettings& settings, bool autorange) {
   engine.autorange = autorange;
   engine.Measure(doc.settings);
   doc.arrays = engine.arrays;
-  MlsViewContext c = ViewContextFor(doc.settings);
-  const MicInput mic = MicInputOfChannel(doc.settings.Channel);
-  if (doc.settings.Unit == kMlsDbspl && MicCorrection(mic)) c.mic = UsedMicRecords(MicTable(mic));
-  doc.curve = MagnitudeCurve(doc.arrays.spectrum_re, doc.arrays.spectrum_im, c).curve;
+  doc.curve = StoredMagnitudeCurve(doc.arrays, doc.settings);
   if (engine.overload) std::printf("overload: the capture reached full scale\n");
   if (engine.uncalibrated_impedance)
     std::fprintf(stderr, "warning: %s (vorn-cli calibrate mls)\n", kUncalibratedImpedanceText);

@@ -867,9 +867,7 @@ MlsDocument TMlsMainForm::CurrentDocument() const {
   doc.name_notes = p.name_notes;
   doc.settings = p.settings.running;
   doc.arrays = p.engine.arrays;
-  doc.curve = MagnitudeCurve(p.engine.arrays.spectrum_re, p.engine.arrays.spectrum_im,
-                             ViewContextFor(doc.settings, processed_relative_))
-                  .curve;
+  doc.curve = StoredMagnitudeCurve(p.engine.arrays, doc.settings, processed_relative_);
   return doc;
 }
 
