@@ -115,6 +115,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   // Measurement windows close first so that they write their temporary dumps.
   mdi_->closeAllSubWindows();
   if (!mdi_->subWindowList().isEmpty()) {
+    // A window in the middle of a pass (a box of that pass is up) closes when the pass
+    // ends; the program then closes too.
+    close_pending_ = true;
     e->ignore();
     return;
   }

@@ -79,6 +79,11 @@ class MeasurementWindow : public QWidget {
 
   // Up or Down typed in the main window: the main curve of the graph in use moves.
   virtual void MoveCurve(bool /*up*/) {}
+  // An arrow key (Qt::Key_Left ... Qt::Key_Down) typed in the main window. Up and Down
+  // move the curve; Left and Right go on to the focused control as well.
+  virtual void ArrowKey(int key) {
+    if (key == Qt::Key_Up || key == Qt::Key_Down) MoveCurve(key == Qt::Key_Up);
+  }
   // Compact layout hides the extra panels and disables the controls (autosave, linked
   // measurements); off restores them.
   virtual void SetCompactLayout(bool /*on*/) {}
