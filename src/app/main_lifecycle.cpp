@@ -31,6 +31,7 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
   LoadSetup();
   SetupRecord& setup = Setup();
   last_folder_ = setup.General.DataFolder;
+  TakeExternalHardwareSetup(setup.General);
   output_level_ = std::clamp(setup.OutputLevel, kMinOutputLevel, kMaxOutputLevel);
   input_range_ = std::clamp(static_cast<int>(setup.InputRange), kMinInputRange, kMaxInputRange);
   // Presence test, devices opened at 48000 Hz; any failure means no-hardware mode.
@@ -143,6 +144,7 @@ void TMainForm::Shutdown() {
   g.DataFolder = last_folder_.substr(0, 255);
   setup.OutputLevel = output_level_;
   setup.InputRange = input_range_;
+  KeepExternalHardwareSetup(g);
   try {
     SaveSetup();
   } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "hardware/board.h"
 #include "hardware/level_calibration_file.h"
 #include "hardware/microphone.h"
+#include "hardware/parallel_port.h"
 #include "mls/mls_engine.h"
 #include "mls/mls_views.h"
 
@@ -80,6 +81,8 @@ std::unique_ptr<HardwareSession> StartCliHardware(const GlobalOptions& global,
     std::printf("backend: %s\n", BackendName().c_str());
   LoadMicTables();
   LoadLevelCalibration();
+  // The QC box and sense resistance the window program keeps for impedance measurements.
+  if (LoadSetup()) TakeExternalHardwareSetup(GeneralSetup().General);
   return session;
 }
 

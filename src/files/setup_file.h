@@ -55,7 +55,15 @@ struct GeneralSettings {
   std::string AudioDevice;  // 776: the ALSA device standing in for the board, up to 63
   bool MicPower = false;    // 840: microphone (phantom) supply, applied at start-up
   // 841: not used by this version; kept as read so that a newer file survives a save.
-  std::array<std::uint8_t, 55> Reserved{};
+  std::array<std::uint8_t, 39> Reserved{};
+  // 880: the External Hardware window's accessories, stored as they are; 0 (a file from
+  // before they were kept) stands for their defaults.
+  float SenseResistor = 0.0f;      // 880: ohms
+  float TurntableRpm = 0.0f;       // 884
+  float TurntableStep = 0.0f;      // 888: degrees
+  std::uint8_t LptPort = 0;        // 892: 0 "OFF", 1 LPT1, 2 LPT2
+  std::uint8_t BoxModel = 0;       // 893: see hardware/switch_box.h
+  bool LinkToMeasurement = false;  // 894: the turntable steps between measurements
 };
 
 // clang-format off
@@ -78,7 +86,13 @@ inline constexpr auto kGeneralSettingsLayout = RecordLayout<GeneralSettings, kGe
     Text<15>(760, &GeneralSettings::Backend),
     Text<63>(776, &GeneralSettings::AudioDevice),
     Row(840, &GeneralSettings::MicPower),
-    Row(841, &GeneralSettings::Reserved));
+    Row(841, &GeneralSettings::Reserved),
+    Row(880, &GeneralSettings::SenseResistor),
+    Row(884, &GeneralSettings::TurntableRpm),
+    Row(888, &GeneralSettings::TurntableStep),
+    Row(892, &GeneralSettings::LptPort),
+    Row(893, &GeneralSettings::BoxModel),
+    Row(894, &GeneralSettings::LinkToMeasurement));
 // clang-format on
 
 struct SetupRecord {

@@ -581,7 +581,6 @@ void TMlsMainForm::GoButtonClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   MainHardwareUsed();
   engine.autorange = MainAutorangeOn();
-  engine.board.output_level_db = Board().OutputLevel;
   passes_->Start();
 }
 
