@@ -109,14 +109,9 @@ TFFTMainForm::TFFTMainForm(QWidget* parent) : MeasurementWindow(parent) {
   graph2_ = MakeTechniqueGraph<TAudioGraph>(holder2_, "Graph2", {5, 5, 0, 5}, this,
                                             &TFFTMainForm::GraphMessage);
 
-  const StatusPanels status = MakeStatusPanels(this, "StatusInfo");
-  status_ = status.bar;
-  status_file_ = status.file;
-  status_info_ = status.info;
-  status_origin_ = status.origin;
-  status_->setFixedHeight(kStatusBarHeight);
+  AddStatusPanels(this, layout, "StatusInfo",
+                  {status_, status_file_, status_info_, status_origin_});
   status_file_->setContentsMargins(4, 0, 4, 0);
-  layout->addWidget(status_);
 
   passes_ = new PassRunner(this, [this] { return RunPass(); });
 

@@ -85,14 +85,9 @@ TSinMainForm::TSinMainForm(QWidget* parent) : MeasurementWindow(parent) {
   graphs->addWidget(graph_);
   graph_->setVisible(true);  // graphs start hidden
 
-  const StatusPanels status = MakeStatusPanels(this, "StatusInfo");
-  status_ = status.bar;
-  status_file_ = status.file;
-  status_info_ = status.info;
-  status_origin_ = status.origin;
-  status_->setFixedHeight(kStatusBarHeight);
+  AddStatusPanels(this, layout, "StatusInfo",
+                  {status_, status_file_, status_info_, status_origin_});
   status_file_->setMinimumWidth(200);
-  layout->addWidget(status_);
 
   passes_ = new PassRunner(this, [this] { return RunPass(); });
 
