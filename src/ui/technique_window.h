@@ -12,6 +12,8 @@
 #include "files/window_messages.h"
 #include "graph/model/curve_record.h"
 
+class QComboBox;
+class QToolButton;
 class QVBoxLayout;
 
 namespace vorn {
@@ -60,6 +62,10 @@ class MeasurementWindow : public QWidget {
   explicit MeasurementWindow(QWidget* parent = nullptr) : QWidget(parent) {}
 
   virtual Technique Kind() const = 0;
+
+  // A control of the window by object name (a toolbar button, a list), or nullptr.
+  QToolButton* Button(const QString& name) const;
+  QComboBox* Combo(const QString& name) const;
 
   // File commands of the main window's File menu.
   virtual void OpenFile(const std::string& path) = 0;

@@ -158,18 +158,8 @@ void TFFTMainForm::InstallHooks() {
   };
 }
 
-QToolButton* TFFTMainForm::Button(const QString& name) const {
-  return findChild<QToolButton*>(name);
-}
-
-QComboBox* TFFTMainForm::Combo(const QString& name) const {
-  return findChild<QComboBox*>(name);
-}
-
 void TFFTMainForm::BuildToolbar() {
-  static const bool icons = (InitFftIconResources(), true);
-  (void)icons;
-  ToolbarRow row(this, "FftToolBar", "fft");
+  ToolbarRow row(this, "FftToolBar", "fft", InitFftIconResources);
   toolbar_ = row.Bar();
   QToolButton* go = row.Button("GoButton", "Start", "go", false);
   auto* go_menu = new QMenu(go);

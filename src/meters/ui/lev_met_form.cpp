@@ -159,18 +159,8 @@ TLevMetForm::~TLevMetForm() {
     QObject::disconnect(child, nullptr, this, nullptr);
 }
 
-QToolButton* TLevMetForm::Button(const QString& name) const {
-  return findChild<QToolButton*>(name);
-}
-
-QComboBox* TLevMetForm::Combo(const QString& name) const {
-  return findChild<QComboBox*>(name);
-}
-
 void TLevMetForm::BuildToolbar() {
-  static const bool icons = (InitMeterIconResources(), true);
-  (void)icons;
-  ToolbarRow row(this, "MeterToolBar", "meter");
+  ToolbarRow row(this, "MeterToolBar", "meter", InitMeterIconResources);
   toolbar_ = row.Bar();
   connect(row.Button("StartButton", "Start Measurement", "go", false), &QToolButton::clicked, this,
           &TLevMetForm::StartButtonClick);

@@ -156,14 +156,8 @@ void TMlsMainForm::InstallCallbacks() {
   c.progress = [](int percent, const std::string& text) { ShowMainProgress(percent, text); };
 }
 
-QToolButton* TMlsMainForm::Button(const QString& name) const {
-  return findChild<QToolButton*>(name);
-}
-
 void TMlsMainForm::BuildToolbar() {
-  static const bool icons = (InitMlsIconResources(), true);
-  (void)icons;
-  ToolbarRow row(this, "MlsToolBar", "mls");
+  ToolbarRow row(this, "MlsToolBar", "mls", InitMlsIconResources);
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TMlsMainForm::GoButtonClick);
   connect(row.Button("ASaveTB", "Autosave", "autosave", true), &QToolButton::toggled, this,

@@ -113,18 +113,8 @@ TSinMainForm::~TSinMainForm() {
   if (busy_cursor_) QApplication::restoreOverrideCursor();
 }
 
-QToolButton* TSinMainForm::Button(const QString& name) const {
-  return findChild<QToolButton*>(name);
-}
-
-QComboBox* TSinMainForm::Combo(const QString& name) const {
-  return findChild<QComboBox*>(name);
-}
-
 void TSinMainForm::BuildToolbar() {
-  static const bool icons = (InitSineIconResources(), true);
-  (void)icons;
-  ToolbarRow row(this, "SinToolBar", "sine");
+  ToolbarRow row(this, "SinToolBar", "sine", InitSineIconResources);
   toolbar_ = row.Bar();
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TSinMainForm::GoTBClick);
