@@ -489,21 +489,26 @@ TEST_F(MlsWindowTest, EachMeasurementResetsTheTimeZoom) {
   }
 }
 
+// Microphone table A for the test's lifetime, its correction off at first: 1 dB high
+// everywhere; phase lead 0 up to 100 Hz, 20 degrees from 10 kHz, linear in log frequency
+// between (10 degrees at 1 kHz).
+struct MicTableA {
+  MicTableA() {
+    std::ofstream(MicTablePath(MicInput::A), std::ios::binary) << "100 1 0\n10000 1 20\n";
+    LoadMicTables();
+  }
+  ~MicTableA() {
+    SetMicCorrection(MicInput::A, false);
+    std::ofstream(MicTablePath(MicInput::A), std::ios::binary | std::ios::trunc);
+    LoadMicTables();  // a file without points leaves no table
+  }
+};
+
 // In dBSPL with the channel's correction on, the microphone's table is taken off the
 // magnitude (first column) and the phase (second column); the group delay stays as
 // measured.
 TEST_F(MlsWindowTest, MicrophoneCorrectionAppliesToMagnitudeAndPhaseOnly) {
-  // 1 dB high everywhere; phase lead 0 up to 100 Hz, 20 degrees from 10 kHz, linear in
-  // log frequency between (10 degrees at 1 kHz).
-  std::ofstream(MicTablePath(MicInput::A), std::ios::binary) << "100 1 0\n10000 1 20\n";
-  LoadMicTables();
-  struct Restore {
-    ~Restore() {
-      SetMicCorrection(MicInput::A, false);
-      std::ofstream(MicTablePath(MicInput::A), std::ios::binary | std::ios::trunc);
-      LoadMicTables();  // a file without points leaves no table
-    }
-  } restore;
+  const MicTableA table;
   TMlsMainForm& w = Open();
   MlsProcess().settings.edited.Unit = kMlsDbspl;
   Measure(w);
@@ -530,15 +535,7 @@ TEST_F(MlsWindowTest, MicrophoneCorrectionAppliesToMagnitudeAndPhaseOnly) {
 // so a file means the same whether the window or vorn-cli wrote it: 0.775 V through the
 // wire at 17 mV/Pa is 20 log10(0.775 / 0.017) + 94 dBSPL, less the table's 1 dB.
 TEST_F(MlsWindowTest, SavedMagnitudeCarriesTheMicrophoneCorrection) {
-  std::ofstream(MicTablePath(MicInput::A), std::ios::binary) << "100 1 0\n10000 1 20\n";
-  LoadMicTables();
-  struct Restore {
-    ~Restore() {
-      SetMicCorrection(MicInput::A, false);
-      std::ofstream(MicTablePath(MicInput::A), std::ios::binary | std::ios::trunc);
-      LoadMicTables();
-    }
-  } restore;
+  const MicTableA table;
   SetMicCorrection(MicInput::A, true);
   TMlsMainForm& w = Open();
   MlsProcess().settings.edited.Unit = kMlsDbspl;
