@@ -16,6 +16,7 @@
 #include "files/user_dialogs.h"
 #include "graph/model/colour_scheme.h"
 #include "hardware/generator.h"
+#include "hardware/parallel_port.h"
 
 namespace vorn {
 
