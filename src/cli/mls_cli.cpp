@@ -9,6 +9,7 @@
 #include "core/measurement_date.h"
 #include "core/mls_sequence.h"
 #include "files/data_root.h"
+#include "files/setup_file.h"
 #include "hardware/board.h"
 #include "hardware/level_calibration_file.h"
 #include "hardware/microphone.h"
