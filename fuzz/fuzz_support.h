@@ -51,8 +51,8 @@ inline const std::filesystem::path& Root() {
     static QuietDialogs dialogs;
     SetDialogs(&dialogs);
     std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(InstallDir(), ec);
+      std::error_code ignored;
+      std::filesystem::remove_all(InstallDir(), ignored);
     });
     return dir;
   }();

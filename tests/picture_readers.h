@@ -10,9 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "graph/model/colour_scheme.h"
 
 namespace vorn::test {
 
@@ -74,6 +77,13 @@ inline std::optional<QString> PdfText(const std::filesystem::path& pdf) {
   return RunTool("pdftotext", {QString::fromStdString(pdf.string()), "-"});
 }
 
+// The text of a print to a PDF file that is one landscape page, or nothing.
+inline std::optional<QString> OneLandscapePageText(const std::filesystem::path& pdf) {
+  const auto facts = ReadPdfFacts(pdf);
+  if (!facts || facts->pages != 1 || !(facts->width_pt > facts->height_pt)) return std::nullopt;
+  return PdfText(pdf);
+}
+
 // An EMF converted to SVG by emf2svg-conv and rasterised at `size`.
 inline QImage RasteriseEmf(const std::filesystem::path& emf, QSize size) {
   const std::filesystem::path svg = emf.parent_path() / (emf.stem().string() + "-emf2svg.svg");
@@ -91,6 +101,32 @@ inline QImage ReadPicture(const std::filesystem::path& file, QSize size = QSize(
   if (ext == ".emf") return RasteriseEmf(file, size);
   QImageReader reader(QString::fromStdString(file.string()));
   return reader.read();
+}
+
+// Pages drawn while this lives have their main curve in pure green (in any byte order),
+// so a curve can be told from the black scales and texts of the printing colours.
+class GreenMainCurveOnPages {
+ public:
+  GreenMainCurveOnPages() {
+    ColourSets sets = InitialColourSets();
+    sets[kSchemePrinting][kSlotMainCurve] = 0x00FF00;
+    ApplyColourScheme(sets, kSchemeDefault);
+  }
+  ~GreenMainCurveOnPages() { ApplyColourScheme(InitialColourSets(), kSchemeDefault); }
+  GreenMainCurveOnPages(const GreenMainCurveOnPages&) = delete;
+  GreenMainCurveOnPages& operator=(const GreenMainCurveOnPages&) = delete;
+};
+
+// Pixels in which green clearly leads red and blue: the green curve, also where a reader
+// smoothed its edges.
+inline int GreenPixels(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      n += c.green() - std::max(c.red(), c.blue()) > 60 ? 1 : 0;
+    }
+  return n;
 }
 
 }  // namespace vorn::test

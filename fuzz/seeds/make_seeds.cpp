@@ -14,8 +14,10 @@
 #include "core/fft.h"
 #include "fft/fft_analyser.h"
 #include "fft/fft_file.h"
+#include "files/autosave.h"
 #include "files/data_root.h"
 #include "files/file_header.h"
+#include "files/help_table.h"
 #include "files/record_io.h"
 #include "files/setup_file.h"
 #include "fuzz_support.h"
@@ -24,9 +26,12 @@
 #include "hardware/level_calibration_file.h"
 #include "hardware/signal_file.h"
 #include "hardware/virtual_lab.h"
+#include "interchange/frd.h"
+#include "interchange/wav.h"
 #include "meters/meter_file.h"
 #include "meters/multi_meter.h"
 #include "mls/mls_calibration_file.h"
+#include "mls/mls_dump.h"
 #include "mls/mls_file.h"
 #include "mls/mls_settings.h"
 #include "processing/process_record.h"
@@ -34,9 +39,9 @@
 #include "processing/sin_points.h"
 #include "sine/sine_calibration.h"
 #include "sine/sine_file.h"
+#include "thiele_small/ts_file.h"
 #include "waterfall/wtf_file.h"
 #include "waterfall/wtf_settings.h"
-#include "thiele_small/ts_file.h"
 
 using namespace vorn;
 namespace fs = std::filesystem;
@@ -121,6 +126,7 @@ void SineSeeds() {
   }
   m.notes = "notes";
   PutFile("sine_file", "response", SaveSinFile(Root() / "r.sin", m), 0);
+  PutFile("set_curve", "sin", Root() / "r.sin", 1);
   m.settings.Unit = kSinOhm;
   PutFile("sine_file", "impedance", SaveSinFile(Root() / "z.sin", m), 1);
   // Version-4 files, field by field: old header, text block, (response) acquisition block,
@@ -188,6 +194,9 @@ int main(int argc, char** argv) {
   for (int k = 0; k < 4096; ++k) doc.arrays.spectrum_re[k] = 1.0f;
   doc.name_notes.Notes = "notes";
   PutFile("mls_file", "impulse", SaveMlsFile(Root() / "impulse.mls", doc));
+  PutFile("set_curve", "mls", Root() / "impulse.mls", 0);
+  WriteMlsDump(mls, doc.arrays);
+  PutFile("mls_dump", "impulse", MlsDumpPath());
 
   FftSeeds();
   SineSeeds();
@@ -246,6 +255,25 @@ int main(int argc, char** argv) {
   SaveMetFile(meter, Root() / "lcr.met", "");
   PutFile("met_file", "lcr", Root() / "lcr.met");
 
+  // Autosave definitions: the default, and a long series with text exports of 2048 points.
+  {
+    TAutoSaveDefinition a;
+    a.Path = (Root() / "data").string();
+    a.RootName = "spk";
+    SaveAutoSaveDefinition(a, Root() / "default.asd");
+    PutFile("autosave_definition", "default", Root() / "default.asd");
+    a.Path = "/home/lab/measurements/loudspeakers/series";
+    a.RootName = "woofer 8 ohm";
+    a.Start = 250.0f;
+    a.Increment = 0.5f;
+    a.TotalNumber = -1;
+    a.SaveBinary = false;
+    a.ExportAscii = true;
+    a.MlsExportPoints = 3;
+    SaveAutoSaveDefinition(a, Root() / "series.asd");
+    PutFile("autosave_definition", "series", Root() / "series.asd");
+  }
+
   // Process files of every operation, and the unprocessed states.
   for (int code = 1; code <= 13; ++code) {
     TProcessRecord rec;
@@ -281,6 +309,27 @@ int main(int argc, char** argv) {
       "Frequency Response dB Phase\n20 -1.5 0\n100 -0.2 0\n1000 0 0\n"
       "10000 1.25 -3\n20000 -2 0\n";
   Put("mic_table", "table", std::vector<std::uint8_t>(mic.begin(), mic.end()));
+
+  // Interchange files: an FRD of the program's own writer, a maker's microphone file with
+  // its sensitivity line, a text reference curve, a float WAV impulse.
+  const std::vector<FrdPoint> frd = {
+      {20, -1.5, 10, true}, {1000, 0, 0, true}, {20000, -3, -45, true}};
+  Put("frd_text", "frd", [&] {
+    const std::string t = FormatFrd(frd, "notes");
+    return std::vector<std::uint8_t>(t.begin(), t.end());
+  }());
+  const std::string maker =
+      "\"Sens Factor =-1.378dB, SERNO: 1\"\r\n20\t-0.5\r\n1000,0\r\n20000\t1.2\r\n";
+  Put("frd_text", "maker", std::vector<std::uint8_t>(maker.begin(), maker.end()));
+  const std::string curve = "Hz dBSPL\n20 80\n100 85.5\n1000 90\n10000 88\n20000 70\n";
+  Put("text_curve", "dbspl", std::vector<std::uint8_t>(curve.begin(), curve.end()));
+  std::vector<float> impulse(256, 0.0f);
+  impulse[10] = 0.5f;
+  impulse[11] = -0.25f;
+  WriteWavFloat(Root() / "impulse.wav", impulse, 44100);
+  PutFile("wav_file", "float44k", Root() / "impulse.wav");
+  const HelpEntry help[] = {{1, 3}, {2, 7}, {1000, 12}};
+  Put("help_table", "three", EncodeHelpTable(help));
 
   std::vector<std::int16_t> sine(4800);
   for (std::size_t i = 0; i < sine.size(); ++i)

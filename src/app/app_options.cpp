@@ -1,6 +1,7 @@
 #include "app/app_options.h"
 
 #include "app/mls_view_option.h"
+#include "app/screenshot.h"
 #include "app/sine_view_option.h"
 
 namespace vorn {
@@ -15,7 +16,9 @@ std::string AppUsage() {
          "                      impulse, step, schroeder, etc), the sinusoidal window's\n"
          "                      (magnitude, phase, harmonic) or the Multi-Meter's panel of\n"
          "                      all readings (all)\n"
-         "  --window hardware   with --screenshot: the External Hardware window instead\n"
+         "  --window NAME       with --screenshot: the External Hardware window (hardware),\n"
+         "                      the Options (options), the manual (help) or About (about)\n"
+         "                      instead\n"
          "  --quit-after-start  start up and close again (start-up checks)\n";
 }
 
@@ -64,8 +67,8 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
             "' (use magnitude, phase, impulse, step, schroeder, etc, harmonic or all)";
     return false;
   }
-  if (!out.window.empty() && out.window != "hardware") {
-    error = "unknown window '" + out.window + "' (use hardware)";
+  if (!out.window.empty() && !IsScreenshotWindowName(out.window)) {
+    error = "unknown window '" + out.window + "' (use hardware, options, help or about)";
     return false;
   }
   return true;

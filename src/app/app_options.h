@@ -20,8 +20,9 @@ struct AppOptions {
   bool quit_after_start = false;    // --quit-after-start: start up, then close (scripts)
   std::string screenshot;           // --screenshot PNG: start up, save the window, close
   std::string view;                 // --view NAME: the MLS view the screenshot shows
-  std::string window;  // --window hardware: the screenshot shows the External Hardware window
-  bool help = false;   // --help
+  std::string
+      window;  // --window NAME: the screenshot shows that window (hardware, options, help, about)
+  bool help = false;  // --help
 };
 
 std::string AppUsage();

@@ -1,6 +1,5 @@
 // vorn: the window program. One instance per user and data root; a later start hands its
 // file to the running one and ends.
-#include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
@@ -10,17 +9,16 @@
 
 #include "app/app_options.h"
 #include "app/help_form.h"
-#include "app/hw_controls_form.h"
 #include "app/main_form.h"
-#include "app/mls_view_option.h"
 #include "app/qt_dialogs.h"
-#include "app/sine_view_option.h"
+#include "app/screenshot.h"
 #include "app/single_instance.h"
 #include "app/splash_form.h"
 #include "app/techniques.h"
 #include "files/data_root.h"
 #include "files/record_io.h"
-#include "ui/technique_window.h"
+#include "meters/lcr_sine_sources.h"
+#include "sine/ui/sin_main_form.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -48,6 +46,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vorn: %s\n", e.what());
     return 1;
   }
+  // The LCR meter corrects its voltages by the sinusoidal calibration and takes its
+  // analysis delay from the sinusoidal window's running settings.
+  vorn::UseSineSourcesForLcr(
+      []() -> const vorn::TSinSettings& { return vorn::SinProcess().running; });
 
   vorn::SingleInstance instance;
   QString lock_error;
@@ -88,28 +90,7 @@ int main(int argc, char** argv) {
     form.show();
     splash.reset();
     if (!options.screenshot.empty()) {
-      QApplication::processEvents();
-      if (!options.view.empty()) {
-        vorn::MeasurementWindow* active = form.ActiveMeasurement();
-        if (!vorn::ShowMlsView(form, options.view) && !vorn::ShowSinView(form, options.view) &&
-            !(active && active->ShowView(options.view))) {
-          std::fprintf(stderr, "vorn: no window to show the view %s in\n", options.view.c_str());
-          rc = 1;
-        }
-      }
-      // What the file or the view changed is laid out before the picture is taken.
-      QApplication::processEvents();
-      QWidget* shown = &form;
-      if (options.window == "hardware") {
-        form.Action("external_hardware")->trigger();
-        QApplication::processEvents();
-        shown = form.findChild<vorn::THWControlsForm*>("THWControlsForm");
-      }
-      if (!shown || !shown->grab().save(QString::fromStdString(options.screenshot))) {
-        std::fprintf(stderr, "vorn: cannot write %s\n", options.screenshot.c_str());
-        rc = 1;
-      }
-      form.close();
+      rc = vorn::TakeScreenshot(form, options);
     } else if (options.quit_after_start) {
       QApplication::processEvents();
       form.close();

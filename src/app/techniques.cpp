@@ -9,8 +9,8 @@
 #include "meters/ui/lev_met_form.h"
 #include "mls/ui/mls_main_form.h"
 #include "sine/ui/sin_main_form.h"
-#include "waterfall/ui/wtf_main_form.h"
 #include "thiele_small/ui/ts_main_form.h"
+#include "waterfall/ui/wtf_main_form.h"
 
 namespace vorn {
 
@@ -54,6 +54,7 @@ std::vector<TechniqueRow> MakeRows() {
                   .open_ext = "wtf",
                   .save = {"Waterfall files (*.wtf)", "wtf"},
                   .export_items = {"Waterfall Data"},
+                  .exports_pictures = true,
                   .factory = &Make<TWtfMainForm>});
   rows.push_back({.technique = Technique::Fft,
                   .icon = "fft",

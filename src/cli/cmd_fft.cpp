@@ -108,6 +108,8 @@ int RunFft(const GlobalOptions& global, const std::vector<std::string>& args) {
   }
   fft.Stop();
   if (gen.play) StopGenerator();
+  // The analyser ended by itself: its message is the reason, and the file is not written.
+  if (!fft.Failure().empty()) throw std::runtime_error(fft.Failure());
   SaveFftFile(fft, out, NotesOfMeasurement("", VirtualLabDut()));
 
   const auto d = fft.Shown(fft.Running().Channel == kFftChB ? 1 : 0);

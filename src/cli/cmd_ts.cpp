@@ -37,10 +37,10 @@ int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
   if (mls.has_value() == sin.has_value())
     throw UsageError{
         "ts wants the impedance curve from exactly one of --mls FILE.mlsi and --sin FILE.sini"};
-  if (sin)
-    throw std::runtime_error(
-        "stepped-sine impedance files (.sini) are not supported yet; measure the impedance by MLS "
-        "and pass --mls FILE.mlsi");
+  const std::string source = mls ? *mls : *sin;
+  if (ImpedanceFileKindOf(source) != (mls ? TSImpedanceFileKind::Mls : TSImpedanceFileKind::Sine))
+    throw UsageError{mls ? "--mls wants an MLS impedance file (.mlsi)"
+                         : "--sin wants a stepped-sine impedance file (.sini)"};
   const bool mse = a.Flag("mse"), json = a.Flag("json");
 
   TSDocument doc;
@@ -66,11 +66,11 @@ int RunTs(const GlobalOptions&, const std::vector<std::string>& args) {
 
   const std::string date = TsDateText();
   std::vector<std::string> notes(1);
-  const TSImpedanceCurve curve = ReadImpedanceCurveFile(*mls, &notes[0]);
+  const TSImpedanceCurve curve = ReadImpedanceCurveFile(source, &notes[0]);
   const TSComputation c = ComputeTsFromCurve(doc.Main, curve, mse, date);
   std::string failure;
   if (c.status != kTsOk)
-    failure = "no parameters from " + *mls + ": status " + std::to_string(c.status) + ", " +
+    failure = "no parameters from " + source + ": status " + std::to_string(c.status) + ", " +
               TsStatusText(c.status);
   if (failure.empty() && second) {
     const TSImpedanceCurve curve2 = ReadImpedanceCurveFile(second->file, &notes.emplace_back());

@@ -7,6 +7,28 @@
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "files/data_root.h"
+#include "files/record_io.h"
+#include "meters/lcr_sine_sources.h"
+#include "sine/sine_engine.h"
+#include "sine/sine_file.h"
+
+namespace {
+
+// The stepped-sine settings of the setup file, read once when a command first needs them.
+const vorn::TSinSettings& SineSetupSettings() {
+  static const vorn::TSinSettings settings = [] {
+    vorn::TSinEngine& e = vorn::SinEngine();
+    try {
+      vorn::LoadSinSetup(e);
+    } catch (const vorn::FileError&) {
+      // The setup file is optional: a damaged one leaves the defaults.
+    }
+    return e.running;
+  }();
+  return settings;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace vorn::cli;
@@ -35,6 +57,9 @@ int main(int argc, char** argv) {
     if (name != c.name) continue;
     try {
       if (!global.home.empty()) vorn::SetInstallDir(global.home);
+      // The LCR meter corrects its voltages by the sinusoidal calibration and takes its
+      // analysis delay from the stepped-sine setup.
+      vorn::UseSineSourcesForLcr(SineSetupSettings);
       return c.run(global, rest);
     } catch (const UsageError& e) {
       std::fprintf(stderr, "vorn-cli %s: %s\n%s", name.c_str(), e.message.c_str(), Usage().c_str());

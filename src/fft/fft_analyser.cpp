@@ -16,6 +16,7 @@
 #include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/board.h"
+#include "hardware/box.h"
 #include "hardware/generator.h"
 #include "hardware/microphone.h"
 #include "hardware/run_mode.h"
@@ -193,9 +194,12 @@ void FftAnalyser::Start() {
   frozen_octave_ = false;
   stop_request_ = false;
   block_valid_ = false;
+  failure_.clear();
+  box_at_start_ = BoxPresent();
   try {
     PrepareCapture();
   } catch (const AudioError& e) {
+    failure_ = e.what();
     if (hooks.measurement_state) hooks.measurement_state(false);
     ShowMessage(e.what(), "ERROR");
     return;
@@ -227,6 +231,7 @@ void FftAnalyser::PrepareCapture() {
     // Each half holds `frames` / 2 stereo frames: that many bytes per channel.
     StartContinuous(static_cast<int>(frames), running_.Rate, true, cap.data());
     ring_.Reset(frames);
+    dropped_blocks_ = 0;
     need_sync_ = true;
     capture_started_ = true;
   }
@@ -258,6 +263,7 @@ bool FftAnalyser::ProcessPass() {
     if (InputChecks(peak)) Analyse();
   } catch (const AudioError& e) {
     Stop();
+    failure_ = e.what();
     ShowMessage(e.what(), "ERROR");
     return worked;
   }
@@ -304,7 +310,10 @@ bool FftAnalyser::AcquireFreeRunning(int& peak) {
   } else {
     position = ContinuousPosition();
     const auto s = ring_.Advance(static_cast<std::uint32_t>(position), n);
-    if (!s) return false;
+    if (!s) {
+      if (ring_.LastCount() > n) ++dropped_blocks_;
+      return false;
+    }
     start = *s;
   }
   if (!SignalArrived(position - static_cast<std::int64_t>(n))) return false;
@@ -408,6 +417,7 @@ bool FftAnalyser::InputChecks(int peak) {
     if (nr != r) {
       Board().InputRange = nr;
       SetInputRange(nr);
+      RequireBoxAnswering(box_at_start_);
       Notify(hooks.levels_changed);
       Sleep(kAutoRangePauseMs);
       block_valid_ = false;

@@ -68,6 +68,9 @@ class FftAnalyser {
   // block that would begin before the playing generator's signal has reached the input.
   bool ProcessPass();
   bool IsRunning() const { return running_flag_; }
+  // Why the last measurement ended by itself (the device's message shown to the user), ""
+  // while it runs or when it was stopped.
+  const std::string& Failure() const { return failure_; }
   // Rebuilds both display curves from the stored spectra (after zoom, unit or hold
   // changes while stopped, and after loading a file).
   void RebuildDisplays();
@@ -105,6 +108,9 @@ class FftAnalyser {
   bool SecondGraphShown() const;
   // Frames recorded between the last two free-running passes (0 otherwise).
   std::uint32_t NewFramesPerPass() const { return ring_.LastCount(); }
+  // Free-running passes since Start that found more than a block of new frames and skipped
+  // them because the analysis fell behind: frames that were never analysed.
+  std::uint64_t DroppedBlocks() const { return dropped_blocks_; }
   // The generator as it was at the last Stop while it played (stored in .fft files).
   const GeneratorState& GeneratorAtStop() const { return generator_at_stop_; }
   void SetGeneratorAtStop(const GeneratorState& g) { generator_at_stop_ = g; }
@@ -174,6 +180,9 @@ class FftAnalyser {
   float max1_ = -300.0f, max2_ = -300.0f;
   SpectrumMapper mapper_;
   CaptureRing ring_;
+  std::string failure_;
+  std::uint64_t dropped_blocks_ = 0;
+  bool box_at_start_ = false;  // the box answered when the measurement started
   std::vector<std::int16_t> block_buf_;
   std::vector<float> spline_x_, spline_y_, spline_t_;
   std::minstd_rand rng_{12345};

@@ -32,8 +32,8 @@ QByteArray EncodeImage(const QImage& image, const char* format) {
 
 }  // namespace
 
-void TAudioGraphBase::RenderTo(PictureFormat format, bool mono, const std::filesystem::path& path,
-                               const TPageTexts& texts) {
+void RenderPageTo(PictureFormat format, bool mono, const std::filesystem::path& path,
+                  const std::string& title, const PagePainter& paint) {
   const int w = kPictureWidth, h = kPictureHeight;
   const TGraphPalette pal = mono ? BlackAndWhite(PrintingPalette()) : PrintingPalette();
   switch (format) {
@@ -41,7 +41,7 @@ void TAudioGraphBase::RenderTo(PictureFormat format, bool mono, const std::files
       TEmfDevice device(w, h);
       QPainter p;
       if (!p.begin(&device)) throw FileError("the metafile could not be started: " + path.string());
-      PaintPage(p, w, h, texts, pal);
+      paint(p, w, h, pal);
       if (!p.end()) throw FileError("the metafile could not be finished: " + path.string());
       device.Save(path);
       return;
@@ -53,7 +53,7 @@ void TAudioGraphBase::RenderTo(PictureFormat format, bool mono, const std::files
       image.setDotsPerMeterY(3780);
       {
         QPainter p(&image);
-        PaintPage(p, w, h, texts, pal);
+        paint(p, w, h, pal);
       }
       if (format == PictureFormat::Bmp) {
         // Black and white: one bit per pixel, whatever is not white is black.
@@ -77,11 +77,11 @@ void TAudioGraphBase::RenderTo(PictureFormat format, bool mono, const std::files
       svg.setSize(QSize(w, h));
       svg.setViewBox(QRect(0, 0, w, h));
       svg.setResolution(96);
-      svg.setTitle(QString::fromStdString(texts.Title));
+      svg.setTitle(QString::fromStdString(title));
       svg.setDescription(QStringLiteral("VORN graph page"));
       {
         QPainter p(&svg);
-        PaintPage(p, w, h, texts, pal);
+        paint(p, w, h, pal);
       }
       WriteBytes(path, bytes);
       return;
@@ -94,12 +94,12 @@ void TAudioGraphBase::RenderTo(PictureFormat format, bool mono, const std::files
         QPdfWriter pdf(&buffer);
         pdf.setResolution(96);
         pdf.setCreator(QStringLiteral("VORN"));
-        pdf.setTitle(QString::fromStdString(texts.Title));
+        pdf.setTitle(QString::fromStdString(title));
         // The page is the picture: 1024 x 768 at 96 per inch, no margins.
         pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(w / 96.0, h / 96.0), QPageSize::Inch),
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter p(&pdf);
-        PaintPage(p, w, h, texts, pal);
+        paint(p, w, h, pal);
       }
       WriteBytes(path, bytes);
       return;
@@ -108,7 +108,18 @@ void TAudioGraphBase::RenderTo(PictureFormat format, bool mono, const std::files
   throw FileError("unknown picture format");
 }
 
-bool PrintPages(QPrinter& printer, const std::vector<TPrintJob>& pages) {
+void TAudioGraphBase::RenderTo(PictureFormat format, bool mono, const std::filesystem::path& path,
+                               const TPageTexts& texts) {
+  RenderPageTo(format, mono, path, texts.Title, GraphPage(this, texts));
+}
+
+PagePainter GraphPage(TAudioGraphBase* graph, const TPageTexts& texts) {
+  return [graph, texts](QPainter& p, int w, int h, const TGraphPalette& pal) {
+    graph->PaintPage(p, w, h, texts, pal);
+  };
+}
+
+bool PrintPainted(QPrinter& printer, const std::vector<PagePainter>& pages) {
   if (pages.empty()) return true;
   printer.setPageOrientation(QPageLayout::Landscape);
   printer.setFullPage(true);
@@ -122,16 +133,22 @@ bool PrintPages(QPrinter& printer, const std::vector<TPrintJob>& pages) {
   const int w = static_cast<int>(device.width() * scale);
   const int h = static_cast<int>(device.height() * scale);
   bool first = true;
-  for (const TPrintJob& job : pages) {
-    if (!job.graph) continue;
+  for (const PagePainter& page : pages) {
     if (!first) printer.newPage();
     first = false;
     p.resetTransform();
     p.setWindow(0, 0, w, h);
     p.setViewport(0, 0, device.width(), device.height());
-    job.graph->PaintPage(p, w, h, job.texts, pal);
+    page(p, w, h, pal);
   }
   return p.end();
+}
+
+bool PrintPages(QPrinter& printer, const std::vector<TPrintJob>& pages) {
+  std::vector<PagePainter> painted;
+  for (const TPrintJob& job : pages)
+    if (job.graph) painted.push_back(GraphPage(job.graph, job.texts));
+  return PrintPainted(printer, painted);
 }
 
 }  // namespace vorn

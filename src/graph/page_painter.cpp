@@ -1,9 +1,10 @@
-// The drawing of a graph page, the same for the printer and every picture format.
+// The drawing of a page, the same for the printer and every picture format.
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
 #include "graph/audio_graph_base.h"
+#include "graph/page_output.h"
 
 namespace vorn {
 
@@ -42,6 +43,13 @@ QFont BrandFont(const QFont& page) {
 void TAudioGraphBase::PaintPage(QPainter& p, int w, int h, const TPageTexts& texts,
                                 const TGraphPalette& pal) {
   PreparePage();
+  PaintPageAround(
+      p, w, h, texts, pal, WidePageRight(),
+      [&](QPainter& painter, const TPlotRect& plot) { RenderPlot(painter, plot, pal); });
+}
+
+void PaintPageAround(QPainter& p, int w, int h, const TPageTexts& texts, const TGraphPalette& pal,
+                     bool wide_right, const PlotPainter& draw_plot) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -53,7 +61,7 @@ void TAudioGraphBase::PaintPage(QPainter& p, int w, int h, const TPageTexts& tex
   const QFont brand = BrandFont(font);
   const QFontMetrics bm(brand);
   const TPageLayout l =
-      PageLayout(w, h, th, WidePageRight(), bm.horizontalAdvance(QStringLiteral("VORNIII")));
+      PageLayout(w, h, th, wide_right, bm.horizontalAdvance(QStringLiteral("VORNIII")));
 
   // Header and footer, each only when its switch is on.
   const TPrintSwitches on = PrintSwitches();
@@ -88,7 +96,7 @@ void TAudioGraphBase::PaintPage(QPainter& p, int w, int h, const TPageTexts& tex
   plot.Width = plot.Right - plot.Left;
   plot.Height = plot.Bottom - plot.Top;
   plot.HalfHeight = plot.Height / 2;
-  RenderPlot(p, plot, pal);
+  draw_plot(p, plot);
 
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setBrush(Qt::NoBrush);

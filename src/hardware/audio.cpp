@@ -246,11 +246,23 @@ void StartContinuous(int half_bytes, int rate, bool stereo, std::int16_t* buffer
   s.StartCapture(buffer, static_cast<std::size_t>(2 * St().cont_half_frames), 0);
   St().cont_running = true;
   St().cont_buffer = buffer;
+  St().cont_position = 0;
+  St().cont_moved_ms = Clk().NowMs();
 }
 
 std::int64_t ContinuousPosition() {
   if (!St().present || !St().cont_running) return 0;
-  return Streams().CapturePosition();
+  AudioState& a = St();
+  const std::int64_t p = Streams().CapturePosition();
+  const double now = Clk().NowMs();
+  if (p != a.cont_position) {
+    a.cont_position = p;
+    a.cont_moved_ms = now;
+  } else if (now - a.cont_moved_ms >
+             FramesToMs(static_cast<double>(a.cont_half_frames)) + kStallMarginMs) {
+    Stalled("continuous capture");
+  }
+  return p;
 }
 
 int ContinuousHalfFilled() {

@@ -56,7 +56,8 @@ int CaptureSynced(std::size_t period, std::size_t n, bool stereo, std::int16_t* 
 // Endless double-buffered capture into `buffer`: two halves of halfBytes/2 frames each,
 // the second starting right after the first. `buffer` must outlive StopContinuous.
 void StartContinuous(int half_bytes, int rate, bool stereo, std::int16_t* buffer);
-// Frames recorded since StartContinuous.
+// Frames recorded since StartContinuous. Throws AudioError when the position has not moved
+// for longer than a half of the buffer and the stall margin (the device stopped delivering).
 std::int64_t ContinuousPosition();
 // The half filled last (0 or 1), -1 before the first is complete.
 int ContinuousHalfFilled();

@@ -57,6 +57,8 @@ Backend MakeBackend(const std::string& name, const HardwareOptions& options) {
     lab.latency = options.latency;
     lab.paced = options.paced;
     lab.ideal_board = options.ideal_board;
+    lab.fault = options.lab_fault;
+    if (const char* env = std::getenv("VORN_LAB_FAULT"); lab.fault.empty() && env) lab.fault = env;
     return MakeSimBackend(lab);
   }
   if (name == "none") return MakeNoneBackend();

@@ -188,6 +188,9 @@ struct HardwareOptions {
   bool paced = false;
   // Virtual lab: a board with exactly its nominal gains (VirtualLabOptions::ideal_board).
   bool ideal_board = false;
+  // Virtual lab: a fault its devices play, e.g. "stall" or "box-silent:after=0"
+  // (backends/lab_faults.h); empty: $VORN_LAB_FAULT, else none.
+  std::string lab_fault;
   // linux: the ALSA device that acts as the board ("" = the board's own name).
   std::string alsa_device;
   // Serial port of the box.

@@ -209,9 +209,11 @@ bool AutoRange(int peak, float frequency) {
     upper = 32766, lower = 7000;
   }
   int& range = Board().InputRange;
+  const bool box = BoxPresent();
   if (peak > upper && range <= 3) {
     range += 1;
     SetInputRange(range);
+    RequireBoxAnswering(box);
     HardwareSleepMs(100);
     return true;
   }
@@ -219,6 +221,7 @@ bool AutoRange(int peak, float frequency) {
     const int steps = static_cast<int>(std::trunc(2.0 * std::log10(32767.0 / (peak + 1.0))));
     range = std::max(-4, range - steps);
     SetInputRange(range);
+    RequireBoxAnswering(box);
     HardwareSleepMs(100);
     return true;
   }

@@ -84,7 +84,8 @@ void SelectGainTables();
 // Does not change Board().InputRange.
 void SetInputRange(int range);
 // One step of automatic ranging; true when Board().InputRange changed and the capture must be
-// repeated. `frequency` in Hz, 0 for broadband signals.
+// repeated. `frequency` in Hz, 0 for broadband signals. Throws AudioError when the box
+// stopped answering while it switched the range.
 bool AutoRange(int peak, float frequency);
 // Sets attenuation, pad and SignalScale for `level` dBu and rescales the loaded signal
 // (under the playback stream's lock: the audio I/O thread may be reading it). Does not

@@ -56,6 +56,10 @@ bool BoxPresent() {
   return Box().present;
 }
 
+void RequireBoxAnswering(bool was_present) {
+  if (was_present && !Box().present) throw AudioError(kBoxLostText);
+}
+
 int OpenBoxPort(const SerialSettings& settings) {
   Backend& b = ActiveBackend();
   b.serial->Close();

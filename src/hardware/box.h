@@ -93,4 +93,13 @@ class BoxWatch {
 
 inline constexpr const char* kBoxNotResponding = "The VORN Box is not responding";
 
+// A measurement switched the box and the box did not answer: its switches may not be where
+// the measurement needs them, so its result cannot be trusted.
+inline constexpr const char* kBoxLostText =
+    "The VORN Box stopped answering during the measurement, so its switches may not be set "
+    "as the measurement needs. Check the box and its connection, then start again.";
+// Throws AudioError(kBoxLostText) when the box was present (`was_present`, read before the
+// switching) and no longer is.
+void RequireBoxAnswering(bool was_present);
+
 }  // namespace vorn

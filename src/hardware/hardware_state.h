@@ -27,6 +27,10 @@ struct AudioState {
   // Continuous capture.
   bool cont_running = false;
   std::int64_t cont_half_frames = 0;
+  // The last position read and when it last moved (hardware clock, ms): a capture that
+  // stands still for longer than a bound has stopped delivering.
+  std::int64_t cont_position = 0;
+  double cont_moved_ms = 0;
   SignalBuffers signals;
   // What the devices are reading or writing right now, so that a buffer is never freed
   // under a running stream.

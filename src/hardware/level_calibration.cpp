@@ -102,15 +102,20 @@ class Procedure {
   }
   double Measure() {
     if (cb_.stop && cb_.stop()) throw LevelCalibrationError(kLevelStoppedText);
+    // Every switch the steps set goes through the box: once it stopped answering, no
+    // reading can be trusted.
+    RequireBoxAnswering(box_);
     return MeasureLevel();
   }
   void Range(int r) {
     range_ = r;
     SetInputRange(r);
+    RequireBoxAnswering(box_);
   }
   void SearchReference();
 
   const LevelCalibrationCallbacks& cb_;
+  const bool box_ = BoxPresent();
   TestTone tone_;
   int range_ = 0;
 };
@@ -254,6 +259,7 @@ TLevelCalibration Procedure::Run() {
     Progress(37 + j, kLevelOutputText);
     if (s < kLowReading && range_ >= -3) Range(range_ - 1);
   }
+  RequireBoxAnswering(box_);
   return LevelTablesOf(b);
 }
 

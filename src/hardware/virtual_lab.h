@@ -164,6 +164,8 @@ struct VirtualLabOptions {
   // window program, so averaging, loops and meters look as they will on a board). Off, the
   // lab runs as fast as it computes (tests, the command line).
   bool paced = false;
+  // A fault the lab's devices play (hardware/backends/lab_faults.h), "" for none.
+  std::string fault;
 };
 
 // Builds the sim backend. The lab itself stays reachable through CurrentVirtualLab()

@@ -2,8 +2,9 @@
 // into OUT_DIR/vornmanpci.pdf (A4, every chapter and section on a new page) and writes the
 // help table OUT_DIR/helppci.tab that points each help context at its section's page. A
 // help context is named by a comment "<!-- help N -->" on the lines before a heading.
-// Pictures "![text](screenshots/name.png)" come from IMAGES_DIR when they are there;
-// lines of pictures that are not there are left out.
+// Pictures "![text](pictures/name.png)" come from IMAGES_DIR (docs/manual/pictures: the
+// screenshots kept with the sources, so the manual is the same whether or not the program
+// has been run); a picture that is not there fails the build.
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -16,7 +17,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -56,7 +60,7 @@ int main(int argc, char** argv) {
   // The headings in order with the help contexts named before them; pictures resolved.
   static const QRegularExpression marker(R"(^<!--\s*help\s+(\d+)\s*-->\s*$)");
   static const QRegularExpression heading(R"(^(#{1,6})\s+(.*)$)");
-  static const QRegularExpression picture(R"(^!\[[^\]]*\]\(screenshots/([^)]+)\)\s*$)");
+  static const QRegularExpression picture(R"(^!\[[^\]]*\]\(pictures/([^)]+)\)\s*$)");
   std::vector<Heading> headings;
   std::vector<int> pending;
   QStringList kept;
@@ -71,9 +75,9 @@ int main(int argc, char** argv) {
       pending.clear();
     }
     if (auto m = picture.match(line); m.hasMatch()) {
-      QImage image(images + "/" + m.captured(1));
-      if (image.isNull()) continue;
-      pictures["screenshots/" + m.captured(1)] = image;
+      const QImage image(images + "/" + m.captured(1));
+      if (image.isNull()) return Fail("cannot read the picture " + images + "/" + m.captured(1));
+      pictures["pictures/" + m.captured(1)] = image;
     }
     kept << line;
   }
@@ -92,14 +96,34 @@ int main(int argc, char** argv) {
   // Page size in the document's own units (points at 72 per inch).
   const QSizeF page = writer.pageLayout().paintRect(QPageLayout::Point).size();
   doc.setPageSize(page);
-  for (const auto& [name, image] : pictures) {
-    const double width = page.width() - 10;
-    doc.addResource(QTextDocument::ImageResource, QUrl(name),
-                    image.width() > width
-                        ? image.scaledToWidth(static_cast<int>(width), Qt::SmoothTransformation)
-                        : image);
-  }
+  // After the text: setting the text clears the document's resources.
   doc.setMarkdown(kept.join('\n'));
+  // The pictures at their full resolution, drawn no wider than the page (in points), so
+  // they stay sharp in the PDF.
+  const double width = page.width() - 10;
+  std::vector<std::pair<QTextFragment, QTextImageFormat>> drawn;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (!f.charFormat().isImageFormat()) continue;
+      QTextImageFormat format = f.charFormat().toImageFormat();
+      const auto found = pictures.find(format.name());
+      if (found == pictures.end()) continue;
+      const QImage& image = found->second;
+      format.setWidth(std::min<double>(image.width(), width));
+      format.setHeight(format.width() * image.height() / image.width());
+      drawn.emplace_back(f, format);
+    }
+  }
+  for (const auto& [fragment, format] : drawn) {
+    QTextCursor c(&doc);
+    c.setPosition(fragment.position());
+    c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+    c.setCharFormat(format);
+  }
+  for (const auto& [name, image] : pictures) {
+    doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+  }
 
   // Every chapter and section starts a page, so the page of a help context begins with its
   // heading.

@@ -199,15 +199,17 @@ TComplex LcrMeter::Measure(int step) {
   const std::size_t start =
       std::min(n * (repeats / 2) + static_cast<std::size_t>(std::max(setting, 0)), length - n);
   TComplex x = DemodulateLcr(sb.capture.data() + start, s, table_.data());
-  // The tone is played as a sine, which the cosine-referenced demodulation sees at -90
-  // degrees: turned by +90 degrees, the generator's own tone is the real reference that
-  // the divider's formula takes it for (an open input then reads V = Vout, not 106 ohm).
-  x = {-x.Im, x.Re};
   const double g = Board().RangeGain[std::clamp(Board().InputRange, -4, 4) + 4];
   const auto volts = static_cast<float>(2.0 / (g * 32767.0));
   x = {x.Re * volts, x.Im * volts};
-  if (const auto c = calibration_.At(s.Freq)) x = CDiv(x, *c);
-  return x;
+  // The tone is played as a sine, which the cosine-referenced demodulation sees at -90
+  // degrees. The divider's formula takes the generator's own tone for the real reference
+  // (an open input then reads V = Vout, not 106 ohm). The sinusoidal calibration is the
+  // loop read in that same sine convention (a wire reads -90 degrees, times the chain's
+  // gain and phase), so dividing by it makes the tone real by itself; without it the
+  // voltage is turned by +90 degrees.
+  if (const auto c = calibration_.At(s.Freq)) return CDiv(x, *c);
+  return {-x.Im, x.Re};
 }
 
 float LcrMeter::Reading(int parameter, std::string_view unit) {

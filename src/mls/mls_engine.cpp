@@ -82,12 +82,15 @@ void TMlsEngine::MeasurePass(const TMlsSettings& s, std::vector<float>& h) {
   }
 
   int delay = 0;
+  const bool box = BoxPresent();
   int peak = PlayAndCapture(n, 2, s.Channel, excitation.data(), capture.data(), delay);
   if (autorange) {
     for (int i = 0; i < kMaxRangeSteps && AutoRange(peak, 0.0f); ++i)
       peak = PlayAndCapture(n, 2, s.Channel, excitation.data(), capture.data(), delay);
     Notify(callbacks.input_range_shown, Board().InputRange);
   }
+  // A range the box did not switch would scale the whole result wrongly.
+  RequireBoxAnswering(box);
   overload = peak > kOverload;
   if (b != 1) DecimateCapture(s.Size, capture, b);
 

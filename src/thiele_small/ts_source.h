@@ -10,10 +10,14 @@
 
 namespace vorn {
 
-// The impedance magnitude curve of an MLS impedance file (.mlsi). Stepped-sine files
-// (.sini) are refused with a message saying they cannot be read yet. Throws FileError
-// with the reason for any other file, a damaged one, or one whose curve is not an
-// impedance magnitude on a logarithmic axis. `notes` receives the file's notes text.
+// The kind of impedance file a name says, by its extension in any case.
+enum class TSImpedanceFileKind { Mls, Sine, Other };  // .mlsi, .sini, anything else
+TSImpedanceFileKind ImpedanceFileKindOf(const std::filesystem::path& path);
+
+// The impedance magnitude curve of an MLS (.mlsi) or stepped-sine (.sini) impedance file,
+// chosen by the extension in any case. Throws FileError with the reason for any other file,
+// a damaged one, one not measured in Ohm, or one whose curve is not an impedance magnitude
+// on a logarithmic axis. `notes` receives the file's notes text.
 TSImpedanceCurve ReadImpedanceCurveFile(const std::filesystem::path& path,
                                         std::string* notes = nullptr);
 

@@ -17,6 +17,17 @@ std::function<bool(QPrinter&)>& Chooser() {
   return chooser;
 }
 
+void PrintOrTell(const std::vector<PagePainter>& pages) {
+  if (pages.empty()) return;
+  if (!PrintPainted(SharedPrinter(), pages))
+    ShowMessage("The printer could not print the graph.", "ERROR");
+}
+
+// Black and white applies to bitmaps only.
+bool MonoFor(const PictureExport& e) {
+  return e.black_and_white && static_cast<PictureFormat>(e.format) == PictureFormat::Bmp;
+}
+
 }  // namespace
 
 QPrinter& SharedPrinter() {
@@ -57,21 +68,30 @@ TPageTexts WindowPageTexts(const QWidget& window, const std::string& settings,
 void ExportGraphPictures(const PictureExport& e, TAudioGraphBase* graph1, TAudioGraphBase* graph2,
                          const TPageTexts& texts) {
   const auto format = static_cast<PictureFormat>(e.format);
-  const bool mono = e.black_and_white && format == PictureFormat::Bmp;
+  const bool mono = MonoFor(e);
   ShowingFileErrors([&] {
     if (graph1 && !e.graph1_path.empty()) graph1->RenderTo(format, mono, e.graph1_path, texts);
     if (graph2 && !e.graph2_path.empty()) graph2->RenderTo(format, mono, e.graph2_path, texts);
   });
 }
 
+void ExportPagePicture(const PictureExport& e, const std::string& title, const PagePainter& page) {
+  if (e.graph1_path.empty()) return;
+  const auto format = static_cast<PictureFormat>(e.format);
+  const bool mono = MonoFor(e);
+  ShowingFileErrors([&] { RenderPageTo(format, mono, e.graph1_path, title, page); });
+}
+
+void PrintPage(const PagePainter& page) {
+  PrintOrTell({page});
+}
+
 void PrintGraphs(bool want1, bool want2, TAudioGraphBase* graph1, TAudioGraphBase* graph2,
                  const TPageTexts& texts) {
-  std::vector<TPrintJob> jobs;
-  if (want1 && graph1) jobs.push_back({graph1, texts});
-  if (want2 && graph2) jobs.push_back({graph2, texts});
-  if (jobs.empty()) return;
-  if (!PrintPages(SharedPrinter(), jobs))
-    ShowMessage("The printer could not print the graph.", "ERROR");
+  std::vector<PagePainter> pages;
+  if (want1 && graph1) pages.push_back(GraphPage(graph1, texts));
+  if (want2 && graph2) pages.push_back(GraphPage(graph2, texts));
+  PrintOrTell(pages);
 }
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "graph/model/print_page.h"
+#include "graph/page_output.h"
 #include "ui/technique_window.h"
 
 class QWidget;
@@ -35,5 +36,9 @@ void ExportGraphPictures(const PictureExport& e, TAudioGraphBase* graph1, TAudio
 // Prints the graphs asked for on the shared printer, one landscape page each.
 void PrintGraphs(bool want1, bool want2, TAudioGraphBase* graph1, TAudioGraphBase* graph2,
                  const TPageTexts& texts);
+
+// The same for a window whose page is its own drawing (one page, graph 1 of the export).
+void ExportPagePicture(const PictureExport& e, const std::string& title, const PagePainter& page);
+void PrintPage(const PagePainter& page);
 
 }  // namespace vorn

@@ -7,10 +7,11 @@
 #include <limits>
 
 #include "core/measurement_date.h"
-#include "files/file_header.h"
+#include "files/record_io.h"
 #include "hardware/field_number.h"
 #include "mls/mls_file.h"
 #include "mls/mls_views.h"
+#include "sine/sine_file.h"
 
 namespace vorn {
 namespace {
@@ -99,23 +100,12 @@ std::filesystem::path SetFileName(const std::string& root, const std::string& mi
   return name + number + ext;
 }
 
-TCurveRecord ReadSinSetCurve(const std::filesystem::path& file) {
-  const std::vector<std::uint8_t> bytes =
-      ReadFileBytes(file, kSinCurveOffset + kCurveRecordSize + (1u << 20));
-  RecordReader r(bytes);
-  const FileHeader h = ReadFileHeader(r);
-  const int version = HeaderVersion(h);
-  if (version < 600 || version > kProgramVersion)
-    throw FileError(file.filename().string() + ": not a readable sinusoidal file (version " +
-                    h.VersionText + ")");
-  r.Seek(kSinCurveOffset);
-  return ReadCurveRecord(r);
-}
-
 std::optional<TCurveRecord> LoadSetCurve(const std::filesystem::path& file) {
   try {
     if (Upper(file.extension().string()) == ".MLS") return ReadMlsFile(file).curve;
-    return ReadSinSetCurve(file);
+    SinMeasurement m = ReadSinFile(file);
+    if (m.version4) return std::nullopt;
+    return m.curve;
   } catch (const FileError&) {
     return std::nullopt;
   }

@@ -43,14 +43,9 @@ std::filesystem::path SetFileName(const std::string& root, const std::string& mi
                                   const std::string& ext, double v);
 
 // The stored magnitude curve of a set's file: an MLS file (".mls" in any case) through the
-// MLS reader, a sinusoidal file through ReadSinSetCurve. Nothing on any failure.
+// MLS reader, any other file through the sinusoidal reader. Nothing on any failure, and for
+// a version-4 sinusoidal file, which stores no curve.
 std::optional<TCurveRecord> LoadSetCurve(const std::filesystem::path& file);
-
-// The magnitude curve of a sinusoidal measurement file: the 8212 bytes at offset 20196 of a
-// file whose header is of a readable version (6.00 ... the program's own). This is where
-// the stepped-sine file reader takes over once it reads .sin files. Throws FileError.
-TCurveRecord ReadSinSetCurve(const std::filesystem::path& file);
-inline constexpr std::size_t kSinCurveOffset = 20196;
 
 // The values a set's dialog check derives: step = second value - first value of the set,
 // M = nearest integer to (Z-Stop - Z-Start) / step.

@@ -38,12 +38,16 @@ double ThreeDigits(double v) {
 
 WaterfallGeometry ComputeGeometry(int width, int height, int toolbar_height, int status_height,
                                   int m) {
+  return GeometryInFrame(5, toolbar_height + 5, width - 5, height - status_height - 5, m);
+}
+
+WaterfallGeometry GeometryInFrame(int left, int top, int right, int bottom, int m) {
   WaterfallGeometry g;
   g.M = std::clamp(m, 1, kWtfMaxSpectra);
-  g.L = 5;
-  g.T = toolbar_height + 5;
-  g.R = width - 5;
-  g.B = height - status_height - 5;
+  g.L = left;
+  g.T = top;
+  g.R = right;
+  g.B = bottom;
   g.x0 = g.L + 50;
   g.x1 = g.R - 50;
   g.yt = g.T + 20;

@@ -30,6 +30,8 @@ struct WaterfallGeometry {
 // clipped rather than inside out).
 WaterfallGeometry ComputeGeometry(int width, int height, int toolbar_height, int status_height,
                                   int m);
+// The same rules inside a frame given by its edges (a printed page's frame).
+WaterfallGeometry GeometryInFrame(int left, int top, int right, int bottom, int m);
 // The window's rule: a plot lower (or narrower) than this many pixels makes the window give
 // its client area a height (or width) of 200.
 inline constexpr int kMinPlotSize = 60;

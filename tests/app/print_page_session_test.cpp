@@ -66,11 +66,7 @@ TEST_F(PrintPageSession, MeasurementPrintsOneLandscapePageAndExportsItsPicture) 
     return true;
   });
   QTest::keyClick(&form, Qt::Key_P, Qt::AltModifier);
-  const auto facts = test::ReadPdfFacts(pdf);
-  ASSERT_TRUE(facts.has_value());
-  EXPECT_EQ(facts->pages, 1);
-  EXPECT_GT(facts->width_pt, facts->height_pt);
-  const auto text = test::PdfText(pdf);
+  const auto text = test::OneLandscapePageText(pdf);
   ASSERT_TRUE(text.has_value());
   EXPECT_TRUE(text->contains("MLS - Frequency Response"));
   EXPECT_TRUE(text->contains("VORN"));

@@ -1,6 +1,7 @@
 // A user's session with the T&S window in the virtual lab: the speaker's impedance measured
 // in the MLS window, the parameters computed from it, the added mass measured into a second
-// file, the result saved, opened again and printed to a PDF file.
+// file, the result saved, opened again and printed to a PDF file; and the impedance swept in
+// the sinusoidal window taken by "Sin Data".
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QCheckBox>
@@ -29,6 +30,7 @@
 #include "files/user_dialogs.h"
 #include "hardware/virtual_lab.h"
 #include "mls/ui/mls_main_form.h"
+#include "sine/ui/sin_main_form.h"
 #include "test_support.h"
 #include "thiele_small/ts_file.h"
 #include "thiele_small/ui/ts_input_dlg.h"
@@ -77,6 +79,8 @@ class TsUserSession : public ::testing::Test {
     test::QtApp();
     vorn::Setup() = SetupRecord{};
     found_mls = MlsProcess();
+    found_sin = SinProcess();
+    SinProcess() = TSinEngine{};
     TsProcess() = TTSProcess{};
     windows.emplace();
   }
@@ -85,6 +89,7 @@ class TsUserSession : public ::testing::Test {
     form.reset();
     windows.reset();
     MlsProcess() = found_mls;
+    SinProcess() = found_sin;
     TsProcess() = TTSProcess{};
     SetPrinterChooser({});
   }
@@ -114,18 +119,37 @@ class TsUserSession : public ::testing::Test {
     ASSERT_TRUE(mls->ImpedanceMode());
   }
 
+  // A new computation (Re 6, refined) from `source`, checked against the speaker's own
+  // parameters: Fs within 1 %, the quality factors within 3 %.
+  void ComputeFreeAir(TTSMainForm* ts, const QString& source) {
+    const SpeakerParams truth;
+    Choose(ts->DataCB(), source);
+    ts->MSECheck()->setChecked(true);
+    AnswerInput({"Acme", "W130", "6"});
+    Click(ts->Button("GoTB"));
+    ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].text;
+    ASSERT_TRUE(ts->HoldsMeasurement());
+    const TTSParams& free = TsProcess().doc.Main;
+    ExpectWithin("Fs", free.Fs, truth.fs, 0.01);
+    ExpectWithin("Qms", free.Qms, truth.qms, 0.03);
+    ExpectWithin("Qes", free.Qes, truth.qes, 0.03);
+    ExpectWithin("Qts", free.Qts, 1.0 / (1.0 / truth.qms + 1.0 / truth.qes), 0.03);
+    // Simulated parameters say so.
+    EXPECT_EQ(LabDutOf(TsProcess().doc.Comment), kSpeaker);
+  }
+
   test::TempDataRoot root;
   RecordingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
   std::unique_ptr<TMainForm> form;
   std::optional<TechniqueWindows> windows;
   TMlsProcess found_mls;
+  TSinEngine found_sin;
 };
 
 TEST_F(TsUserSession, MeasureComputeAddMassSaveReopenAndPrint) {
   StartProgram();
   const SpeakerParams truth;
-  const double qts = 1.0 / (1.0 / truth.qms + 1.0 / truth.qes);
   const double cms = (truth.vas / 1000.0) / (1.18 * 344.0 * 344.0 * truth.sd * truth.sd);
   const double mms = 1.0 / (std::pow(2.0 * std::numbers::pi * truth.fs, 2) * cms);
   const double diameter = std::sqrt(4.0 * truth.sd / std::numbers::pi) * 1000.0;
@@ -149,20 +173,8 @@ TEST_F(TsUserSession, MeasureComputeAddMassSaveReopenAndPrint) {
   ASSERT_NE(ts, nullptr);
   EXPECT_EQ(form->ActiveMeasurement(), ts);
   EXPECT_FALSE(ts->Button("DMTB")->isEnabled());
-  Choose(ts->DataCB(), "Mls Data");
-  ts->MSECheck()->setChecked(true);
-  AnswerInput({"Acme", "W130", "6"});
-  Click(ts->Button("GoTB"));
-  ASSERT_TRUE(dialogs.Messages().empty()) << dialogs.Messages()[0].text;
-  ASSERT_TRUE(ts->HoldsMeasurement());
-  const TTSParams& free = TsProcess().doc.Main;
-  ExpectWithin("Fs", free.Fs, truth.fs, 0.01);
-  ExpectWithin("Qms", free.Qms, truth.qms, 0.03);
-  ExpectWithin("Qes", free.Qes, truth.qes, 0.03);
-  ExpectWithin("Qts", free.Qts, qts, 0.03);
+  ComputeFreeAir(ts, "Mls Data");
   EXPECT_TRUE(ts->ReportText().contains("W130"));
-  // Simulated parameters say so.
-  EXPECT_EQ(LabDutOf(TsProcess().doc.Comment), kSpeaker);
 
   // 10 g on the cone, measured and saved as an impedance file from the MLS window.
   CurrentVirtualLab()->SetDut(std::string(kSpeaker) + ",mass=10");
@@ -222,6 +234,46 @@ TEST_F(TsUserSession, MeasureComputeAddMassSaveReopenAndPrint) {
   const std::vector<std::uint8_t> bytes = ReadFileBytes(pdf);
   ASSERT_GT(bytes.size(), 1000u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
+}
+
+// The speaker's impedance swept in the sinusoidal window and taken from it by "Sin Data".
+TEST_F(TsUserSession, ParametersFromTheSinusoidalWindowsImpedance) {
+  StartProgram();
+  QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+  auto* sin = dynamic_cast<TSinMainForm*>(form->TechniqueWindow(Technique::Sinusoidal));
+  ASSERT_NE(sin, nullptr);
+  sin->RunCalibration();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  Activate(sin);
+  // 1/24 octave from 10 Hz to 2 kHz: the resonance, the fit range and the coil's rise.
+  TSinSettings& s = SinProcess().edited;
+  s.FreqMin = 10.0f;
+  s.FreqMax = 2000.0f;
+  s.Resolution = 3;
+  Choose(sin->Combo("UnitCB"), "Ohm");
+  Click(sin->Button("GoTB"));
+  ASSERT_TRUE(test::MeasurementEnds(sin));
+  ASSERT_TRUE(sin->HoldsMeasurement());
+  ASSERT_TRUE(sin->ImpedanceMode());
+  dialogs.Clear();
+
+  form->Action("technique_speaker")->trigger();
+  auto* ts = dynamic_cast<TTSMainForm*>(form->TechniqueWindow(Technique::ThieleSmall));
+  ASSERT_NE(ts, nullptr);
+  // The stepped sine leaves the curve a little off next to the resonance (its steps are
+  // analysed before a resonance this sharp has quite settled), which the refinement's
+  // circuit fit over the whole range evens out.
+  ComputeFreeAir(ts, "Sin Data");
+
+  // Showing the phase, the window offers no impedance.
+  Activate(sin);
+  Click(sin->Button("PhTB"));
+  Activate(ts);
+  AnswerInput({"Acme", "W130", "6"});
+  Click(ts->Button("GoTB"));
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "No Impedance Sinusoidal data available");
 }
 
 }  // namespace

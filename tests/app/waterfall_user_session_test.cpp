@@ -1,25 +1,34 @@
 // A session with the waterfall window: the program started in the virtual lab, an MLS
 // measurement taken in the MLS window, the waterfall computed from it, its span changed,
-// the marker moved with the keys, saved, closed and opened again.
+// the marker moved with the keys, printed to a PDF file and exported as a picture from the
+// main window, saved, closed and opened again.
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 #include <memory>
 #include <optional>
 
 #include "app/app_options.h"
+#include "app/export_form.h"
 #include "app/main_form.h"
 #include "app/techniques.h"
 #include "app_test_support.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "mls/ui/mls_main_form.h"
+#include "picture_readers.h"
 #include "program_session.h"
 #include "test_support.h"
+#include "ui/graph_output.h"
 #include "waterfall/ui/wtf_main_form.h"
 #include "waterfall/wtf_file.h"
 #include "waterfall/wtf_process.h"
@@ -36,6 +45,7 @@ class WaterfallUserSession : public test::ProgramSession {
  protected:
   void SetUp() override {
     ProgramSession::SetUp();
+    LastExportChoices() = {};
     found_mls = MlsProcess();
     found_wtf = WtfProcess();
     MlsProcess().engine = TMlsEngine{};
@@ -45,6 +55,7 @@ class WaterfallUserSession : public test::ProgramSession {
     WtfProcess().settings = {DefaultWtfSettings(), DefaultWtfSettings()};
   }
   void TearDown() override {
+    SetPrinterChooser({});
     ProgramSession::TearDown();
     MlsProcess() = found_mls;
     WtfProcess() = found_wtf;
@@ -146,6 +157,37 @@ TEST_F(WaterfallUserSession, ComputeSpanMarkerSaveAndReopen) {
   EXPECT_FALSE(wtf->MarkerShown());
   EXPECT_EQ(wtf->StatusInfoText(), " Cumulative Spectral Decay");
   EXPECT_TRUE(wtf->Button("GoButton")->isEnabled());
+
+  // Print from the main window to a PDF file: one landscape page with the window's texts.
+  const auto pdf = root / "waterfall.pdf";
+  SetPrinterChooser([&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    return true;
+  });
+  QTest::keyClick(form.get(), Qt::Key_P, Qt::AltModifier);
+  const auto text = test::OneLandscapePageText(pdf);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_TRUE(text->contains("Waterfall"));
+  EXPECT_TRUE(text->contains("Cumulative Spectral Decay"));
+
+  // Export Graphics as PNG: the slices on the page.
+  const test::GreenMainCurveOnPages green;
+  const auto png = root / "waterfall.png";
+  dialogs.QueueFileName(png.string());
+  QTimer::singleShot(0, [] {
+    auto* f = qobject_cast<TExportForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(f, nullptr);
+    f->DataCB->setCurrentIndex(static_cast<int>(PictureFormat::Png));
+    f->ExportButton->click();
+  });
+  ASSERT_TRUE(form->Action("export_graphics")->isEnabled());
+  form->Action("export_graphics")->trigger();
+  const QImage page = test::ReadPicture(png).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(page.size(), QSize(1024, 768));
+  EXPECT_GT(test::GreenPixels(page), 31 * 200);
+  form->activateWindow();  // back from the export dialog
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
   // Save As, close, open the window again: the waterfall is still there.
   const std::string path = (root / "data/lowpass.wtf").string();

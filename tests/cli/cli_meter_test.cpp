@@ -141,6 +141,24 @@ TEST(CliMeter, ExportIsTheWindowsTextExport) {
       2);
 }
 
+// The lab's own board, not level-calibrated, reads a 100 ohm resistor about 2 % high; after
+// `calibrate sine` the LCR meter divides by the board's loop and reads it exactly.
+TEST(CliMeter, SinusoidalCalibrationCorrectsTheLcrMeter) {
+  TempDir home, io;
+  const auto resistance = [&] {
+    const CliResult r =
+        RunCli(io.path(), {"--home", home.path().string(), "--backend", "sim", "--dut",
+                           "resistor:r=100", "meter", "--json", "--parameter", "resistance"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    return JsonParser::Parse(r.out.substr(r.out.find('{')))["value"].number;
+  };
+  EXPECT_GT(std::abs(resistance() - 100.0), 1.0);
+  const CliResult cal = RunCli(io.path(), {"--home", home.path().string(), "--backend", "sim",
+                                           "--dut", "wire", "calibrate", "sine"});
+  ASSERT_EQ(cal.code, 0) << cal.err;
+  EXPECT_NEAR(resistance(), 100.0, 0.1);
+}
+
 TEST(CliMeter, BadUsageAndDamagedFiles) {
   TempDir home, io;
   for (const std::vector<std::string>& args :

@@ -70,9 +70,9 @@ TEST_F(CliTs, UsageErrorsAndUnsupportedFiles) {
        2,
        "Invalid Input Values"},
       {{"--mls", f, "--re", "6", "--diameter", "130"}, 2, "go with --added-mass"},
-      {{"--sin", "w.sini", "--re", "6"},
-       1,
-       "stepped-sine impedance files (.sini) are not supported yet"},
+      {{"--sin", (io_ / "missing.sini").string(), "--re", "6"}, 1, "missing.sini"},
+      {{"--sin", f, "--re", "6"}, 2, "--sin wants a stepped-sine impedance file (.sini)"},
+      {{"--mls", "w.sini", "--re", "6"}, 2, "--mls wants an MLS impedance file (.mlsi)"},
       {{"--mls", (io_ / "missing.mlsi").string(), "--re", "6"}, 1, "missing.mlsi"},
   };
   for (const Case& c : cases) {
@@ -175,90 +175,131 @@ TEST_F(CliTs, SavedFileIsDescribedAndExportedAsComputed) {
 
 const char* kSpeaker = "speaker:re=6,le=0.5e-3,fs=50,qms=5,qes=0.5,vas=20,sd=0.0133";
 
-// The README's speaker measured by MLS in Ohm after the calibration, free in air, with 10 g
-// on its cone and on a 20 l box, at the default size and at 64k; computed with Re = its re
-// and the true cone diameter.
-TEST(CliTsLab, SpeakerParametersMatchTheDevice) {
-  TempDir home, io;
-  auto lab = [&](const std::string& dut, const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"--home", home.path().string(), "--backend", "sim", "--dut",
+// The README's speaker measured in Ohm, free in air, with 10 g on its cone and on a 20 l
+// box; computed with Re = its re and the true cone diameter, geometric and refined, and
+// compared with the device's own parameters: Fs within 1 %, the quality factors within `q`,
+// Mms, Cms and VAS within `derived` (relative), the circuit within `fit_percent` of the
+// curve.
+struct Tolerances {
+  double q = 0.03, derived = 0.05, fit_percent = 2.0;
+};
+
+class CliTsLab : public ::testing::Test {
+ protected:
+  CliResult Lab(const std::string& dut, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"--home", home_.path().string(), "--backend", "sim", "--dut",
                                     dut};
     all.insert(all.end(), args.begin(), args.end());
-    return RunCli(io.path(), all);
-  };
-  ASSERT_EQ(lab("wire", {"calibrate", "mls"}).code, 0);
-  const SpeakerParams p;
-  const double qts = 1.0 / (1.0 / p.qms + 1.0 / p.qes);
-  const double cms = (p.vas / 1000.0) / (1.18 * 344.0 * 344.0 * p.sd * p.sd);
-  const double mms = 1.0 / (std::pow(2.0 * std::numbers::pi * p.fs, 2) * cms);
-  const std::string diameter = std::to_string(std::sqrt(4.0 * p.sd / std::numbers::pi) * 1000.0);
+    return RunCli(io_.path(), all);
+  }
 
-  for (const char* size : {"16k", "64k"}) {
-    auto measure = [&](const std::string& extra, const std::string& name) {
-      const auto out = io / (name + size + ".mls");
-      const CliResult r = lab(std::string(kSpeaker) + extra,
-                              {"mls", "--out", out.string(), "--unit", "Ohm", "--size", size});
-      EXPECT_EQ(r.code, 0) << r.err;
-      EXPECT_NE(r.out.find(", calibrated"), std::string::npos) << r.out;
-      return out.string() + "i";
-    };
-    const std::string free_air = measure("", "free");
-    const std::string mass = measure(",mass=10", "mass");
-    const std::string box = measure(",box=20", "box");
+  // `measure(dut, name)` saves the measurement of the device and returns its file.
+  template <typename Measure>
+  void CheckSpeaker(const std::string& label, const std::string& source_option, Measure measure,
+                    Tolerances geometric = {}, Tolerances refined = {}) {
+    const SpeakerParams p;
+    const double qts = 1.0 / (1.0 / p.qms + 1.0 / p.qes);
+    const double cms = (p.vas / 1000.0) / (1.18 * 344.0 * 344.0 * p.sd * p.sd);
+    const double mms = 1.0 / (std::pow(2.0 * std::numbers::pi * p.fs, 2) * cms);
+    const std::string diameter = std::to_string(std::sqrt(4.0 * p.sd / std::numbers::pi) * 1000.0);
+    const std::string free_air = measure(std::string(kSpeaker), "free" + label);
+    const std::string mass = measure(std::string(kSpeaker) + ",mass=10", "mass" + label);
+    const std::string box = measure(std::string(kSpeaker) + ",box=20", "box" + label);
     for (const bool mse : {false, true}) {
-      const std::string how = std::string(size) + (mse ? " refined" : " geometric");
+      const std::string how = label + (mse ? " refined" : " geometric");
       SCOPED_TRACE(how);
+      const Tolerances tolerance = mse ? refined : geometric;
       auto ts = [&](std::vector<std::string> extra) {
         std::vector<std::string> all = {
-            "--home", home.path().string(), "ts", "--mls", free_air, "--re", "6", "--json"};
+            "--home", home_.path().string(), "ts", source_option, free_air, "--re", "6", "--json"};
         if (mse) all.push_back("--mse");
         all.insert(all.end(), extra.begin(), extra.end());
-        const CliResult r = RunCli(io.path(), all);
+        const CliResult r = RunCli(io_.path(), all);
         EXPECT_EQ(r.code, 0) << r.err;
         return JsonParser::Parse(r.out);
       };
-      const auto sml = io / ("free" + how.substr(0, how.find(' ')) + ".sml");
+      const auto sml = io_ / ("free" + label + (mse ? "mse" : "") + ".sml");
       const JsonValue j = ts({"--out", sml.string()});
       // Simulated curves give simulated parameters, and the file says so.
       EXPECT_EQ(j["virtual_lab"].text, kSpeaker);
-      const CliResult info = RunCli(io.path(), {"info", sml.string()});
+      const CliResult info = RunCli(io_.path(), {"info", sml.string()});
       EXPECT_EQ(JsonParser::Parse(info.out)["notes"].text, std::string(kLabMarkPrefix) + kSpeaker);
       const JsonValue& v = j["parameters"];
       const char* names[4] = {"Fs", "Qms", "Qes", "Qts"};
       const double want[4] = {p.fs, p.qms, p.qes, qts};
-      const double tol[4] = {0.01, 0.03, 0.03, 0.03};
+      const double tol[4] = {0.01, tolerance.q, tolerance.q, tolerance.q};
       for (int k = 0; k < 4; ++k) {
         const double got = v[names[k]].number;
         EXPECT_NEAR(got, want[k], tol[k] * want[k]) << names[k];
-        std::printf("[ lab      ] %-13s %-4s %.4f (true %.4f, %+.2f %%)\n", how.c_str(), names[k],
+        std::printf("[ lab      ] %-17s %-4s %.4f (true %.4f, %+.2f %%)\n", how.c_str(), names[k],
                     got, want[k], 100.0 * (got / want[k] - 1.0));
       }
-      EXPECT_LT(j["fit"]["rms_percent"].number, 2.0);
+      EXPECT_LT(j["fit"]["rms_percent"].number, tolerance.fit_percent);
       // At 10 kHz the coil's 0.5 mH is all the reactance there is.
       EXPECT_NEAR(v["L 10kHz"].number, p.le * 1000.0, 0.02 * p.le * 1000.0);
-      std::printf("[ lab      ] %-13s fit  %.4f ohm RMS, %.2f %% of the mean\n", how.c_str(),
+      std::printf("[ lab      ] %-17s fit  %.4f ohm RMS, %.2f %% of the mean\n", how.c_str(),
                   j["fit"]["rms_ohm"].number, j["fit"]["rms_percent"].number);
 
       const JsonValue m = ts({"--added-mass", "10", "--second", mass, "--diameter", diameter});
       const JsonValue& w = m["parameters"];
-      EXPECT_NEAR(w["Mms"].number, mms * 1000.0, 0.05 * mms * 1000.0);
-      EXPECT_NEAR(w["Cms"].number, cms * 1000.0, 0.05 * cms * 1000.0);
-      EXPECT_NEAR(w["VAS"].number, p.vas, 0.05 * p.vas);
+      EXPECT_NEAR(w["Mms"].number, mms * 1000.0, tolerance.derived * mms * 1000.0);
+      EXPECT_NEAR(w["Cms"].number, cms * 1000.0, tolerance.derived * cms * 1000.0);
+      EXPECT_NEAR(w["VAS"].number, p.vas, tolerance.derived * p.vas);
       std::printf(
-          "[ lab      ] %-13s added mass: Fs' %.3f Hz, Mms %.3f g (true %.3f, %+.2f %%), "
+          "[ lab      ] %-17s added mass: Fs' %.3f Hz, Mms %.3f g (true %.3f, %+.2f %%), "
           "Cms %.4f mm/N (true %.4f, %+.2f %%), VAS %.2f l (%+.2f %%)\n",
           how.c_str(), w["Fs Added Mass"].number, w["Mms"].number, mms * 1000.0,
           100.0 * (w["Mms"].number / (mms * 1000.0) - 1.0), w["Cms"].number, cms * 1000.0,
           100.0 * (w["Cms"].number / (cms * 1000.0) - 1.0), w["VAS"].number,
           100.0 * (w["VAS"].number / p.vas - 1.0));
       const JsonValue b = ts({"--known-volume", "20", "--second", box, "--diameter", diameter});
-      EXPECT_NEAR(b["parameters"]["VAS"].number, p.vas, 0.05 * p.vas);
-      std::printf("[ lab      ] %-13s known volume: Fc %.3f Hz, VAS %.2f l (true %.2f, %+.2f %%)\n",
+      EXPECT_NEAR(b["parameters"]["VAS"].number, p.vas, tolerance.derived * p.vas);
+      std::printf("[ lab      ] %-17s known volume: Fc %.3f Hz, VAS %.2f l (true %.2f, %+.2f %%)\n",
                   how.c_str(), b["parameters"]["Fs Known Vol"].number,
                   b["parameters"]["VAS"].number, p.vas,
                   100.0 * (b["parameters"]["VAS"].number / p.vas - 1.0));
     }
   }
+
+  TempDir home_, io_;
+};
+
+// By MLS after its calibration, at the default size and at 64k.
+TEST_F(CliTsLab, SpeakerParametersByMlsMatchTheDevice) {
+  ASSERT_EQ(Lab("wire", {"calibrate", "mls"}).code, 0);
+  for (const char* size : {"16k", "64k"}) {
+    CheckSpeaker(std::string("MLS ") + size, "--mls",
+                 [&](const std::string& dut, const std::string& name) {
+                   const auto out = io_ / (name + size + ".mls");
+                   const CliResult r =
+                       Lab(dut, {"mls", "--out", out.string(), "--unit", "Ohm", "--size", size});
+                   EXPECT_EQ(r.code, 0) << r.err;
+                   EXPECT_NE(r.out.find(", calibrated"), std::string::npos) << r.out;
+                   return out.string() + "i";
+                 });
+  }
+}
+
+// By the stepped sine at 1/48 octave on the level-calibrated lab after the sinusoidal
+// calibration. A step is analysed from the middle of its burst, 80 ms after the tone starts
+// at the resonance, where the driver in the board's 149.65 ohm divider (Q about 3.6, 23 ms
+// envelope) has not quite settled: the curve is 1 ... 4 % off within a few hertz of Fs. The
+// circuit fit over the whole range evens that out to the usual limits (the circuit then
+// within 3 % of the curve); the geometric method, which reads three points of the curve,
+// gets 4 % for the quality factors and 7 % for the second measurement's figures.
+TEST_F(CliTsLab, SpeakerParametersBySteppedSineMatchTheDevice) {
+  CalibrateLab(home_);
+  ASSERT_EQ(Lab("wire", {"calibrate", "sine"}).code, 0);
+  CheckSpeaker("stepped sine", "--sin",
+               [&](const std::string& dut, const std::string& name) {
+                 const auto out = io_ / (name + ".sin");
+                 const CliResult r = Lab(dut, {"sine", "--out", out.string(), "--unit", "Ohm",
+                                               "--stepped", "--resolution", "48"});
+                 EXPECT_EQ(r.code, 0) << r.err;
+                 EXPECT_NE(r.out.find(", calibrated"), std::string::npos) << r.out;
+                 return out.string() + "i";
+               },
+               {.q = 0.04, .derived = 0.07, .fit_percent = 5.0}, {.fit_percent = 3.0});
 }
 
 }  // namespace

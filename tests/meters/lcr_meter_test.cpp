@@ -11,8 +11,11 @@
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/run_mode.h"
+#include "meters/lcr_sine_sources.h"
 #include "meters/meter_settings.h"
 #include "meters/multi_meter.h"
+#include "sine/sine_calibration.h"
+#include "sine/sine_engine.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -112,13 +115,16 @@ TEST(LcrCalibrationLookup, FirstRecordNotBelowTheFrequency) {
 // The virtual lab's components behind the board's 149.65 ohm divider.
 class LcrLab : public ::testing::Test {
  protected:
-  void Open(const std::string& dut) {
+  // `ideal`: a board of exactly its nominal gains; else the lab's own board, a few percent
+  // off its design.
+  void Open(const std::string& dut, bool ideal = true) {
     hw_ = std::make_unique<HardwareSession>(
-        HardwareOptions{.backend = "sim", .dut = dut, .noise = 0, .ideal_board = true});
+        HardwareOptions{.backend = "sim", .dut = dut, .noise = 0, .ideal_board = ideal});
     ASSERT_FALSE(NoHardware());
   }
   void TearDown() override {
     SetLcrCalibrationSource(nullptr);
+    SetLcrAnalysisDelaySource(nullptr);
     hw_.reset();
   }
   // Ticks of the meter until the step stays; returns the ticks it took.
@@ -196,10 +202,11 @@ TEST_F(LcrLab, CalibrationDividesTheMeasuredVoltage) {
   ASSERT_TRUE(plain.Start());
   const TComplex v = plain.Lcr().Measure(kLcrStartStep);
   plain.Stop();
-  // A chain that reads 0.9 times the truth at 1 kHz, recorded in the calibration.
+  // A chain that reads 0.9 times the truth at 1 kHz, recorded in the calibration as the
+  // sinusoidal analysis reads a loop: at -90 degrees.
   SetLcrCalibrationSource([] {
     return std::vector<LcrCalPoint>{
-        {100.0f, 1.0f, 0.0f}, {1000.0f, 0.9f, 0.0f}, {20000.0f, 1.0f, 0.0f}};
+        {100.0f, 0.0f, -1.0f}, {1000.0f, 0.0f, -0.9f}, {20000.0f, 0.0f, -1.0f}};
   });
   MultiMeter m;
   ASSERT_TRUE(m.SetParameter(kMeterResistance));
@@ -208,6 +215,55 @@ TEST_F(LcrLab, CalibrationDividesTheMeasuredVoltage) {
   const TComplex c = m.Lcr().Measure(kLcrStartStep);
   EXPECT_NEAR(c.Re, v.Re / 0.9f, 1e-5);
   EXPECT_NEAR(c.Im, v.Im / 0.9f, 1e-5);
+}
+
+// The lab's own board reads its loop a few percent off. Its sinusoidal calibration, taken
+// through the sources the programs set at start-up, brings every component back to its
+// value; without the correction the same board misses it.
+TEST_F(LcrLab, CalibratedBoardReadsTheComponentsOnlyWithTheCorrection) {
+  Open("wire", false);
+  {
+    TSinEngine e;
+    e.input_offset = 0;
+    RunSineCalibration(e);
+  }
+  hw_.reset();
+  const TSinSettings settings;  // the built-in delay of 0 ms
+  // Corrected within 0.1 %; the board alone is more than 1 % off (its loop reads 1.0119).
+  struct Case {
+    const char* dut;
+    int parameter;
+    double value;  // in the unit shown
+  } cases[] = {
+      {"resistor:r=100", kMeterResistance, 100.0},
+      {"capacitor:c=1e-6", kMeterCapacitance, 1.0},
+      {"inductor:l=1e-3,r=0.5", kMeterInductance, 1.0},
+  };
+  for (const Case& c : cases) {
+    for (const bool corrected : {false, true}) {
+      SCOPED_TRACE(std::string(c.dut) + (corrected ? " corrected" : " uncorrected"));
+      if (corrected) {
+        UseSineSourcesForLcr([&]() -> const TSinSettings& { return settings; });
+      } else {
+        SetLcrCalibrationSource(nullptr);
+      }
+      Open(c.dut, false);
+      MultiMeter m;
+      ASSERT_TRUE(m.SetParameter(c.parameter));
+      ASSERT_TRUE(m.Start());
+      EXPECT_EQ(m.Lcr().Calibrated(), corrected);
+      Settle(m);
+      m.Tick();
+      const double error = std::abs(m.Readings[c.parameter] / c.value - 1.0);
+      if (corrected) {
+        EXPECT_LT(error, 0.001) << m.Readings[c.parameter];
+      } else {
+        EXPECT_GT(error, 0.01) << m.Readings[c.parameter];
+      }
+      m.Stop();
+      hw_.reset();
+    }
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "fft/fft_analyser.h"
 #include "fft/fft_file.h"
+#include "files/autosave.h"
 #include "files/data_root.h"
 #include "files/record_io.h"
 #include "files/setup_file.h"
@@ -27,9 +28,17 @@
 #include "hardware/backend.h"
 #include "hardware/level_calibration.h"
 #include "hardware/signal_file.h"
+#include "meters/meter_file.h"
+#include "meters/multi_meter.h"
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
 #include "mls/mls_settings.h"
+#include "processing/process_record.h"
+#include "sine/sine_file.h"
+#include "sine/sine_plan.h"
+#include "thiele_small/ts_file.h"
+#include "waterfall/wtf_file.h"
+#include "waterfall/wtf_settings.h"
 
 using namespace vorn;
 namespace fs = std::filesystem;
@@ -53,6 +62,33 @@ MlsDocument MlsDoc(int variant) {
   }
   doc.name_notes.Notes = variant ? "new" : "old";
   return doc;
+}
+
+SinMeasurement SinDoc(int variant, std::uint8_t unit) {
+  SinMeasurement m;
+  std::vector<float> plan;
+  for (int i = 0; i < 200; ++i) plan.push_back(20.0f + 100.0f * static_cast<float>(i));
+  m.steps = SinStepTableFor(plan);
+  for (int i = 0; i < 200; ++i)
+    m.results.Fundamental[i] = {plan[i], 0.5f + static_cast<float>(variant), -0.1f};
+  m.settings.Unit = unit;
+  m.notes = variant ? "new" : "old";
+  return m;
+}
+
+WtfDocument WtfDoc(int variant) {
+  WtfDocument d;
+  d.settings = DefaultWtfSettings();
+  d.settings.Spectra = 30;
+  d.name_notes.Notes = variant ? "new" : "old";
+  for (int n = 0; n <= 30; ++n) {
+    TCurveRecord c;
+    c.FirstX = 20.0f;
+    c.LastX = 22339.2f;
+    c.Points.fill(-static_cast<float>(n + variant));
+    d.curves.push_back(c);
+  }
+  return d;
 }
 
 std::vector<Kind> Kinds(const fs::path& root) {
@@ -96,6 +132,45 @@ std::vector<Kind> Kinds(const fs::path& root) {
                      std::vector<std::int16_t> samples(32767,
                                                        static_cast<std::int16_t>(v ? 1000 : -1000));
                      WriteSignalFile(root / "s.sig", samples);
+                   }});
+  kinds.push_back({"sin file", root / "s.sin",
+                   [root](int v) { SaveSinFile(root / "s.sin", SinDoc(v, kSinDbv)); }});
+  kinds.push_back({"sini file", root / "s.sini",
+                   [root](int v) { SaveSinFile(root / "s.sini", SinDoc(v, kSinOhm)); }});
+  kinds.push_back(
+      {"wtf file", root / "w.wtf", [root](int v) { SaveWtfFile(root / "w.wtf", WtfDoc(v)); }});
+  kinds.push_back({"met file", root / "m.met", [root](int v) {
+                     MultiMeter m;
+                     m.SetParameter(kMeterVoltage);
+                     m.Readings[kMeterVoltage] = v ? 0.775f : 1.0f;
+                     SaveMetFile(m, root / "m.met", v ? "new" : "old");
+                   }});
+  kinds.push_back({"sml file", root / "t.sml", [root](int v) {
+                     TSDocument d;
+                     d.Comment = v ? "new" : "old";
+                     d.Main.Fs = v ? 50.0f : 40.0f;
+                     d.Main.Re = 6.0f;
+                     SaveSmlFile(root / "t.sml", d);
+                   }});
+  for (const ProcessTechnique t : {ProcessTechnique::Mls, ProcessTechnique::Sin}) {
+    const fs::path file = root / (std::string("p") + ProcessExtension(t));
+    kinds.push_back({std::string("process file ") + ProcessExtension(t), file, [file, t](int v) {
+                       TProcessRecord r;
+                       r.Code = 1;
+                       r.Source = kSourceValue;
+                       r.Value1 = v ? 2.0f : 3.0f;
+                       SaveProcessFile(file, t, r);
+                     }});
+  }
+  kinds.push_back({"autosave definition", root / "a.asd", [root](int v) {
+                     TAutoSaveDefinition d;
+                     d.RootName = v ? "new" : "old";
+                     SaveAutoSaveDefinition(d, root / "a.asd");
+                   }});
+  kinds.push_back({"wtf setup", WtfSetupPath(), [](int v) {
+                     TWtfSettings s = DefaultWtfSettings();
+                     s.Spectra = v ? 20 : 30;
+                     SaveWtfSetup(s);
                    }});
   // The level calibration measures for a while and writes its file at the end: killed
   // anywhere, the previous calibration is there whole (or the new one).

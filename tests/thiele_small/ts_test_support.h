@@ -11,6 +11,9 @@
 #include "graph/model/curve_record.h"
 #include "hardware/virtual_lab.h"
 #include "mls/mls_file.h"
+#include "sine/sine_curves.h"
+#include "sine/sine_file.h"
+#include "sine/sine_plan.h"
 #include "thiele_small/ts_compute.h"
 #include "thiele_small/ts_curve.h"
 
@@ -46,6 +49,32 @@ inline MlsDocument SpeakerMlsDocument(const SpeakerParams& p, const std::string&
   d.name_notes.Notes = notes;
   d.curve = OhmRecord(20.0f, 22339.2f, [&](double f) { return std::abs(SpeakerImpedance(p, f)); });
   return d;
+}
+
+// A stepped-sine impedance measurement (1/24 octave, 10 Hz ... 20 kHz) of the driver, its
+// curve drawn in magnitude or, as saved while the phase was shown, in phase.
+inline SinMeasurement SpeakerSinMeasurement(const SpeakerParams& p, const std::string& notes,
+                                            bool phase_shown = false) {
+  SinMeasurement m;
+  m.notes = notes;
+  m.settings.FreqMin = 10.0f;
+  m.settings.FreqMax = 20000.0f;
+  m.settings.Resolution = 3;
+  m.settings.Unit = kSinOhm;
+  const std::vector<float> plan =
+      SinFrequencyPlan(m.settings.FreqMin, m.settings.FreqMax, m.settings.Resolution);
+  m.steps = SinStepTableFor(plan);
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    const std::complex<double> z = SpeakerImpedance(p, plan[i]);
+    m.results.Fundamental[i] = {plan[i], static_cast<float>(z.real()),
+                                static_cast<float>(z.imag())};
+  }
+  SinCurveOptions o;
+  o.phase = phase_shown;
+  o.smooth = false;
+  o.wrap = false;
+  m.curve = BuildSinCurve(m.results.Fundamental, m.settings, o).curve;
+  return m;
 }
 
 // The equivalent circuit of the driver's motional impedance: RES = Bl^2 / Rms,

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "files/file_header.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "mls/mls_file.h"
+#include "sine/sine_test_data.h"
 #include "test_support.h"
 #include "waterfall/file_set.h"
 #include "waterfall/waterfall_settings_edit.h"
@@ -67,6 +70,22 @@ class FileSetTest : public ::testing::Test {
   RecordingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
   std::string Root() const { return (root / "box").string(); }
+  // The record of a waterfall of the set "box <middle> ...<ext>" from z_start to z_stop in
+  // steps of 1, normalised within 100 Hz ... 10 kHz.
+  TWtfSettings SetOf(const char* middle, const char* ext, float z_start, float z_stop) const {
+    TWtfSettings e;
+    e.Mode = kWtfFile;
+    e.SetRoot = Root();
+    e.SetMiddle = middle;
+    e.SetExt = ext;
+    e.StartFreq = 100.0f;
+    e.StopFreq = 10000.0f;
+    e.ZStart = z_start;
+    e.ZStep = 1.0f;
+    e.ZStop = z_stop;
+    e.Spectra = static_cast<int>(z_stop - z_start);
+    return e;
+  }
 };
 
 TEST_F(FileSetTest, ScanFindsTheSetsFilesOnly) {
@@ -99,40 +118,73 @@ TEST_F(FileSetTest, LoadSetCurveReadsTheStoredCurve) {
   EXPECT_FALSE(LoadSetCurve(root / "box ms 999.mls"));
   std::ofstream(root / "bad ms 100.mls") << "not an MLS file";
   EXPECT_FALSE(LoadSetCurve(root / "bad ms 100.mls"));
+}
 
-  // A sinusoidal file: the curve at 20196 behind a readable header.
-  RecordWriter w;
-  WriteFileHeader(w);
-  w.PadTo(kSinCurveOffset);
-  TCurveRecord sc;
-  sc.FirstX = 10.0f;
-  sc.LastX = 20000.0f;
-  sc.Points.fill(3.5f);
-  WriteCurveRecord(w, sc);
-  WriteFileAtomic(root / "box ms 100.sin", w.Data());
+// A sinusoidal file as the stepped-sine window saves it: the analytic high-pass measurement
+// raised by `gain_db`, its curve built from the scaled table. Returns the stored curve.
+TCurveRecord WriteSin(const std::filesystem::path& path, double gain_db) {
+  SinMeasurement m = test::AnalyticSinMeasurement();
+  const float g = static_cast<float>(std::pow(10.0, gain_db / 20.0));
+  for (int i = 0; i < SinTableCount(m.results.Fundamental); ++i) {
+    m.results.Fundamental[i].Re *= g;
+    m.results.Fundamental[i].Im *= g;
+  }
+  SinCurveOptions o;
+  o.smooth = false;
+  m.curve = BuildSinCurve(m.results.Fundamental, m.settings, o).curve;
+  SaveSinFile(path, m);
+  return m.curve;
+}
+
+TEST_F(FileSetTest, LoadSetCurveReadsASinusoidalFilesCurve) {
+  const TCurveRecord stored = WriteSin(root / "box ms 100.sin", -4.0);
   const auto s = LoadSetCurve(root / "box ms 100.sin");
   ASSERT_TRUE(s);
-  EXPECT_EQ(*s, sc);
-  auto cut = w.Data();
-  cut.resize(cut.size() - 1);
-  WriteFileAtomic(root / "box ms 200.sin", cut);
+  EXPECT_EQ(*s, stored);
+  EXPECT_FALSE(LoadSetCurve(root / "box ms 999.sin"));  // no such file
+
+  // Damaged and curve-less files give nothing: cut by one byte, and a version-4 file.
+  auto bytes = ReadFileBytes(root / "box ms 100.sin", 1u << 20);
+  bytes.pop_back();
+  WriteFileAtomic(root / "box ms 200.sin", bytes);
   EXPECT_FALSE(LoadSetCurve(root / "box ms 200.sin"));
+  WriteFileAtomic(root / "box ms 300.sin", test::V4SinFile(false, true, 40));
+  EXPECT_FALSE(LoadSetCurve(root / "box ms 300.sin"));
+}
+
+TEST_F(FileSetTest, WaterfallOfASinusoidalSetKeepsTheLevelSteps) {
+  // Values 1, 2, 3 at 0, -3 and -6 dB.
+  for (int i = 1; i <= 3; ++i)
+    WriteSin(root / ("box dB " + std::to_string(i * 100) + ".sin"), -3.0 * (i - 1));
+  TWtfSettings e = SetOf("dB", ".sin", 1.0f, 3.0f);
+  for (const char* ref : {"", "2"}) {
+    e.ZRef = ref;
+    const FileSetResult r = ComputeFileWaterfall(e);
+    ASSERT_FALSE(r.failed_file) << ref;
+    ASSERT_EQ(r.result.curves.size(), 3u);
+    const auto& c = r.result.curves;
+    // Curve 2 is value 1 (0 dB), curve 0 value 3 (-6 dB); the steps survive normalisation.
+    for (int i = 0; i < kCurvePoints; i += 97) {
+      EXPECT_NEAR(c[2].Points[i] - c[1].Points[i], 3.0f, 1e-3f) << ref << " " << i;
+      EXPECT_NEAR(c[1].Points[i] - c[0].Points[i], 3.0f, 1e-3f) << ref << " " << i;
+    }
+    const GridIndexRange in = GridIndicesBetween(c[2], e.StartFreq, e.StopFreq);
+    float top = c[2].Points[in.first];
+    for (int i = in.first; i <= in.last; ++i) top = std::max(top, c[2].Points[i]);
+    if (*ref) {
+      // Referenced to value 2: that curve is 0 dB everywhere.
+      for (float p : c[1].Points) ASSERT_EQ(p, 0.0f);
+      EXPECT_NEAR(top, 3.0f, 1e-3f);
+    } else {
+      EXPECT_EQ(top, 0.0f);
+    }
+  }
 }
 
 TEST_F(FileSetTest, WaterfallOfASetWithAndWithoutReference) {
   for (int i = 1; i <= 5; ++i)
     WriteMls(root / ("box ms " + std::to_string(i * 100) + ".mls"), -2.0f * i);
-  TWtfSettings e;
-  e.Mode = kWtfFile;
-  e.SetRoot = Root();
-  e.SetMiddle = "ms";
-  e.SetExt = ".mls";
-  e.StartFreq = 100.0f;
-  e.StopFreq = 10000.0f;
-  e.ZStart = 2.0f;
-  e.ZStep = 1.0f;
-  e.ZStop = 5.0f;
-  e.Spectra = 3;
+  TWtfSettings e = SetOf("ms", ".mls", 2.0f, 5.0f);
   FileSetResult r = ComputeFileWaterfall(e);
   ASSERT_FALSE(r.failed_file);
   ASSERT_EQ(r.result.curves.size(), 4u);

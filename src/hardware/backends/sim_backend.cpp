@@ -18,6 +18,7 @@
 #include <random>
 #include <thread>
 
+#include "hardware/backends/lab_faults.h"
 #include "hardware/backends/termios_link.h"
 #include "hardware/virtual_lab.h"
 
@@ -551,12 +552,14 @@ std::optional<std::string> VirtualLabDut() {
 
 Backend MakeSimBackend(const VirtualLabOptions& options) {
   auto core = std::make_shared<SimCore>(options);
+  const auto faults = MakeLabFaultState(ParseLabFault(options.fault));
   Backend b;
   b.name = "sim";
   b.ports = std::make_unique<SimPorts>(core);
   b.mixer = std::make_unique<SimMixer>(core);
-  b.streams = std::make_unique<SimStreams>(core);
-  b.serial = std::make_unique<SimSerial>(core);
+  b.streams = FaultyStreams(std::make_unique<SimStreams>(core), faults);
+  b.serial = FaultySerial(std::make_unique<SimSerial>(core), faults,
+                          [core](double ms) { core->SleepMs(ms); });
   b.clock = std::make_unique<SimClock>(core);
   b.parallel = std::make_unique<SimParallel>(core);
   // The virtual box hangs on the port the settings name when the lab starts; the other

@@ -301,6 +301,8 @@ void TLevMetForm::BuildDisplay() {
   auto* bar_row = new QHBoxLayout;
   bar_bottom_ = new QLabel(area);
   bar_top_ = new QLabel(area);
+  bar_bottom_->setObjectName("BarBottom");
+  bar_top_->setObjectName("BarTop");
   bar_ = new QProgressBar(area);
   bar_->setObjectName("Bar");
   bar_->setRange(0, 1000);

@@ -263,6 +263,13 @@ bool TSinMainForm::ImpedanceMode() const {
   return SinProcess().running.Unit == kSinOhm;
 }
 
+ShownCurve TSinMainForm::CurveShown() const {
+  const TSinEngine& e = SinProcess();
+  // Relative results are dB, not ohms; a harmonic's curve is no impedance either.
+  return {HoldsMeasurement(), ImpedanceMode() && !e.running.Relative,
+          !Button("PhTB")->isChecked() && harmonic_ == 0, graph_->MainInput, SinNotes()};
+}
+
 void TSinMainForm::GoTBClick() {
   if (sweep_) return;
   if (MainPromptOnPlay() &&

@@ -46,6 +46,7 @@ class TSinMainForm : public MeasurementWindow {
   bool HoldsMeasurement() const override;
   bool IsMeasuring() const override;
   bool ImpedanceMode() const override;
+  ShownCurve CurveShown() const override;
   void RunCalibration() override;
   std::vector<AnalysisCommand> AnalysisCommands() override;
 

@@ -137,6 +137,23 @@ void TWtfMainForm::UpdateGo() {
 
 // ---- drawing ------------------------------------------------------------------------------
 
+WaterfallPicture TWtfMainForm::ShownPicture() const {
+  const TWtfProcess& p = WtfProcess();
+  WaterfallPicture pic;
+  pic.settings = p.settings.working;
+  if (p.present) pic.curves = &p.curves;
+  // In "CSD", while the MLS window is open, the parts of each slice below its lowest valid
+  // frequency lie on its base.
+  if (p.present && pic.settings.Mode == kWtfCsd && OpenMeasurementWindow(Technique::Mls)) {
+    const TMlsProcess& mls = MlsProcess();
+    const WaterfallSource src = WaterfallSourceOf(mls.settings.running, mls.engine.arrays);
+    if (!src.impulse.empty())
+      for (int n = 0; n <= pic.settings.Spectra; ++n)
+        pic.lowest_valid.push_back(LowestValidFrequency(n, pic.settings, src));
+  }
+  return pic;
+}
+
 void TWtfMainForm::Redraw() {
   const QSize size = plot_->size();
   if (size.isEmpty()) return;
@@ -151,18 +168,7 @@ void TWtfMainForm::Redraw() {
     return;
   }
   if (picture_.size() != size) picture_ = QImage(size, QImage::Format_RGB32);
-  WaterfallPicture pic;
-  pic.settings = p.settings.working;
-  if (p.present) pic.curves = &p.curves;
-  // In "CSD", while the MLS window is open, the parts of each slice below its lowest valid
-  // frequency lie on its base.
-  if (p.present && pic.settings.Mode == kWtfCsd && OpenMeasurementWindow(Technique::Mls)) {
-    const TMlsProcess& mls = MlsProcess();
-    const WaterfallSource src = WaterfallSourceOf(mls.settings.running, mls.engine.arrays);
-    if (!src.impulse.empty())
-      for (int n = 0; n <= pic.settings.Spectra; ++n)
-        pic.lowest_valid.push_back(LowestValidFrequency(n, pic.settings, src));
-  }
+  WaterfallPicture pic = ShownPicture();
   if (marker_shown_) pic.marker = marker_;
   DrawWaterfall(picture_, geometry_, pic, ScreenPalette(), palette().color(QPalette::Button));
   plot_->update();

@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <string>
 
+#include "graph/page_output.h"
 #include "ui/technique_window.h"
+#include "waterfall/ui/wtf_painter.h"
 #include "waterfall/waterfall_geometry.h"
 
 class QLabel;
@@ -28,6 +30,8 @@ class TWtfMainForm : public MeasurementWindow {
   void OpenFile(const std::string& path) override;
   void SaveFile(const std::string& path) override;
   void ExportText(const TextExport& e) override;
+  void ExportPicture(const PictureExport& e) override;
+  void Print(bool graph1, bool graph2) override;
   void SetComment(const std::string& text) override;
   void MoveCurve(bool up) override;  // the marker keys of the main window
   void ApplyColors() override;
@@ -64,6 +68,10 @@ class TWtfMainForm : public MeasurementWindow {
 
  private:
   void BuildToolbar();
+  // The curve set as shown, without the marker (the window's bitmap and its pages).
+  WaterfallPicture ShownPicture() const;
+  // The picture as a printed or exported page with the window's texts.
+  PagePainter Page() const;
   void Redraw();
   void RefreshStatus();
   void MarkerOff();

@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 #include <cmath>
+
+#include "graph/page_output.h"
 
 namespace vorn {
 namespace {
@@ -78,20 +81,8 @@ double LowestValid(const WaterfallPicture& pic, int a) {
 
 }  // namespace
 
-void DrawWaterfall(QImage& image, const WaterfallGeometry& g, const WaterfallPicture& pic,
-                   const TGraphPalette& c, QColor face) {
-  QPainter p(&image);
-  p.setFont(GraphFont());
-  p.fillRect(image.rect(), face);
-  const QRect frame(QPoint(g.L, g.T), QPoint(g.R, g.B));
-  p.fillRect(frame, c.Background);
-  p.setPen(face.darker(160));
-  p.drawLine(frame.topLeft(), frame.topRight());
-  p.drawLine(frame.topLeft(), frame.bottomLeft());
-  p.setPen(face.lighter(160));
-  p.drawLine(frame.bottomLeft(), frame.bottomRight());
-  p.drawLine(frame.topRight(), frame.bottomRight());
-
+void PaintWaterfall(QPainter& p, const WaterfallGeometry& g, const WaterfallPicture& pic,
+                    const TGraphPalette& c) {
   const TWtfSettings& w = pic.settings;
   DrawAxes(p, g, w, c);
   if (!pic.curves || pic.curves->empty()) return;
@@ -106,7 +97,42 @@ void DrawWaterfall(QImage& image, const WaterfallGeometry& g, const WaterfallPic
     p.drawPolygon(ToPolygon(pts, pts.size()));
     RedrawBase(p, pts, g.yb - a * g.dy, a == 0 ? c.Background : c.Grid);
   }
-  if (!pic.marker) return;
+}
+
+void PaintWaterfallPage(QPainter& p, int w, int h, const TPageTexts& texts,
+                        const TGraphPalette& pal, const WaterfallPicture& pic) {
+  PaintPageAround(p, w, h, texts, pal, false, [&](QPainter& painter, const TPlotRect& plot) {
+    // The plot starts one line lower, clear of the brand box in the frame's corner.
+    const int line = QFontMetrics(painter.font()).height();
+    const WaterfallGeometry g =
+        GeometryInFrame(plot.Left, plot.Top + line, plot.Right, plot.Bottom, pic.settings.Spectra);
+    painter.save();
+    painter.setClipRect(QRect(QPoint(plot.Left, plot.Top), QPoint(plot.Right, plot.Bottom)));
+    PaintWaterfall(painter, g, pic, pal);
+    painter.restore();
+  });
+}
+
+void DrawWaterfall(QImage& image, const WaterfallGeometry& g, const WaterfallPicture& pic,
+                   const TGraphPalette& c, QColor face) {
+  QPainter p(&image);
+  p.setFont(GraphFont());
+  p.fillRect(image.rect(), face);
+  const QRect frame(QPoint(g.L, g.T), QPoint(g.R, g.B));
+  p.fillRect(frame, c.Background);
+  p.setPen(face.darker(160));
+  p.drawLine(frame.topLeft(), frame.topRight());
+  p.drawLine(frame.topLeft(), frame.bottomLeft());
+  p.setPen(face.lighter(160));
+  p.drawLine(frame.bottomLeft(), frame.bottomRight());
+  p.drawLine(frame.topRight(), frame.bottomRight());
+
+  PaintWaterfall(p, g, pic, c);
+  if (!pic.curves || pic.curves->empty() || !pic.marker) return;
+  const TWtfSettings& w = pic.settings;
+  const std::vector<TCurveRecord>& curves = *pic.curves;
+  const int m = std::min<int>(g.M, static_cast<int>(curves.size()) - 1);
+  const QColor curve = c.Curves[0];
   const WaterfallMarker mk = *pic.marker;
   if (mk.s < 0 || mk.s > m) return;
   // The marked slice and the marker line in XOR, so they show on any colour.

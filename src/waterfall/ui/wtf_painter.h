@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graph/graph_style.h"
+#include "graph/model/print_page.h"
 #include "waterfall/waterfall_geometry.h"
 
 class QImage;
@@ -24,6 +25,16 @@ struct WaterfallPicture {
   std::vector<double> lowest_valid;
   std::optional<WaterfallMarker> marker;
 };
+
+// The plot box, the scales and the slices inside the geometry's frame, labels in the
+// painter's font; no frame and no marker (those are the window's).
+void PaintWaterfall(QPainter& p, const WaterfallGeometry& g, const WaterfallPicture& pic,
+                    const TGraphPalette& colours);
+
+// The waterfall as a printed or exported page of w x h: the page texts, frame and brand box
+// of every graph page around the drawing, without the marker.
+void PaintWaterfallPage(QPainter& p, int w, int h, const TPageTexts& texts,
+                        const TGraphPalette& colours, const WaterfallPicture& pic);
 
 // Draws into `image` (an RGB32 image, the whole client area), face being the colour of
 // the window around the frame.

@@ -28,6 +28,18 @@ std::uint32_t U32(const std::string& b, std::size_t o) {
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[o + 3])) << 24;
 }
 
+// A 24-bit bitmap's pixels: rows are stored bottom up, blue green red.
+struct Bmp24 {
+  const std::string& b;
+  std::size_t data = U32(b, 10), stride = 1024 * 3;
+  int Grey(int x, int y) const {
+    const std::size_t o = data + (767 - y) * stride + 3 * x;
+    return (static_cast<std::uint8_t>(b[o]) + static_cast<std::uint8_t>(b[o + 1]) +
+            static_cast<std::uint8_t>(b[o + 2])) /
+           3;
+  }
+};
+
 TEST_F(CliRender, MeasurementFileBecomesEachPictureFormat) {
   const std::string mls = (io_ / "lp.mls").string();
   ASSERT_EQ(Run({"--backend", "sim", "--dut", "lowpass1:fc=1000", "mls", "--out", mls}).code, 0);
@@ -43,14 +55,9 @@ TEST_F(CliRender, MeasurementFileBecomesEachPictureFormat) {
   ASSERT_EQ(U32(b, 18), 1024u);
   ASSERT_EQ(U32(b, 22), 768u);
   ASSERT_EQ(b[28], 24);
-  const std::size_t stride = 1024 * 3, data = U32(b, 10);
-  ASSERT_EQ(b.size(), data + stride * 768);
-  auto grey = [&](int x, int y) {  // rows are stored bottom up, blue green red
-    const std::size_t o = data + (767 - y) * stride + 3 * x;
-    return (static_cast<std::uint8_t>(b[o]) + static_cast<std::uint8_t>(b[o + 1]) +
-            static_cast<std::uint8_t>(b[o + 2])) /
-           3;
-  };
+  const Bmp24 page{b};
+  ASSERT_EQ(b.size(), page.data + page.stride * 768);
+  auto grey = [&](int x, int y) { return page.Grey(x, y); };
   EXPECT_GT(grey(5, 5), 250);
   EXPECT_LT(grey(500, 768 / 14), 100);
   int dark = 0;
@@ -82,6 +89,29 @@ TEST_F(CliRender, MeasurementFileBecomesEachPictureFormat) {
   }
   EXPECT_EQ(test::ReadText(io_ / "lp.pdf").substr(0, 5), "%PDF-");
   EXPECT_NE(test::ReadText(io_ / "lp.svg").find("<svg"), std::string::npos);
+}
+
+TEST_F(CliRender, WaterfallFileBecomesItsPage) {
+  const std::string mls = (io_ / "hp.mls").string(), wtf = (io_ / "hp.wtf").string();
+  ASSERT_EQ(Run({"--backend", "sim", "--dut", "highpass2:fc=1000,q=10", "mls", "--out", mls}).code,
+            0);
+  ASSERT_EQ(Run({"waterfall", "--mls", mls, "--out", wtf}).code, 0);
+  const std::string bmp = (io_ / "hp.bmp").string();
+  const CliResult r = Run({"render", wtf, "--out", bmp});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string b = test::ReadText(bmp);
+  ASSERT_GT(b.size(), 54u);
+  ASSERT_EQ(b.substr(0, 2), "BM");
+  ASSERT_EQ(U32(b, 18), 1024u);
+  ASSERT_EQ(U32(b, 22), 768u);
+  const Bmp24 page{b};
+  ASSERT_EQ(b.size(), page.data + page.stride * 768);
+  // The middle of the page lies inside the plot box, clear of scales and texts: only the
+  // slices draw there.
+  int dark = 0;
+  for (int y = 300; y < 500; ++y)
+    for (int x = 300; x < 700; ++x) dark += page.Grey(x, y) < 128 ? 1 : 0;
+  EXPECT_GT(dark, 1000);
 }
 
 TEST_F(CliRender, BadRequestsAreRefused) {

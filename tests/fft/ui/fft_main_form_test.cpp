@@ -23,6 +23,7 @@
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "hardware/backend.h"
+#include "hardware/backends/lab_faults.h"
 #include "hardware/board.h"
 #include "hardware/generator.h"
 #include "qt_test_support.h"
@@ -134,6 +135,41 @@ TEST_F(FftWindowTest, GoRunsLinearAveragingToItsTargetAndShowsIt) {
   EXPECT_EQ(dialogs.Messages()[0].text, "Invalid Number Of Averages");
   EXPECT_EQ(FftProcess().Edited().TargetAverages, 4);
   EXPECT_EQ(w.Combo("AvgCB")->currentText(), "4");
+}
+
+// A device that fails while the analyser runs ends the run with the reason in an ERROR box
+// instead of leaving it waiting for data that never come; the window is ready again, what
+// it had averaged stays shown, and once the device is back Go measures again.
+TEST_F(FftWindowTest, AFailingDeviceEndsTheRunWithItsReasonAndGoWorksAgain) {
+  TFFTMainForm& w = Open();
+  ChooseAveraging(true);
+  TypeAverages(w, "4");
+  for (const char* fault : {"stall", "short", "overrun", "unplug"}) {
+    SCOPED_TRACE(fault);
+    dialogs.Clear();
+    SetLabFault((std::string(fault) + ":after=10000").c_str());
+    QTest::mouseClick(w.Button("GoButton"), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+    EXPECT_EQ(dialogs.Messages()[0].text.rfind("The audio device stopped delivering samples", 0),
+              0u)
+        << dialogs.Messages()[0].text;
+    EXPECT_TRUE(w.Button("GoButton")->isEnabled());
+    EXPECT_FALSE(w.Button("StopButton")->isEnabled());
+    EXPECT_EQ(FftProcess().Failure(), dialogs.Messages()[0].text);
+    // The blocks taken before the device stopped (10000 frames: two of 4096) are shown.
+    EXPECT_NEAR(Peak(w.Graph1()->MainInput), kToneDbv, 0.05);
+
+    SetLabFault("");
+    dialogs.Clear();
+    QTest::mouseClick(w.Button("GoButton"), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(w.AveragesText(), "4");
+    EXPECT_TRUE(FftProcess().Failure().empty());
+    EXPECT_NEAR(10.0 * std::log10(FftProcess().Averaged(0)[88]), kToneDbv, 0.05);
+  }
 }
 
 // The generator started together with Go: the analyser's first block begins only once the

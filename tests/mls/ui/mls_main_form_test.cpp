@@ -26,6 +26,7 @@
 #include "graph/audio_graph_lin.h"
 #include "graph/model/geometry.h"
 #include "hardware/backend.h"
+#include "hardware/backends/lab_faults.h"
 #include "hardware/board.h"
 #include "hardware/mic_tables.h"
 #include "hardware/microphone.h"
@@ -68,6 +69,14 @@ class MlsWindowTest : public test::TechniqueWindowTest<TMlsMainForm> {
     session = std::make_unique<HardwareSession>(o);
   }
   TMlsMainForm& Open() { return OpenWindow({900, 600}); }
+  // The window holding a first measurement of 4k.
+  TMlsMainForm& OpenWithA4kResult() {
+    TMlsMainForm& w = Open();
+    MlsProcess().settings.edited.Size = 4096;
+    MlsProcess().settings.edited.WindowStop = 4095;
+    Measure(w);
+    return w;
+  }
   // Go (or `start`), then the passes run from the event loop until the measurement ends.
   template <typename Start>
   static void Measure(TMlsMainForm& w, Start start) {
@@ -265,11 +274,8 @@ TEST_F(MlsWindowTest, ManualAveragingWaitsAfterEveryPassButTheLast) {
 // The passes of an averaging run from the event loop: between two of them a key, a click
 // or closing the window ends it, and the window keeps the result it showed before.
 TEST_F(MlsWindowTest, AveragingEndsBetweenPassesAndKeepsThePreviousResult) {
-  TMlsMainForm& w = Open();
+  TMlsMainForm& w = OpenWithA4kResult();
   TMlsProcess& p = MlsProcess();
-  p.settings.edited.Size = 4096;
-  p.settings.edited.WindowStop = 4095;
-  Measure(w);
   const std::vector<float> previous = p.engine.arrays.impulse_re;
   const std::vector<float> spectrum = p.engine.arrays.spectrum_re;
   const TCurveRecord curve = w.FreqGraph()->MainInput;
@@ -311,6 +317,43 @@ TEST_F(MlsWindowTest, AveragingEndsBetweenPassesAndKeepsThePreviousResult) {
   Measure(w);
   EXPECT_EQ(p.settings.running.Rate, 24000);
   EXPECT_NE(p.engine.arrays.impulse_re, previous);
+}
+
+// A device that fails in the middle of a measurement ends it with the reason in an ERROR
+// box; the previous result stays as it was, the window is ready again, and once the device
+// is back the same Go measures.
+TEST_F(MlsWindowTest, AFailingDeviceEndsTheMeasurementWithItsReasonAndKeepsTheResult) {
+  TMlsMainForm& w = OpenWithA4kResult();
+  TMlsProcess& p = MlsProcess();
+  // Each retry measures another device, so a result that changed is the retry's own.
+  const char* duts[] = {"lowpass1:fc=1000", "wire"};
+  int turn = 0;
+  for (const char* fault : {"stall", "short", "overrun", "unplug"}) {
+    SCOPED_TRACE(fault);
+    const std::vector<float> previous = p.engine.arrays.impulse_re;
+    const TCurveRecord curve = w.FreqGraph()->MainInput;
+    dialogs.Clear();
+    SetLabFault(fault);
+    Measure(w);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+    EXPECT_EQ(dialogs.Messages()[0].text.rfind(
+                  "The measurement stopped: The audio device stopped delivering samples", 0),
+              0u)
+        << dialogs.Messages()[0].text;
+    EXPECT_EQ(p.engine.arrays.impulse_re, previous);
+    EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w.Button("GoTB")->isEnabled());
+
+    SetLabFault("");
+    CurrentVirtualLab()->SetDut(duts[turn++ % 2]);
+    dialogs.Clear();
+    Measure(w, [&] { w.Button("GoTB")->click(); });
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_NE(p.engine.arrays.impulse_re, previous);
+    EXPECT_NE(w.FreqGraph()->MainInput.Points, curve.Points);
+  }
 }
 
 // Back in the frequency domain the spectrum is the transform of the gated impulse alone:

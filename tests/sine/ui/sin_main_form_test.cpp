@@ -122,6 +122,37 @@ TEST_F(SinWindowTest, HarmonicButtonsDisabledForOhmAndAfterVersionFourFiles) {
   }
 }
 
+// What the window offers another window (the T&S window's "Sin Data"): the drawn curve
+// with the notes, and whether it is an impedance magnitude.
+TEST_F(SinWindowTest, CurveShownIsTheDrawnImpedanceMagnitudeOnly) {
+  TSinMainForm& w = OpenWindow({900, 500});
+  EXPECT_FALSE(w.CurveShown().has_results);
+  SinMeasurement z = test::AnalyticSinMeasurement(true);
+  z.notes = "woofer";
+  w.OpenFile(SaveSinFile(root / "z.sin", z).string());
+  const ShownCurve ohm = w.CurveShown();
+  EXPECT_TRUE(ohm.has_results);
+  EXPECT_TRUE(ohm.unit_is_ohm);
+  EXPECT_TRUE(ohm.magnitude);
+  EXPECT_EQ(ohm.curve, w.Graph()->MainInput);
+  EXPECT_EQ(ohm.curve.UnitCode, kUnitOhm);
+  EXPECT_EQ(ohm.notes, "woofer");
+  QTest::mouseClick(w.Button("PhTB"), Qt::LeftButton);
+  EXPECT_FALSE(w.CurveShown().magnitude);
+  QTest::mouseClick(w.Button("PhTB"), Qt::LeftButton);
+  EXPECT_TRUE(w.CurveShown().magnitude);
+  // Results made relative by processing are dB.
+  SinProcess().running.Relative = 1;
+  EXPECT_FALSE(w.CurveShown().unit_is_ohm);
+
+  w.OpenFile(SaveSinFile(root / "r.sin", test::AnalyticSinMeasurement(false)).string());
+  EXPECT_TRUE(w.CurveShown().has_results);
+  EXPECT_FALSE(w.CurveShown().unit_is_ohm);
+  EXPECT_TRUE(w.CurveShown().magnitude);
+  QTest::mouseClick(w.Button("Thd2TB"), Qt::LeftButton);
+  EXPECT_FALSE(w.CurveShown().magnitude);  // a harmonic is no magnitude of the response
+}
+
 // The dialog: gated forces stepped and Hann, Cancel restores both records.
 TEST_F(SinWindowTest, SettingsDialogOkAppliesTheRulesAndCancelRestores) {
   TSinEngine& e = SinProcess();

@@ -21,6 +21,7 @@
 #include "files/user_dialogs.h"
 #include "mls/mls_file.h"
 #include "qt_test_support.h"
+#include "sine/sine_file.h"
 #include "test_support.h"
 #include "thiele_small/ts_export.h"
 #include "thiele_small/ts_report.h"
@@ -244,23 +245,51 @@ TEST_F(TsWindowTest, WindowSourcesWithoutAnImpedanceMagnitudeGiveTheirMessages) 
   }
 }
 
-TEST_F(TsWindowTest, MlsWindowsImpedanceIsComputedWithItsOrigin) {
+TEST_F(TsWindowTest, WindowsImpedanceIsComputedWithItsOrigin) {
   TTSMainForm& w = OpenWindow({700, 500});
   const TCurveRecord ohm = OhmRecord(
       20.0f, 22339.2f, [](double f) { return std::abs(SpeakerImpedance(SpeakerParams{}, f)); });
-  ShowingWindow mls(Technique::Mls,
-                    {true, true, true, ohm, NotesOfMeasurement("", std::string("speaker"))});
-  mls.show();
-  w.DataCBChange(kTsMlsData);
-  AnswerInput({"Acme", "W130", "6"});
-  w.GoTBClick();
+  for (const auto& [source, technique] :
+       {std::pair{kTsMlsData, Technique::Mls}, std::pair{kTsSinData, Technique::Sinusoidal}}) {
+    SCOPED_TRACE(source);
+    TsProcess() = TTSProcess{};
+    ShowingWindow other(technique,
+                        {true, true, true, ohm, NotesOfMeasurement("", std::string("speaker"))});
+    other.show();
+    w.DataCBChange(source);
+    AnswerInput({"Acme", "W130", "6"});
+    w.GoTBClick();
+    EXPECT_TRUE(dialogs.Messages().empty());
+    ASSERT_TRUE(w.HoldsMeasurement());
+    const TTSParams& m = TsProcess().doc.Main;
+    EXPECT_NEAR(m.Fs, 50.0, 0.5);
+    EXPECT_EQ(m.Manufacturer, "Acme");
+    EXPECT_EQ(LabDutOf(TsProcess().doc.Comment), "speaker");
+    EXPECT_EQ(test::OriginPanelText(w), "VIRTUAL LAB: simulated");
+  }
+}
+
+// Stepped-sine impedance files serve as the free-air and the second measurement.
+TEST_F(TsWindowTest, SteppedSineFilesGiveTheDriversParameters) {
+  TTSMainForm& w = OpenWindow({700, 500});
+  auto sine_file = [&](const char* name, const SpeakerParams& p) {
+    return SaveSinFile(root / name, test::SpeakerSinMeasurement(p, "bench 3")).string();
+  };
+  const SpeakerParams p;
+  const test::SpeakerTruth truth = test::Truth(p);
+  ComputeFromFile(w, sine_file("free.sin", p), false);
   EXPECT_TRUE(dialogs.Messages().empty());
   ASSERT_TRUE(w.HoldsMeasurement());
-  const TTSParams& m = TsProcess().doc.Main;
-  EXPECT_NEAR(m.Fs, 50.0, 0.5);
-  EXPECT_EQ(m.Manufacturer, "Acme");
-  EXPECT_EQ(LabDutOf(TsProcess().doc.Comment), "speaker");
-  EXPECT_EQ(test::OriginPanelText(w), "VIRTUAL LAB: simulated");
+  EXPECT_NEAR(TsProcess().doc.Main.Fs, p.fs, 0.01 * p.fs);
+  EXPECT_NEAR(TsProcess().doc.Main.Qts, test::Qts(p), 0.03 * test::Qts(p));
+  SpeakerParams mass = p;
+  mass.mass = 10;
+  dialogs.QueueFileName(sine_file("mass.sin", mass));
+  AnswerInput({"130.13", "10"});
+  w.DMTBClick();
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_NEAR(TsProcess().doc.Main.Mms, truth.mms_kg * 1000.0, 0.05 * truth.mms_kg * 1000.0);
+  EXPECT_NEAR(TsProcess().doc.Main.VAS, p.vas, 0.05 * p.vas);
 }
 
 TEST_F(TsWindowTest, FileComputationFillsTheReportAndWrongSideMassIsRefused) {

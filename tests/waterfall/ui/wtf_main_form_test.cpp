@@ -7,14 +7,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include "files/record_io.h"
 #include "graph/graph_style.h"
 #include "mls/ui/mls_main_form.h"
+#include "picture_readers.h"
 #include "qt_test_support.h"
 #include "test_support.h"
+#include "ui/graph_output.h"
 #include "waterfall/ui/wtf_set_dlg.h"
 #include "waterfall/wtf_file.h"
 #include "waterfall/wtf_process.h"
@@ -108,6 +112,72 @@ TEST_F(WtfWindowTest, OpenedFileSpanLimitsAndMarkerAtTheTop) {
   w.SettButtonClick();
   QApplication::processEvents();
   EXPECT_FALSE(opened);
+}
+
+TEST_F(WtfWindowTest, ExportsItsPageInEveryPictureFormat) {
+  const test::GreenMainCurveOnPages green;
+  TWtfMainForm& w = OpenWindow({800, 600});
+  PictureExport e;
+  e.format = static_cast<int>(PictureFormat::Png);
+  e.graph1_path = (root / "empty.png").string();
+  w.ExportPicture(e);  // nothing computed: the scales alone
+  EXPECT_EQ(test::GreenPixels(test::ReadPicture(e.graph1_path)), 0);
+
+  w.OpenFile(WriteFile(10));
+  ASSERT_TRUE(w.HoldsMeasurement());
+  struct Case {
+    PictureFormat format;
+    const char* name;
+    std::string magic;  // the file's first bytes
+  };
+  const Case cases[] = {
+      {PictureFormat::Emf, "page.emf", std::string("\x01\0\0\0", 4)},  // EMR_HEADER
+      {PictureFormat::Bmp, "page.bmp", "BM"},
+      {PictureFormat::Svg, "page.svg", "<?xml"},
+      {PictureFormat::Png, "page.png", "\x89PNG"},
+      {PictureFormat::Pdf, "page.pdf", "%PDF-"},
+  };
+  for (const Case& c : cases) {
+    e.format = static_cast<int>(c.format);
+    e.graph1_path = (root / c.name).string();
+    w.ExportPicture(e);
+    const std::vector<std::uint8_t> raw = ReadFileBytes(e.graph1_path, 1u << 24);
+    const std::string bytes(raw.begin(), raw.end());
+    ASSERT_GT(bytes.size(), 1000u) << c.name;
+    EXPECT_EQ(bytes.substr(0, c.magic.size()), c.magic) << c.name;
+    const QImage page = test::ReadPicture(e.graph1_path);
+    ASSERT_EQ(page.size(), QSize(1024, 768)) << c.name;
+    // Eleven slices, each about 800 pixels wide, drawn in the curve colour.
+    EXPECT_GT(test::GreenPixels(page), 11 * 400) << c.name;
+  }
+  EXPECT_TRUE(dialogs.Messages().empty());
+
+  // Black and white: a bitmap of one bit per pixel.
+  e.format = static_cast<int>(PictureFormat::Bmp);
+  e.black_and_white = true;
+  e.graph1_path = (root / "mono.bmp").string();
+  w.ExportPicture(e);
+  const QImage mono(QString::fromStdString(e.graph1_path));
+  EXPECT_EQ(mono.depth(), 1);
+  EXPECT_EQ(mono.size(), QSize(1024, 768));
+}
+
+TEST_F(WtfWindowTest, PrintsOneLandscapePageToAPdfFile) {
+  const test::GreenMainCurveOnPages green;
+  TWtfMainForm& w = OpenWindow({800, 600});
+  w.OpenFile(WriteFile(10));
+  const auto pdf = root / "printed.pdf";
+  QPrinter& printer = SharedPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf.string()));
+  w.Print(true, false);
+  printer.setOutputFileName({});  // back to the system's printer
+  const auto text = test::OneLandscapePageText(pdf);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_TRUE(text->contains("Waterfall"));
+  EXPECT_TRUE(text->contains("File: w.wtf"));
+  EXPECT_TRUE(text->contains("VORN"));
+  EXPECT_GT(test::GreenPixels(test::RasterisePdf(pdf, 96)), 11 * 400);
 }
 
 TEST_F(WtfWindowTest, GoFollowsTheMlsWindowAndItsData) {

@@ -1,0 +1,115 @@
+#include "app/screenshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QPdfPageRenderer>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/app_options.h"
+#include "app/help_form.h"
+#include "app/hw_controls_form.h"
+#include "app/main_form.h"
+#include "app/mls_view_option.h"
+#include "app/sine_view_option.h"
+#include "ui/technique_window.h"
+
+namespace vorn {
+namespace {
+
+// A window of the main window, opened by its menu command. A modal dialog (no `find`) is
+// taken from inside its own event loop and dismissed (Cancel); another window is found
+// once it has opened.
+struct ShotWindow {
+  const char* name;
+  const char* action;
+  QWidget* (*find)(TMainForm& form);
+};
+constexpr ShotWindow kShotWindows[] = {
+    {"hardware", "external_hardware",
+     [](TMainForm& form) -> QWidget* {
+       return form.findChild<THWControlsForm*>("THWControlsForm");
+     }},
+    {"options", "setup", nullptr},
+    // The manual's first page, in its sub-window with the caption.
+    {"help", "contents",
+     [](TMainForm& form) -> QWidget* {
+       THelpForm* help = form.HelpWindow();
+       return help ? help->parentWidget() : nullptr;
+     }},
+    {"about", "about", nullptr},
+};
+
+const ShotWindow* FindShotWindow(const std::string& name) {
+  for (const ShotWindow& w : kShotWindows) {
+    if (name == w.name) return &w;
+  }
+  return nullptr;
+}
+
+// The PDF view draws the manual's pages on a thread of its own: the picture waits for the
+// first page drawn (ten seconds at most).
+void WaitForPdfPage(QWidget* shown) {
+  auto* renderer = shown ? shown->findChild<QPdfPageRenderer*>() : nullptr;
+  if (!renderer) return;
+  QEventLoop loop;
+  QObject::connect(renderer, &QPdfPageRenderer::pageRendered, &loop, &QEventLoop::quit);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool Save(QWidget* shown, const std::string& path) {
+  return shown && shown->grab().save(QString::fromStdString(path));
+}
+
+}  // namespace
+
+bool IsScreenshotWindowName(const std::string& name) {
+  return FindShotWindow(name) != nullptr;
+}
+
+int TakeScreenshot(TMainForm& form, const AppOptions& options) {
+  int rc = 0;
+  QApplication::processEvents();
+  if (!options.view.empty()) {
+    MeasurementWindow* active = form.ActiveMeasurement();
+    if (!ShowMlsView(form, options.view) && !ShowSinView(form, options.view) &&
+        !(active && active->ShowView(options.view))) {
+      std::fprintf(stderr, "vorn: no window to show the view %s in\n", options.view.c_str());
+      rc = 1;
+    }
+  }
+  // What the file or the view changed is laid out before the picture is taken.
+  QApplication::processEvents();
+  bool saved = false;
+  if (const ShotWindow* w = FindShotWindow(options.window)) {
+    if (!w->find) {
+      QTimer::singleShot(0, &form, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        saved = Save(dialog, options.screenshot);
+        if (dialog) dialog->reject();
+      });
+      form.Action(w->action)->trigger();
+    } else {
+      form.Action(w->action)->trigger();
+      QWidget* shown = w->find(form);
+      WaitForPdfPage(shown);
+      // Pages and panels the window draws after it opens are in the picture.
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+      saved = Save(shown, options.screenshot);
+    }
+  } else {
+    saved = Save(&form, options.screenshot);
+  }
+  if (!saved) {
+    std::fprintf(stderr, "vorn: cannot write %s\n", options.screenshot.c_str());
+    rc = 1;
+  }
+  form.close();
+  return rc;
+}
+
+}  // namespace vorn
