@@ -79,9 +79,7 @@ int RunProcess(const GlobalOptions&, const std::vector<std::string>& args) {
   ProcessPlace place{std::filesystem::absolute(in).parent_path()};
   const ProcessOutcome o = ExecuteMlsProcess(r, doc.settings, doc.arrays, place);
   if (!o.ok) throw std::runtime_error("the process was not applied; the file is unchanged");
-  doc.curve = MagnitudeCurve(doc.arrays.spectrum_re, doc.arrays.spectrum_im,
-                             ViewContextFor(doc.settings, doc.settings.ProcessedRelative != 0))
-                  .curve;
+  doc.curve = StoredMagnitudeCurve(doc.arrays, doc.settings, doc.settings.ProcessedRelative != 0);
   const std::filesystem::path written = SaveMlsFile(out, doc);
   std::printf("written: %s\n", written.string().c_str());
   return 0;
