@@ -37,7 +37,10 @@ SetupRecord Edited() {
   s.General.AudioDevice = "hw:CARD=PCH,DEV=0";
   s.General.MicPower = true;
   s.General.Reserved[0] = 0xAB;
-  s.General.Reserved[54] = 0xCD;
+  s.General.Reserved.back() = 0xCD;
+  s.General.SenseResistor = 0.15f;
+  s.General.LptPort = 2;
+  s.General.LinkToMeasurement = true;
   s.ColourTable[kSchemeUser2][kSlotGrid] = 0x123456;
   return s;
 }
@@ -66,7 +69,12 @@ TEST(SetupFile, LayoutOfTheFile) {
   EXPECT_EQ(grid, 0x123456u);
   EXPECT_EQ(b[16 + 840], 1);     // microphone power on
   EXPECT_EQ(b[16 + 841], 0xAB);  // reserved tail of the general block
-  EXPECT_EQ(b[16 + 895], 0xCD);
+  EXPECT_EQ(b[16 + 879], 0xCD);
+  float sense;
+  std::memcpy(&sense, &b[16 + 880], 4);
+  EXPECT_EQ(sense, 0.15f);    // the External Hardware settings
+  EXPECT_EQ(b[16 + 892], 2);  // LPT2
+  EXPECT_EQ(b[16 + 894], 1);  // linked to the measurements
 }
 
 TEST(SetupFile, RoundTripKeepsEverythingButTheFineAmplitude) {
