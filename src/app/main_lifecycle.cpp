@@ -17,6 +17,7 @@
 #include "graph/model/colour_scheme.h"
 #include "hardware/generator.h"
 #include "hardware/generic_interface.h"
+#include "hardware/parallel_port.h"
 #include "ui/status_panels.h"
 
 namespace vorn {
@@ -33,6 +34,7 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
   LoadSetup();
   SetupRecord& setup = Setup();
   last_folder_ = setup.General.DataFolder;
+  TakeExternalHardwareSetup(setup.General);
   output_level_ = std::clamp(setup.OutputLevel, kMinOutputLevel, kMaxOutputLevel);
   input_range_ = std::clamp(static_cast<int>(setup.InputRange), kMinInputRange, kMaxInputRange);
   // Presence test, devices opened at 48000 Hz; any failure means no-hardware mode.
@@ -126,6 +128,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   // Measurement windows close first so that they write their temporary dumps.
   mdi_->closeAllSubWindows();
   if (!mdi_->subWindowList().isEmpty()) {
+    // A window in the middle of a pass (a box of that pass is up) closes when the pass
+    // ends; the program then closes too.
+    close_pending_ = true;
     e->ignore();
     return;
   }
@@ -151,6 +156,7 @@ void TMainForm::Shutdown() {
   g.DataFolder = last_folder_.substr(0, 255);
   setup.OutputLevel = output_level_;
   setup.InputRange = input_range_;
+  KeepExternalHardwareSetup(g);
   try {
     SaveSetup();
   } catch (const std::exception& e) {

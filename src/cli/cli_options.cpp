@@ -90,6 +90,14 @@ std::string CommandArgs::Require(const std::string& key) const {
   return *v;
 }
 
+std::optional<float> OutputLevelOption(const CommandArgs& a) {
+  if (!a.Get("level")) return std::nullopt;
+  const double level = a.Number("level", 0.0);
+  // Written so that "nan" is refused as well.
+  if (!(level >= -90.0 && level <= 12.0)) throw UsageError{"--level wants -90 ... +12 dBu"};
+  return static_cast<float>(level);
+}
+
 double CommandArgs::Number(const std::string& key, double fallback) const {
   auto v = Get(key);
   if (!v) return fallback;

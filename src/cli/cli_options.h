@@ -44,4 +44,8 @@ class CommandArgs {
   std::vector<std::string> positional_;
 };
 
+// --level DB of the measuring commands: the generator's output level, -90 ... +12 dBu, or
+// nothing when the option is not given. Anything else throws UsageError.
+std::optional<float> OutputLevelOption(const CommandArgs& a);
+
 }  // namespace vorn::cli

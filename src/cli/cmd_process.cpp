@@ -88,9 +88,7 @@ std::filesystem::path ProcessMls(const std::filesystem::path& in, const std::str
   MlsDocument doc = ReadMlsFile(in);
   CheckAvailable(ProcessTechnique::Mls, r, doc.settings.Unit);
   if (!ExecuteMlsProcess(r, doc.settings, doc.arrays, place).ok) NotApplied();
-  doc.curve = MagnitudeCurve(doc.arrays.spectrum_re, doc.arrays.spectrum_im,
-                             ViewContextFor(doc.settings, doc.settings.ProcessedRelative != 0))
-                  .curve;
+  doc.curve = StoredMagnitudeCurve(doc.arrays, doc.settings, doc.settings.ProcessedRelative != 0);
   return SaveMlsFile(out, doc);
 }
 

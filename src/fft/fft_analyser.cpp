@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/complex.h"
+#include "core/levels.h"
 #include "core/measurement_date.h"
 #include "core/real_fft.h"
 #include "core/transform_buffers.h"
@@ -173,6 +174,8 @@ void FftAnalyser::Start() {
   }
   edited_.MicSensA = sens_a_;
   edited_.MicSensB = sens_b_;
+  // The dBRel reference in force (the multi-meter sets it) goes with the measurement.
+  edited_.RelRef = RelativeReferenceDb();
   edited_.Overload = 0;
   if (overload_state_) {
     overload_state_ = false;

@@ -66,8 +66,16 @@ struct GeneralSettings {
   // 848: the device whose level calibration cal/levpci.cal holds when that is a generic
   // interface, up to 31 characters; empty: the board's (or none).
   std::string CalibratedDevice;
-  // 880: not used by this version; kept as read so that a newer file survives a save.
-  std::array<std::uint8_t, 16> Reserved{};
+  // 880: the External Hardware window's accessories, stored as they are; 0 (a file from
+  // before they were kept) stands for their defaults.
+  float SenseResistor = 0.0f;      // 880: ohms
+  float TurntableRpm = 0.0f;       // 884
+  float TurntableStep = 0.0f;      // 888: degrees
+  std::uint8_t LptPort = 0;        // 892: 0 "OFF", 1 LPT1, 2 LPT2
+  std::uint8_t BoxModel = 0;       // 893: see hardware/switch_box.h
+  bool LinkToMeasurement = false;  // 894: the turntable steps between measurements
+  // 895: not used by this version; kept as read so that a newer file survives a save.
+  std::array<std::uint8_t, 1> Reserved{};
 };
 
 // clang-format off
@@ -95,7 +103,13 @@ inline constexpr auto kGeneralSettingsLayout = RecordLayout<GeneralSettings, kGe
     Row(843, &GeneralSettings::PlaybackChannels),
     Row(844, &GeneralSettings::ConverterLatency),
     Text<31>(848, &GeneralSettings::CalibratedDevice),
-    Row(880, &GeneralSettings::Reserved));
+    Row(880, &GeneralSettings::SenseResistor),
+    Row(884, &GeneralSettings::TurntableRpm),
+    Row(888, &GeneralSettings::TurntableStep),
+    Row(892, &GeneralSettings::LptPort),
+    Row(893, &GeneralSettings::BoxModel),
+    Row(894, &GeneralSettings::LinkToMeasurement),
+    Row(895, &GeneralSettings::Reserved));
 // clang-format on
 
 struct SetupRecord {

@@ -1,5 +1,6 @@
 #include "ui/status_panels.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QStatusBar>
@@ -61,6 +62,17 @@ StatusPanels MakeStatusPanels(QWidget* owner, const QString& info_name) {
   std::erase_if(Notice().panels, [](const QPointer<QLabel>& q) { return q.isNull(); });
   Notice().panels.emplace_back(p.calibration);
   return p;
+}
+
+void AddStatusPanels(QWidget* owner, QBoxLayout* layout, const QString& info_name,
+                     const StatusPanelMembers& members) {
+  const StatusPanels p = MakeStatusPanels(owner, info_name);
+  members.bar = p.bar;
+  members.file = p.file;
+  members.info = p.info;
+  members.origin = p.origin;
+  p.bar->setFixedHeight(kStatusBarHeight);
+  layout->addWidget(p.bar);
 }
 
 void ShowDataOrigin(QLabel* origin_panel, const std::string& notes) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <string>
 
+class QBoxLayout;
 class QLabel;
 class QStatusBar;
 class QWidget;
@@ -27,6 +28,17 @@ struct StatusPanels {
 
 // A status bar inside `owner` with its two panels; the caller places it in its layout.
 StatusPanels MakeStatusPanels(QWidget* owner, const QString& info_name);
+
+// Where a window keeps the bar and its panels.
+struct StatusPanelMembers {
+  QStatusBar*& bar;
+  QLabel*& file;
+  QLabel*& info;
+  QLabel*& origin;
+};
+// The status bar at the foot of `layout`, at its standard height, kept in `members`.
+void AddStatusPanels(QWidget* owner, QBoxLayout* layout, const QString& info_name,
+                     const StatusPanelMembers& members);
 
 // The file-name panel's text for the file the window's data came from or went to.
 void ShowFileName(QLabel* file_panel, const std::string& name);

@@ -42,6 +42,7 @@ enum class Op {
   Open,
   Save,
   MoveCurve,
+  Arrow,
   Levels,
   Hardware,
   Autoscale,
@@ -62,7 +63,7 @@ class RecordingWindow : public MeasurementWindow {
     std::string path;        // Open, Save, ExportText, Import; Picture: graph 1
     bool up = false;         // MoveCurve
     std::string path2 = {};  // Picture: graph 2
-    int choice = 0;          // ExportText: item; Picture: format
+    int choice = 0;          // ExportText: item; Picture: format; Arrow: Qt key
     int sub = 0;             // ExportText: point count
     bool flag = false;       // Picture: black and white; Print: graph 1
     bool flag2 = false;      // Print: graph 2
@@ -86,6 +87,10 @@ class RecordingWindow : public MeasurementWindow {
   void ImportCurve(const std::string& path) override { received.push_back({Op::Import, path}); }
   int PictureGraphs() const override { return graphs; }
   void MoveCurve(bool up) override { received.push_back({Op::MoveCurve, {}, up}); }
+  void ArrowKey(int key) override {
+    received.push_back({Op::Arrow, {}, false, {}, key});
+    MeasurementWindow::ArrowKey(key);
+  }
   void LevelsChanged() override { received.push_back({Op::Levels}); }
   void HardwareChanged() override { received.push_back({Op::Hardware}); }
   void AutoscaleChanged() override { received.push_back({Op::Autoscale}); }

@@ -41,8 +41,10 @@ SetupRecord Edited() {
   s.General.PlaybackChannels = 0xAB;
   s.General.ConverterLatency = 1187;
   s.General.CalibratedDevice = "hw:CARD=USB";
-  s.General.Reserved[0] = 0x5A;
-  s.General.Reserved[15] = 0xCD;
+  s.General.SenseResistor = 0.15f;
+  s.General.LptPort = 2;
+  s.General.LinkToMeasurement = true;
+  s.General.Reserved[0] = 0xCD;
   s.ColourTable[kSchemeUser2][kSlotGrid] = 0x123456;
   return s;
 }
@@ -78,8 +80,12 @@ TEST(SetupFile, LayoutOfTheFile) {
   EXPECT_EQ(converter, 1187);
   EXPECT_EQ(b[16 + 848], 11);  // length of the calibrated device's name
   EXPECT_EQ(std::memcmp(&b[16 + 849], "hw:CARD=USB", 11), 0);
-  EXPECT_EQ(b[16 + 880], 0x5A);  // reserved tail of the general block
-  EXPECT_EQ(b[16 + 895], 0xCD);
+  float sense;
+  std::memcpy(&sense, &b[16 + 880], 4);
+  EXPECT_EQ(sense, 0.15f);       // the External Hardware settings
+  EXPECT_EQ(b[16 + 892], 2);     // LPT2
+  EXPECT_EQ(b[16 + 894], 1);     // linked to the measurements
+  EXPECT_EQ(b[16 + 895], 0xCD);  // reserved tail of the general block
 }
 
 TEST(SetupFile, RoundTripKeepsEverythingButTheFineAmplitude) {

@@ -159,14 +159,8 @@ void TMlsMainForm::InstallCallbacks() {
   c.progress = [](int percent, const std::string& text) { ShowMainProgress(percent, text); };
 }
 
-QToolButton* TMlsMainForm::Button(const QString& name) const {
-  return findChild<QToolButton*>(name);
-}
-
 void TMlsMainForm::BuildToolbar() {
-  static const bool icons = (InitMlsIconResources(), true);
-  (void)icons;
-  ToolbarRow row(this, "MlsToolBar", "mls");
+  ToolbarRow row(this, "MlsToolBar", "mls", InitMlsIconResources);
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TMlsMainForm::GoButtonClick);
   connect(row.Button("ASaveTB", "Autosave", "autosave", true), &QToolButton::toggled, this,
@@ -562,7 +556,6 @@ void TMlsMainForm::GoButtonClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   MainHardwareUsed();
   engine.autorange = MainAutorangeOn();
-  engine.board.output_level_db = Board().OutputLevel;
   passes_->Start();
 }
 
@@ -848,9 +841,7 @@ MlsDocument TMlsMainForm::CurrentDocument() const {
   doc.name_notes = p.name_notes;
   doc.settings = p.settings.running;
   doc.arrays = p.engine.arrays;
-  doc.curve = MagnitudeCurve(p.engine.arrays.spectrum_re, p.engine.arrays.spectrum_im,
-                             ViewContextFor(doc.settings, processed_relative_))
-                  .curve;
+  doc.curve = StoredMagnitudeCurve(p.engine.arrays, doc.settings, processed_relative_);
   return doc;
 }
 

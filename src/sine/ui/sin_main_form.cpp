@@ -93,14 +93,9 @@ TSinMainForm::TSinMainForm(QWidget* parent) : MeasurementWindow(parent) {
   graphs->addWidget(graph_);
   graph_->setVisible(true);  // graphs start hidden
 
-  const StatusPanels status = MakeStatusPanels(this, "StatusInfo");
-  status_ = status.bar;
-  status_file_ = status.file;
-  status_info_ = status.info;
-  status_origin_ = status.origin;
-  status_->setFixedHeight(kStatusBarHeight);
+  AddStatusPanels(this, layout, "StatusInfo",
+                  {status_, status_file_, status_info_, status_origin_});
   status_file_->setMinimumWidth(200);
-  layout->addWidget(status_);
 
   passes_ = new PassRunner(this, [this] { return RunPass(); });
 
@@ -126,18 +121,8 @@ TSinMainForm::~TSinMainForm() {
   if (busy_cursor_) QApplication::restoreOverrideCursor();
 }
 
-QToolButton* TSinMainForm::Button(const QString& name) const {
-  return findChild<QToolButton*>(name);
-}
-
-QComboBox* TSinMainForm::Combo(const QString& name) const {
-  return findChild<QComboBox*>(name);
-}
-
 void TSinMainForm::BuildToolbar() {
-  static const bool icons = (InitSineIconResources(), true);
-  (void)icons;
-  ToolbarRow row(this, "SinToolBar", "sine");
+  ToolbarRow row(this, "SinToolBar", "sine", InitSineIconResources);
   toolbar_ = row.Bar();
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TSinMainForm::GoTBClick);

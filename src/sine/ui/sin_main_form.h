@@ -74,8 +74,6 @@ class TSinMainForm : public MeasurementWindow {
   bool Overloaded() const { return overloaded_; }
   int ShownHarmonic() const { return harmonic_; }
   TAudioGraph* Graph() const { return graph_; }
-  QToolButton* Button(const QString& name) const;
-  QComboBox* Combo(const QString& name) const;
   QStatusBar* StatusBar() const { return status_; }
 
  protected:
