@@ -7,8 +7,8 @@
 namespace vorn {
 
 std::string AppUsage() {
-  return "usage: vorn [--home DIR] [--backend none|sim|linux] [--dut DUT] [--no-splash] "
-         "[FILE]\n"
+  return "usage: vorn [--home DIR] [--backend none|sim|linux] [--device ALSA] "
+         "[--interface board|generic] [--dut DUT] [--no-splash] [FILE]\n"
          "  FILE  a measurement file (.mls, .mlsi, ...) to open; when VORN already runs it\n"
          "        opens there\n"
          "  --screenshot PNG    start up, save a picture of the window and close\n"
@@ -17,8 +17,8 @@ std::string AppUsage() {
          "                      (magnitude, phase, harmonic) or the Multi-Meter's panel of\n"
          "                      all readings (all)\n"
          "  --window NAME       with --screenshot: the External Hardware window (hardware),\n"
-         "                      the Options (options), the manual (help) or About (about)\n"
-         "                      instead\n"
+         "                      the Options (options), the manual (help), About (about) or\n"
+         "                      the FILE's processing tools (processing-tools) instead\n"
          "  --quit-after-start  start up and close again (start-up checks)\n";
 }
 
@@ -29,6 +29,8 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
     if (a == "--home") target = &out.home;
     if (a == "--backend") target = &out.backend;
     if (a == "--dut") target = &out.dut;
+    if (a == "--device") target = &out.device;
+    if (a == "--interface") target = &out.lab_interface;
     if (a == "--screenshot") target = &out.screenshot;
     if (a == "--view") target = &out.view;
     if (a == "--window") target = &out.window;
@@ -68,7 +70,8 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
     return false;
   }
   if (!out.window.empty() && !IsScreenshotWindowName(out.window)) {
-    error = "unknown window '" + out.window + "' (use hardware, options, help or about)";
+    error = "unknown window '" + out.window +
+            "' (use hardware, options, help, about or processing-tools)";
     return false;
   }
   return true;

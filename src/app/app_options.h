@@ -15,6 +15,8 @@ struct AppOptions {
   std::string home;                 // --home DIR: the data root
   std::string backend;              // --backend none|sim|linux
   std::string dut;                  // --dut DUT: the virtual lab's device under test
+  std::string device;               // --device ALSA: the device standing in for the board
+  std::string lab_interface;        // --interface board|generic: the virtual lab's interface
   std::optional<std::string> file;  // a measurement file to open
   bool no_splash = false;           // --no-splash
   bool quit_after_start = false;    // --quit-after-start: start up, then close (scripts)

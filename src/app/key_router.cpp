@@ -20,17 +20,24 @@ void KeyRouter::UserInput(QObject* watched) {
   w->UserInput(watched);
 }
 
-// Up and Down move the active window's main curve. They are consumed where they are first
-// seen, so they reach the window once and never travel on to the focused control's parents.
-bool KeyRouter::CurveKey(QObject* watched, int key) {
-  if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+// The arrow keys go to the active window. Up and Down (a curve move) are consumed where
+// they are first seen, so they reach the window once and never travel on to the focused
+// control's parents. Left and Right go on to the focused control as well; the window takes
+// them as they reach that control, not again from its parents on the way up.
+bool KeyRouter::ArrowKey(QObject* watched, int key) {
+  const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down;
+  if (!vertical && key != Qt::Key_Left && key != Qt::Key_Right) return false;
   // Only keys typed into the main window; dialogs keep their own arrow keys.
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != main_ || QApplication::activeModalWidget()) return false;
   MeasurementWindow* w = active_();
   if (!w) return false;
-  w->MoveCurve(key == Qt::Key_Up);
-  return true;
+  if (!vertical) {
+    const QWidget* focused = QApplication::focusWidget();
+    if (widget != (focused ? focused : main_)) return false;
+  }
+  w->ArrowKey(key);
+  return vertical;
 }
 
 bool KeyRouter::eventFilter(QObject* watched, QEvent* e) {
@@ -51,7 +58,7 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* e) {
         shift_held_ = true;
         return false;
       }
-      return CurveKey(watched, key->key());
+      return ArrowKey(watched, key->key());
     }
     case QEvent::KeyRelease:
       if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Shift) shift_held_ = false;

@@ -1,9 +1,9 @@
 #pragma once
 // The main window's watch over keys and clicks, installed as an application-wide event
 // filter: it tracks the Shift key (the level buttons step by a tenth while it is held),
-// gives Up and Down typed in the main window to the active measurement window as a curve
-// move, and lets any key or click inside a measurement window that measures end its loop,
-// also when a shortcut, a toolbar control or a graph takes the event first.
+// gives the arrow keys typed in the main window to the active measurement window (Up and
+// Down as a curve move), and lets any key or click inside a measurement window that measures end
+// its loop, also when a shortcut, a toolbar control or a graph takes the event first.
 
 #include <QObject>
 #include <functional>
@@ -26,7 +26,7 @@ class KeyRouter : public QObject {
 
  private:
   void UserInput(QObject* watched);
-  bool CurveKey(QObject* watched, int key);
+  bool ArrowKey(QObject* watched, int key);
 
   QMainWindow* main_;
   std::function<MeasurementWindow*()> active_;

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
   {
     // The virtual lab keeps a board's pace here; VORN_LAB_PACE=0 lets scripts run it flat out.
     const char* pace = std::getenv("VORN_LAB_PACE");
-    vorn::TMainForm form({options.backend, options.dut, !(pace && std::string(pace) == "0")});
+    vorn::TMainForm form({options.backend, options.dut, !(pace && std::string(pace) == "0"),
+                          options.device, options.lab_interface});
     dialogs.SetParent(&form);
     QObject::connect(&instance, &vorn::SingleInstance::RestoreRequested, &form,
                      &vorn::TMainForm::RestoreInstance);

@@ -253,6 +253,7 @@ void TMainForm::Calibration() {
                              [this](int pct, const std::string& text) { ShowProgress(pct, text); });
   QApplication::restoreOverrideCursor();
   RefreshLevels();
+  UpdateHardwareBadge();
   if (!out.Ok()) {
     ShowProgress(100, "");
     ShowMessage(out.message, "ERROR");

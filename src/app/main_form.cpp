@@ -85,6 +85,8 @@ TMainForm::~TMainForm() {
   SetGeneratorForm(nullptr);
   // The children go before this window's members: no more activation callbacks.
   disconnect(mdi_, nullptr, this, nullptr);
+  for (const auto& [technique, sub] : windows_)
+    if (sub) disconnect(sub, nullptr, this, nullptr);
   mdi_->closeAllSubWindows();
   Shutdown();
   if (MainFrame() == this) SetMainFrame(nullptr);
@@ -189,6 +191,9 @@ MeasurementWindow* TMainForm::OpenTechnique(Technique t) {
     }
     sub = mdi_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sub, &QObject::destroyed, this, [this] {
+      if (close_pending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
     KeepTechniqueKeys(sub);
     sub->setWindowIcon(AppIcon(row.icon));
     PlaceNewWindow(sub);

@@ -188,6 +188,7 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   bool generator_kill_ = false;
   bool timer_wanted_ = true;
   bool shut_down_ = false;
+  bool close_pending_ = false;  // closing waits for a window that ends its pass first
   std::string pending_file_;
   bool pending_ = false;
   std::string last_folder_;

@@ -16,6 +16,9 @@
 #include "files/user_dialogs.h"
 #include "graph/model/colour_scheme.h"
 #include "hardware/generator.h"
+#include "hardware/generic_interface.h"
+#include "hardware/parallel_port.h"
+#include "ui/status_panels.h"
 
 namespace vorn {
 
@@ -31,6 +34,7 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
   LoadSetup();
   SetupRecord& setup = Setup();
   last_folder_ = setup.General.DataFolder;
+  TakeExternalHardwareSetup(setup.General);
   output_level_ = std::clamp(setup.OutputLevel, kMinOutputLevel, kMaxOutputLevel);
   input_range_ = std::clamp(static_cast<int>(setup.InputRange), kMinInputRange, kMaxInputRange);
   // Presence test, devices opened at 48000 Hz; any failure means no-hardware mode.
@@ -90,6 +94,15 @@ void TMainForm::StartUp(const HardwareStart& hardware) {
 }
 
 void TMainForm::UpdateHardwareBadge() {
+  // A generic interface without its level calibration: every window says so.
+  const bool uncalibrated = hw_.Present() && hw_.LevelsUncalibrated();
+  SetLevelsNotice(uncalibrated, QString::fromUtf8(kNotCalibratedText));
+  if (uncalibrated) {
+    hardware_badge_->setText(QStringLiteral("Levels not calibrated"));
+    hardware_badge_->setToolTip(QString::fromUtf8(kNotCalibratedText));
+    hardware_badge_->setVisible(true);
+    return;
+  }
   hardware_badge_->setText(hw_.Present() ? QString() : QStringLiteral("No hardware"));
   hardware_badge_->setToolTip(
       hw_.Present() ? QString()
@@ -115,6 +128,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   // Measurement windows close first so that they write their temporary dumps.
   mdi_->closeAllSubWindows();
   if (!mdi_->subWindowList().isEmpty()) {
+    // A window in the middle of a pass (a box of that pass is up) closes when the pass
+    // ends; the program then closes too.
+    close_pending_ = true;
     e->ignore();
     return;
   }
@@ -140,6 +156,7 @@ void TMainForm::Shutdown() {
   g.DataFolder = last_folder_.substr(0, 255);
   setup.OutputLevel = output_level_;
   setup.InputRange = input_range_;
+  KeepExternalHardwareSetup(g);
   try {
     SaveSetup();
   } catch (const std::exception& e) {

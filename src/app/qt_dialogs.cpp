@@ -1,6 +1,7 @@
 #include "app/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace vorn {
@@ -57,6 +58,16 @@ MsgAnswer QtDialogs::Message(const std::string& text, const std::string& caption
     default:
       return MsgAnswer::Cancel;
   }
+}
+
+std::optional<std::string> QtDialogs::Text(const std::string& text, const std::string& caption) {
+  QInputDialog dialog(parent_);
+  dialog.setObjectName("TextInputDialog");
+  dialog.setWindowTitle(QString::fromStdString(caption));
+  dialog.setLabelText(DialogText(text));
+  dialog.setInputMode(QInputDialog::TextInput);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue().toStdString();
 }
 
 std::optional<std::string> QtDialogs::FileName(const FileDialogRequest& request) {

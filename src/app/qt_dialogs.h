@@ -18,6 +18,8 @@ class QtDialogs : public UserDialogs {
   MsgAnswer Message(const std::string& text, const std::string& caption,
                     MsgButtons buttons) override;
   std::optional<std::string> FileName(const FileDialogRequest& request) override;
+  // A QInputDialog named "TextInputDialog" with its line edit.
+  std::optional<std::string> Text(const std::string& text, const std::string& caption) override;
 
  private:
   QPointer<QWidget> parent_;

@@ -41,7 +41,15 @@ constexpr ShotWindow kShotWindows[] = {
        return help ? help->parentWidget() : nullptr;
      }},
     {"about", "about", nullptr},
+    // The processing tools of the window the file opened in, from its Analysis menu.
+    {"processing-tools", "Processing Tools", nullptr},
 };
+
+// A command of the main window, or one of the active window's Analysis menu.
+QAction* CommandAction(TMainForm& form, const char* name) {
+  if (QAction* a = form.Action(name)) return a;
+  return form.findChild<QAction*>(QStringLiteral("cmd_") + name);
+}
 
 const ShotWindow* FindShotWindow(const std::string& name) {
   for (const ShotWindow& w : kShotWindows) {
@@ -92,9 +100,9 @@ int TakeScreenshot(TMainForm& form, const AppOptions& options) {
         saved = Save(dialog, options.screenshot);
         if (dialog) dialog->reject();
       });
-      form.Action(w->action)->trigger();
+      if (QAction* a = CommandAction(form, w->action)) a->trigger();
     } else {
-      form.Action(w->action)->trigger();
+      CommandAction(form, w->action)->trigger();
       QWidget* shown = w->find(form);
       WaitForPdfPage(shown);
       // Pages and panels the window draws after it opens are in the picture.

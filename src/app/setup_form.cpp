@@ -14,10 +14,12 @@
 #include <algorithm>
 
 #include "app/app_icons.h"
+#include "app/audio_interface_group.h"
 #include "app/shell_hardware.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "graph/model/colour_scheme.h"
+#include "hardware/generic_interface.h"
 
 namespace vorn {
 
@@ -157,6 +159,10 @@ TSetupForm::TSetupForm(ShellHardware& hw, QWidget* parent) : QDialog(parent), hw
   al->addWidget(audio_);
   hl->addWidget(port_group);
   hl->addWidget(audio_group);
+  interface_ =
+      new AudioInterfaceGroup(g, hw_.AudioDevices(), hw_.InterfaceInUse(),
+                              hw_.LevelsUncalibrated() ? kNotCalibratedText : "", hardware);
+  hl->addWidget(interface_);
   hl->addStretch(1);
   tabs_->addTab(hardware, "Hardware");
   tabs_->setCurrentIndex(0);
@@ -242,6 +248,11 @@ void TSetupForm::OkClick() {
     probed_ = true;
     const int code = hw_.ChangeSerialPort(port);
     if (code != 0) ShowMessage(HardwareNotPresentText(code), "INFO");
+  }
+  // A new audio device (or new channels) takes over at once.
+  if (interface_->Store(g)) {
+    reopened_ = true;
+    hw_.Restart();
   }
   accept();
 }

@@ -23,6 +23,7 @@ class QTabWidget;
 
 namespace vorn {
 
+class AudioInterfaceGroup;
 class ShellHardware;
 
 class TSetupForm : public QDialog {
@@ -51,6 +52,9 @@ class TSetupForm : public QDialog {
   QLineEdit* CompanyEdit() const { return company_; }
   QRadioButton* PortButton(int i) const { return ports_[static_cast<std::size_t>(i)]; }
   QComboBox* AudioDeviceBox() const { return audio_; }
+  AudioInterfaceGroup* Interface() const { return interface_; }
+  // True when OK changed the audio device or its channels and restarted the hardware.
+  bool Reopened() const { return reopened_; }
   const ColourSets& WorkingColours() const { return working_; }
   // True when OK changed the port and probed the hardware again.
   bool Probed() const { return probed_; }
@@ -72,7 +76,9 @@ class TSetupForm : public QDialog {
   QLineEdit* company_ = nullptr;
   std::array<QRadioButton*, 4> ports_{};
   QComboBox* audio_ = nullptr;
+  AudioInterfaceGroup* interface_ = nullptr;
   bool probed_ = false;
+  bool reopened_ = false;
 };
 
 }  // namespace vorn

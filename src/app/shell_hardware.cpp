@@ -1,5 +1,6 @@
 #include "app/shell_hardware.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "hardware/board.h"
 #include "hardware/box.h"
 #include "hardware/generator.h"
+#include "hardware/generic_interface.h"
 #include "hardware/level_calibration_file.h"
 #include "hardware/mic_tables.h"
 #include "hardware/run_mode.h"
@@ -26,12 +28,17 @@ BoxWatch& Watch() {
 }  // namespace
 
 void ShellHardware::Start(const HardwareStart& start, int input_range, float output_level) {
+  start_ = start;
   const GeneralSettings& g = Setup().General;
   HardwareOptions options;
   options.backend = start.backend.empty() ? g.Backend : start.backend;
   if (!start.dut.empty()) options.dut = start.dut;
   options.paced = start.paced;
   options.alsa_device = g.AudioDevice;
+  if (const char* env = std::getenv("VORN_DEVICE"); env && *env) options.alsa_device = env;
+  if (!start.device.empty()) options.alsa_device = start.device;
+  if (!start.lab_interface.empty()) options.lab_interface = start.lab_interface;
+  options.channels = ChannelMapOf(g);
   options.serial.port = g.SerialPort;
   options.input_range = input_range;
   options.output_level = output_level;
@@ -51,7 +58,11 @@ void ShellHardware::Start(const HardwareStart& start, int input_range, float out
   lab_dut_ = options.dut;
   Watch() = BoxWatch();
   LoadMicTables();
-  LoadLevelCalibration();
+  LoadInterfaceCalibration(g.CalibratedDevice, g.ConverterLatency);
+}
+
+bool ShellHardware::LevelsUncalibrated() const {
+  return vorn::LevelsUncalibrated();
 }
 
 bool ShellHardware::Present() const {
@@ -149,6 +160,25 @@ std::string ShellHardware::SerialPort() const {
 
 std::string ShellHardware::AudioDeviceName() const {
   return BoardDeviceName();
+}
+
+std::vector<AudioDeviceInfo> ShellHardware::AudioDevices() const {
+  const std::string in_use = InterfaceInUse();
+  return ListDuplexDevices(in_use.empty() ? std::vector<std::string>{}
+                                          : std::vector<std::string>{in_use});
+}
+
+std::string ShellHardware::InterfaceInUse() const {
+  return GenericInterfaceActive() ? BoardDeviceName() : std::string();
+}
+
+void ShellHardware::Restart() {
+  HardwareStart start = start_;
+  start.device.clear();  // the settings name the device now
+  const int range = CurrentInputRange();
+  const float level = CurrentOutputLevel();
+  StopGenerator();  // its listener stays: the main window keeps following the generator
+  Start(start, range, level);
 }
 
 int ShellHardware::ChangeSerialPort(const std::string& name) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "hardware/audio_devices.h"
 #include "hardware/backend.h"
 
 namespace vorn {
@@ -18,6 +19,9 @@ struct HardwareStart {
   // The virtual lab keeps the pace of a real board. The window program turns it on (unless
   // VORN_LAB_PACE=0); tests that build windows leave it off and run at full speed.
   bool paced = false;
+  std::string device;  // --device: the ALSA device (else $VORN_DEVICE, else the setting)
+  // --interface: the virtual lab's "board" or "generic" interface (empty: the board)
+  std::string lab_interface;
 };
 
 class ShellHardware {
@@ -31,6 +35,8 @@ class ShellHardware {
   const std::string& StartError() const { return start_error_; }
   bool Present() const;
   bool VirtualLab() const;
+  // A generic audio interface runs without its level calibration: levels are relative.
+  bool LevelsUncalibrated() const;
   // The virtual lab's device under test as started.
   const std::string& LabDut() const { return lab_dut_; }
 
@@ -68,6 +74,13 @@ class ShellHardware {
   bool SerialPortAvailable(const std::string& name) const;
   std::string SerialPort() const;
   std::string AudioDeviceName() const;
+  // The devices that can stand in for the board, and the generic one in use (empty: the
+  // board or none).
+  std::vector<AudioDeviceInfo> AudioDevices() const;
+  std::string InterfaceInUse() const;
+  // Starts the hardware again as the last Start did, with the device and channels the
+  // general settings now name and the range and level in force.
+  void Restart();
   // A new serial port: the old one closes, the hardware is probed again (+1 audio device
   // missing, +2 box not answering; non-zero: no-hardware mode) and the code is returned
   // and kept as ErrorCode.
@@ -86,6 +99,7 @@ class ShellHardware {
   int error_code_ = 0;
   std::string start_error_;
   std::string lab_dut_;
+  HardwareStart start_;
   std::unique_ptr<HardwareSession> session_;
 };
 

@@ -91,6 +91,8 @@ std::vector<TechniqueRow> MakeRows() {
        .save = {"Sinusoidal Response files (*.sin)", "sin"},
        .save_impedance = SaveKind{"Sinusoidal Impedance files (*.sini)", "sini"},
        .export_items = {"Frequency Data", "Frequency Data + Harmonics"},
+       .imports_text = true,
+       .exports_pictures = true,
        .factory = &Make<TSinMainForm>});
   rows.push_back({.technique = Technique::MultiMeter,
                   .icon = "meter",

@@ -14,8 +14,8 @@ std::vector<Command>& CommandTable() {
 
 std::string Usage() {
   std::string u =
-      "usage: vorn-cli [--home DIR] [--backend none|sim|linux] [--dut DUT] COMMAND "
-      "[options]\ncommands:\n";
+      "usage: vorn-cli [--home DIR] [--backend none|sim|linux] [--device ALSA] "
+      "[--interface board|generic] [--dut DUT] COMMAND [options]\ncommands:\n";
   auto table = CommandTable();
   std::sort(table.begin(), table.end(),
             [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
@@ -33,6 +33,8 @@ bool ParseGlobalOptions(int argc, char** argv, GlobalOptions& out, std::vector<s
     if (a == "--home") target = &out.home;
     if (a == "--backend") target = &out.backend;
     if (a == "--dut") target = &out.dut;
+    if (a == "--device") target = &out.device;
+    if (a == "--interface") target = &out.interface;
     if (!target) break;
     if (i + 1 >= argc) {
       error = "option " + a + " needs a value";
@@ -86,6 +88,14 @@ std::string CommandArgs::Require(const std::string& key) const {
   auto v = Get(key);
   if (!v) throw UsageError{"option --" + key + " is required"};
   return *v;
+}
+
+std::optional<float> OutputLevelOption(const CommandArgs& a) {
+  if (!a.Get("level")) return std::nullopt;
+  const double level = a.Number("level", 0.0);
+  // Written so that "nan" is refused as well.
+  if (!(level >= -90.0 && level <= 12.0)) throw UsageError{"--level wants -90 ... +12 dBu"};
+  return static_cast<float>(level);
 }
 
 double CommandArgs::Number(const std::string& key, double fallback) const {

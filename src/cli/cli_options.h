@@ -9,9 +9,11 @@
 namespace vorn::cli {
 
 struct GlobalOptions {
-  std::string home;     // --home DIR (data root)
-  std::string backend;  // --backend none|sim|linux
-  std::string dut;      // --dut DUT (virtual lab only)
+  std::string home;       // --home DIR (data root)
+  std::string backend;    // --backend none|sim|linux
+  std::string dut;        // --dut DUT (virtual lab only)
+  std::string device;     // --device NAME: the ALSA device standing in for the board
+  std::string interface;  // --interface board|generic[:...] (virtual lab only)
 };
 
 std::string Usage();
@@ -41,5 +43,9 @@ class CommandArgs {
   std::vector<std::string> flags_set_;
   std::vector<std::string> positional_;
 };
+
+// --level DB of the measuring commands: the generator's output level, -90 ... +12 dBu, or
+// nothing when the option is not given. Anything else throws UsageError.
+std::optional<float> OutputLevelOption(const CommandArgs& a);
 
 }  // namespace vorn::cli

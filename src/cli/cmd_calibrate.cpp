@@ -1,13 +1,18 @@
 // vorn-cli calibrate level|sine|mls|all: the calibration procedures on the chosen backend;
 // the files go into the data root's cal/ folder. `all` is the program's Calibration command:
 // the level, sinusoidal and MLS calibrations in turn (each stops the sequence when it fails).
-// Progress goes to standard error, the files written to standard output.
+// Progress goes to standard error, the files written to standard output. On a generic
+// audio interface the level calibration asks on the terminal for the loop cable and the
+// voltmeter reading.
 
 #include <cstdio>
+#include <iostream>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/mls_cli.h"
+#include "files/user_dialogs.h"
 #include "hardware/backend.h"
 #include "hardware/calibration_sequence.h"
 #include "hardware/level_calibration_file.h"
@@ -16,6 +21,33 @@
 
 namespace vorn::cli {
 namespace {
+
+// A generic interface's calibration asks the user: the cable prompt (Enter goes on,
+// end of input cancels) and the voltmeter reading, both on the terminal.
+class TerminalDialogs : public UserDialogs {
+ public:
+  MsgAnswer Message(const std::string& text, const std::string& caption,
+                    MsgButtons buttons) override {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+    std::fprintf(stderr, "[Enter to go on] ");
+    std::fflush(stderr);
+    return ReadLine() ? FirstButton(buttons) : MsgAnswer::Cancel;
+  }
+  std::optional<std::string> FileName(const FileDialogRequest&) override { return std::nullopt; }
+  std::optional<std::string> Text(const std::string& text, const std::string& caption) override {
+    std::fprintf(stderr, "%s: %s ", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+    return ReadLine();
+  }
+
+ private:
+  static std::optional<std::string> ReadLine() {
+    std::string line;
+    if (!std::getline(std::cin, line)) return std::nullopt;
+    return line;
+  }
+};
 
 void ShowProgress(int pct, const std::string& text) {
   std::string line = text;
@@ -31,6 +63,8 @@ int RunCalibrate(const GlobalOptions& global, const std::vector<std::string>& ar
   if (what != "level" && what != "sine" && what != "mls" && what != "all")
     throw UsageError{"calibrate wants what to calibrate: level, sine, mls or all"};
   auto session = StartCliHardware(global);
+  TerminalDialogs terminal;
+  const ScopedDialogs asking(terminal);
   TMlsEngine engine;
   std::vector<std::string> written;
   auto mls = [&](const CalibrationProgress& progress) {

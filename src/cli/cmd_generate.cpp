@@ -103,11 +103,7 @@ int RunGenerate(const GlobalOptions& global, const std::vector<std::string>& arg
 
   // The hardware as every command starts it, with the board's level calibration.
   auto session = StartCliHardware(global);
-  if (a.Get("level")) {
-    const double level = a.Number("level", 0.0);
-    if (level < -90.0 || level > 12.0) throw UsageError{"--level wants -90 ... +12 dBu"};
-    Board().OutputLevel = static_cast<float>(level);
-  }
+  if (const auto level = OutputLevelOption(a)) Board().OutputLevel = *level;
   SetOutputLevel(Board().OutputLevel);
 
   // The form's rule: a frequency the board cannot play or tones beyond full scale are

@@ -44,15 +44,10 @@ int RunMls(const GlobalOptions& global, const std::vector<std::string>& args) {
     if (*v != "mls" && *v != "impulse") throw UsageError{"--stimulus wants mls or impulse"};
     s.Stimulus = *v == "impulse" ? 1 : 0;
   }
-  float level = 0.0f;
-  const bool set_level = a.Get("level").has_value();
-  if (set_level) {
-    level = static_cast<float>(a.Number("level", 0.0));
-    if (level < -90.0f || level > 12.0f) throw UsageError{"--level wants -90 ... +12 dBu"};
-  }
+  const std::optional<float> level = OutputLevelOption(a);
 
   auto session = StartCliHardware(global);
-  if (set_level) Board().OutputLevel = level;
+  if (level) Board().OutputLevel = *level;
   SetOutputLevel(Board().OutputLevel);
   MlsDocument doc = MeasureMls(s, a.Flag("autorange"));
   doc.name_notes.Notes = NotesOfMeasurement(a.Get("notes", ""), VirtualLabDut());

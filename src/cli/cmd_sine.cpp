@@ -72,12 +72,7 @@ int RunSine(const GlobalOptions& global, const std::vector<std::string>& args) {
     throw UsageError{"--stepped and --continuous exclude each other"};
   if (a.Flag("continuous") && a.Flag("gated"))
     throw UsageError{"a gated sweep is stepped: --gated excludes --continuous"};
-  float level = 0.0f;
-  const bool set_level = a.Get("level").has_value();
-  if (set_level) {
-    level = static_cast<float>(a.Number("level", 0.0));
-    if (level < -90.0f || level > 12.0f) throw UsageError{"--level wants -90 ... +12 dBu"};
-  }
+  const std::optional<float> level = OutputLevelOption(a);
   auto session = StartCliHardware(global);
   TSinEngine& e = SinEngine();
   LoadSinSetup(e);
@@ -98,7 +93,7 @@ int RunSine(const GlobalOptions& global, const std::vector<std::string>& args) {
   if (a.Get("delay") && e.edited.Stepped && !e.edited.Gated)
     std::fprintf(stderr, "note: a stepped sweep without gating has no delay; --delay ignored\n");
 
-  if (set_level) Board().OutputLevel = level;
+  if (level) Board().OutputLevel = *level;
   SetOutputLevel(Board().OutputLevel);
   e.input_offset = 0;  // the acquisition removes the latency it measures
   e.autorange = a.Flag("autorange");

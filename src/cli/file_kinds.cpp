@@ -23,6 +23,7 @@ const std::vector<FileKind>& FileKinds() {
        "[--mode 0|1] (1 with the 2nd to 5th harmonics)"},
       {"Waterfall", {".wtf"}, WtfFileInfo, WtfFileExport, "[--step 1|2|4|8]"},
       {"Multi-Meter", {".met"}, MeterFileInfo, MeterFileExport, "(the readings; no options)"},
+      {"Process", {".mpro", ".spro"}, ProcessFileInfo, ProcessFileExport, "(none: no data)"},
   };
   return kinds;
 }
@@ -50,9 +51,14 @@ std::string UsageByKind(const char* FileKind::*what) {
   return u;
 }
 
-const FileKind& FileKindOf(const std::filesystem::path& file, const std::string& command) {
+std::string LowerExtension(const std::filesystem::path& file) {
   std::string ext = file.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+const FileKind& FileKindOf(const std::filesystem::path& file, const std::string& command) {
+  const std::string ext = LowerExtension(file);
   for (const FileKind& k : FileKinds())
     for (const std::string& e : k.extensions)
       if (e == ext) return k;

@@ -14,7 +14,7 @@
 namespace vorn::cli {
 
 struct FileKind {
-  const char* technique;                // "MLS", "FFT", "T&S"
+  const char* technique;                // "MLS", "FFT", "T&S", "Process"
   std::vector<std::string> extensions;  // lower case, with the dot
   // One JSON object: kind, version number and text, name, notes, the settings record's
   // fields by name and the array sizes. Throws on a file the reader refuses.
@@ -31,6 +31,8 @@ const std::vector<FileKind>& FileKinds();
 std::string KnownExtensions();
 // One usage line per row: its extensions and `what` of the row, e.g. the export options.
 std::string UsageByKind(const char* FileKind::*what);
+// The extension of `file` in lower case, with the dot ("" when it has none).
+std::string LowerExtension(const std::filesystem::path& file);
 // The row for `file`'s extension; throws std::runtime_error (naming the extensions read)
 // when no row takes it. `command` names the asking command in that message.
 const FileKind& FileKindOf(const std::filesystem::path& file, const std::string& command);
@@ -54,5 +56,8 @@ void WtfFileExport(const std::filesystem::path& file, const std::string& out,
 std::string MeterFileInfo(const std::filesystem::path& file);
 void MeterFileExport(const std::filesystem::path& file, const std::string& out,
                      const CommandArgs& args);
+std::string ProcessFileInfo(const std::filesystem::path& file);
+void ProcessFileExport(const std::filesystem::path& file, const std::string& out,
+                       const CommandArgs& args);
 
 }  // namespace vorn::cli

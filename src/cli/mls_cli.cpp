@@ -6,12 +6,15 @@
 #include <cstdlib>
 
 #include "cli/commands.h"
+#include "cli/hardware_session.h"
 #include "core/measurement_date.h"
 #include "core/mls_sequence.h"
 #include "files/data_root.h"
+#include "files/setup_file.h"
 #include "hardware/board.h"
 #include "hardware/level_calibration_file.h"
 #include "hardware/microphone.h"
+#include "hardware/parallel_port.h"
 #include "mls/mls_engine.h"
 #include "mls/mls_views.h"
 
@@ -69,17 +72,14 @@ const char* MlsChannelName(std::uint8_t channel) {
 std::unique_ptr<HardwareSession> StartCliHardware(const GlobalOptions& global,
                                                   const std::string& fallback) {
   EnsureDataRoot();
-  HardwareOptions options;
-  options.backend = global.backend.empty() ? fallback : global.backend;
-  if (!global.dut.empty()) options.dut = global.dut;
+  HardwareOptions options = CliHardwareOptions(global);
+  if (options.backend.empty()) options.backend = fallback;
   auto session = std::make_unique<HardwareSession>(options);
-  if (VirtualLabActive())
-    std::printf("backend: sim (VIRTUAL LAB - simulated, not a measurement), DUT %s\n",
-                options.dut.c_str());
-  else
-    std::printf("backend: %s\n", BackendName().c_str());
+  std::printf("%s\n", BackendBanner(options.dut).c_str());
   LoadMicTables();
-  LoadLevelCalibration();
+  LoadCliCalibration();
+  // The QC box and sense resistance the window program keeps for impedance measurements.
+  if (LoadSetup()) TakeExternalHardwareSetup(GeneralSetup().General);
   return session;
 }
 
@@ -91,10 +91,7 @@ MlsDocument MeasureMls(const TMlsSettings& settings, bool autorange) {
   engine.autorange = autorange;
   engine.Measure(doc.settings);
   doc.arrays = engine.arrays;
-  MlsViewContext c = ViewContextFor(doc.settings);
-  const MicInput mic = MicInputOfChannel(doc.settings.Channel);
-  if (doc.settings.Unit == kMlsDbspl && MicCorrection(mic)) c.mic = UsedMicRecords(MicTable(mic));
-  doc.curve = MagnitudeCurve(doc.arrays.spectrum_re, doc.arrays.spectrum_im, c).curve;
+  doc.curve = StoredMagnitudeCurve(doc.arrays, doc.settings);
   if (engine.overload) std::printf("overload: the capture reached full scale\n");
   if (engine.uncalibrated_impedance)
     std::fprintf(stderr, "warning: %s (vorn-cli calibrate mls)\n", kUncalibratedImpedanceText);

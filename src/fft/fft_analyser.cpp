@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/complex.h"
+#include "core/levels.h"
 #include "core/measurement_date.h"
 #include "core/real_fft.h"
 #include "core/transform_buffers.h"
@@ -173,6 +174,8 @@ void FftAnalyser::Start() {
   }
   edited_.MicSensA = sens_a_;
   edited_.MicSensB = sens_b_;
+  // The dBRel reference in force (the multi-meter sets it) goes with the measurement.
+  edited_.RelRef = RelativeReferenceDb();
   edited_.Overload = 0;
   if (overload_state_) {
     overload_state_ = false;
@@ -281,6 +284,7 @@ void FftAnalyser::WaitFirstBuffer() {
   Clock& clock = *ActiveBackend().clock;
   const double t0 = clock.NowMs();
   while (ContinuousHalfFilled() < 0) {
+    if (ActiveBackend().streams->Gone()) throw AudioError(kDeviceGoneText);
     if (clock.NowMs() - t0 > kFirstBufferTimeoutMs)
       throw AudioError("The input delivers no data: check the audio device and start again.");
     (void)ContinuousPosition();
@@ -295,6 +299,7 @@ bool FftAnalyser::SignalArrived(std::int64_t block_start) const {
 
 bool FftAnalyser::AcquireFreeRunning(int& peak) {
   const auto n = running_.Size;
+  if (ActiveBackend().streams->Gone()) throw AudioError(kDeviceGoneText);
   std::uint32_t start;
   std::int64_t position;
   if (need_sync_) {
@@ -314,6 +319,12 @@ bool FftAnalyser::AcquireFreeRunning(int& peak) {
     start = *s;
   }
   if (!SignalArrived(position - static_cast<std::int64_t>(n))) return false;
+  // A block around an overrun would join two pieces of signal: it is dropped and the
+  // analyser starts again from the next whole block.
+  if (ContinuousGap()) {
+    need_sync_ = true;
+    return false;
+  }
   CopyFrames(SharedTransform().Capture.data(), ring_.Frames(), start, peak);
   return true;
 }

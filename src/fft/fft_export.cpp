@@ -145,8 +145,9 @@ TextTable FftExportTable(const FftAnalyser& a, int kind) {
       for (std::size_t i = 0; i < n; ++i) {
         std::vector<std::string> f{Exponent(static_cast<double>(i) * s.Rate / n)};
         for (const Column& c : cols) {
-          // X is twice the Fourier sum: 2 / (32767 G N) per count gives volts.
-          const double k = 2.0 * CountScale(s, c.channel) / static_cast<double>(n);
+          // X is twice the Fourier sum, so 1 / (32767 G N) per count gives a sine on a bin
+          // its rms voltage there: |X|^2 in these units is the power the curves show.
+          const double k = CountScale(s, c.channel) / static_cast<double>(n);
           f.push_back(Exponent(a.SpectrumRe(c.channel)[i] * k));
           f.push_back(Exponent(a.SpectrumIm(c.channel)[i] * k));
         }

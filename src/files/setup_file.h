@@ -54,8 +54,28 @@ struct GeneralSettings {
   std::string Backend;      // 760: "none", "sim", "linux"; empty: chosen at start
   std::string AudioDevice;  // 776: the ALSA device standing in for the board, up to 63
   bool MicPower = false;    // 840: microphone (phantom) supply, applied at start-up
-  // 841: not used by this version; kept as read so that a newer file survives a save.
-  std::array<std::uint8_t, 55> Reserved{};
+  // 841 ... 843: a generic audio interface's channels, kept with its device: the capture
+  // channels (1-based; 0 = the default, 1 for CH A and 2 for CH B) and the playback
+  // channels that carry the signal (bit i = channel i + 1; 0 = every channel).
+  std::uint8_t CaptureChannelA = 0;
+  std::uint8_t CaptureChannelB = 0;
+  std::uint8_t PlaybackChannels = 0;
+  // 844: the round trip of the calibrated interface that its stream positions do not show
+  // (converters, transport), frames at 48000; used by play-and-capture.
+  std::int32_t ConverterLatency = 0;
+  // 848: the device whose level calibration cal/levpci.cal holds when that is a generic
+  // interface, up to 31 characters; empty: the board's (or none).
+  std::string CalibratedDevice;
+  // 880: the External Hardware window's accessories, stored as they are; 0 (a file from
+  // before they were kept) stands for their defaults.
+  float SenseResistor = 0.0f;      // 880: ohms
+  float TurntableRpm = 0.0f;       // 884
+  float TurntableStep = 0.0f;      // 888: degrees
+  std::uint8_t LptPort = 0;        // 892: 0 "OFF", 1 LPT1, 2 LPT2
+  std::uint8_t BoxModel = 0;       // 893: see hardware/switch_box.h
+  bool LinkToMeasurement = false;  // 894: the turntable steps between measurements
+  // 895: not used by this version; kept as read so that a newer file survives a save.
+  std::array<std::uint8_t, 1> Reserved{};
 };
 
 // clang-format off
@@ -78,7 +98,18 @@ inline constexpr auto kGeneralSettingsLayout = RecordLayout<GeneralSettings, kGe
     Text<15>(760, &GeneralSettings::Backend),
     Text<63>(776, &GeneralSettings::AudioDevice),
     Row(840, &GeneralSettings::MicPower),
-    Row(841, &GeneralSettings::Reserved));
+    Row(841, &GeneralSettings::CaptureChannelA),
+    Row(842, &GeneralSettings::CaptureChannelB),
+    Row(843, &GeneralSettings::PlaybackChannels),
+    Row(844, &GeneralSettings::ConverterLatency),
+    Text<31>(848, &GeneralSettings::CalibratedDevice),
+    Row(880, &GeneralSettings::SenseResistor),
+    Row(884, &GeneralSettings::TurntableRpm),
+    Row(888, &GeneralSettings::TurntableStep),
+    Row(892, &GeneralSettings::LptPort),
+    Row(893, &GeneralSettings::BoxModel),
+    Row(894, &GeneralSettings::LinkToMeasurement),
+    Row(895, &GeneralSettings::Reserved));
 // clang-format on
 
 struct SetupRecord {

@@ -63,6 +63,19 @@ std::optional<std::string> RecordingDialogs::FileName(const FileDialogRequest& r
   return name;
 }
 
+std::optional<std::string> RecordingDialogs::Text(const std::string& text,
+                                                  const std::string& caption) {
+  shown_.push_back({text, caption, MsgButtons::OkCancel});
+  if (texts_.empty()) return std::nullopt;
+  auto line = std::move(texts_.front());
+  texts_.pop_front();
+  return line;
+}
+
+std::optional<std::string> AskText(const std::string& text, const std::string& caption) {
+  return Dialogs().Text(text, caption);
+}
+
 ScopedDialogs::ScopedDialogs(UserDialogs& d) : previous_(&Dialogs()) {
   SetDialogs(&d);
 }

@@ -31,6 +31,12 @@ class UserDialogs {
                             MsgButtons buttons) = 0;
   // The chosen path, or nothing when the user cancelled.
   virtual std::optional<std::string> FileName(const FileDialogRequest& request) = 0;
+  // A line of text the user types (a meter reading...), or nothing when cancelled. The
+  // default asks nobody and cancels.
+  virtual std::optional<std::string> Text(const std::string& text, const std::string& caption) {
+    (void)text, (void)caption;
+    return std::nullopt;
+  }
 };
 
 // The dialogs in force. Until one is installed, messages go to standard error and are
@@ -39,6 +45,8 @@ UserDialogs& Dialogs();
 // Installs `dialogs` (not owned; nullptr restores the default).
 void SetDialogs(UserDialogs* dialogs);
 
+// Shorthand for Dialogs().Text.
+std::optional<std::string> AskText(const std::string& text, const std::string& caption);
 // Shorthand for Dialogs().Message.
 MsgAnswer ShowMessage(const std::string& text, const std::string& caption,
                       MsgButtons buttons = MsgButtons::Ok);
@@ -55,7 +63,10 @@ class RecordingDialogs : public UserDialogs {
   MsgAnswer Message(const std::string& text, const std::string& caption,
                     MsgButtons buttons) override;
   std::optional<std::string> FileName(const FileDialogRequest& request) override;
+  std::optional<std::string> Text(const std::string& text, const std::string& caption) override;
 
+  // Queued typed lines (nullopt = cancel); with none queued the question is cancelled.
+  void QueueText(std::optional<std::string> line) { texts_.push_back(std::move(line)); }
   // Queued answers are used in order; with none queued the first button is taken.
   void QueueAnswer(MsgAnswer a) { answers_.push_back(a); }
   // Queued file names (nullopt = cancel); with none queued the dialog is cancelled.
@@ -68,6 +79,7 @@ class RecordingDialogs : public UserDialogs {
  private:
   std::deque<MsgAnswer> answers_;
   std::deque<std::optional<std::string>> files_;
+  std::deque<std::optional<std::string>> texts_;
   std::vector<Shown> shown_;
   std::vector<FileDialogRequest> file_requests_;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "hardware/board.h"
+#include "hardware/generic_interface.h"
 #include "hardware/hardware_state.h"
 #include "hardware/run_mode.h"
 
@@ -60,6 +61,7 @@ template <class F>
 void WaitUntil(F done, double bound_ms, const char* what) {
   const double start = Clk().NowMs();
   while (!done()) {
+    if (Streams().Gone()) throw AudioError(kDeviceGoneText);
     if (Clk().NowMs() - start > bound_ms) Stalled(what);
     Clk().SleepMs(kPollMs);
   }
@@ -68,6 +70,18 @@ void WaitUntil(F done, double bound_ms, const char* what) {
 void WaitCaptured(std::int64_t frames, const char* what) {
   WaitUntil([&] { return Streams().CapturePosition() >= frames; },
             FramesToMs(static_cast<double>(frames)) + kStallMarginMs, what);
+}
+
+// Runs `transfer` until it completes without a gap in the streams, at most kGapAttempts
+// times; a transfer interrupted every time is refused.
+template <class F>
+auto WithoutGaps(F transfer) {
+  for (int attempt = 1;; ++attempt) {
+    const std::uint64_t before = Streams().Gaps();
+    auto result = transfer();
+    if (Streams().Gaps() == before) return result;
+    if (attempt >= kGapAttempts) throw StreamGapError();
+  }
 }
 
 std::int64_t RoundHalfEven(double v) {
@@ -186,20 +200,31 @@ void StopPlay() {
 
 void CaptureBlock(std::size_t n, bool stereo, std::int16_t* buffer) {
   if (!St().present || n == 0) return;
-  ReopenInputAs(stereo);
-  AudioStreams& s = Streams();
-  s.StartCapture(buffer, n, n);
-  try {
-    WaitCaptured(static_cast<std::int64_t>(n), "block capture");
-  } catch (...) {
+  if (Streams().Gone()) throw AudioError(kDeviceGoneText);
+  WithoutGaps([&] {
+    ReopenInputAs(stereo);
+    AudioStreams& s = Streams();
+    s.StartCapture(buffer, n, n);
+    try {
+      WaitCaptured(static_cast<std::int64_t>(n), "block capture");
+    } catch (...) {
+      s.StopCapture();
+      throw;
+    }
     s.StopCapture();
-    throw;
-  }
-  s.StopCapture();
+    return 0;
+  });
 }
+
+static int CaptureSyncedOnce(std::size_t period, std::size_t n, bool stereo, std::int16_t* buffer);
 
 int CaptureSynced(std::size_t period, std::size_t n, bool stereo, std::int16_t* buffer) {
   if (!St().present || n == 0 || period == 0) return 0;
+  if (Streams().Gone()) throw AudioError(kDeviceGoneText);
+  return WithoutGaps([&] { return CaptureSyncedOnce(period, n, stereo, buffer); });
+}
+
+static int CaptureSyncedOnce(std::size_t period, std::size_t n, bool stereo, std::int16_t* buffer) {
   ReopenInputAs(stereo);
   AudioStreams& s = Streams();
   const auto per = static_cast<std::int64_t>(period);
@@ -246,6 +271,7 @@ void StartContinuous(int half_bytes, int rate, bool stereo, std::int16_t* buffer
   s.StartCapture(buffer, static_cast<std::size_t>(2 * St().cont_half_frames), 0);
   St().cont_running = true;
   St().cont_buffer = buffer;
+  St().cont_gaps = s.Gaps();
   St().cont_position = 0;
   St().cont_moved_ms = Clk().NowMs();
 }
@@ -275,6 +301,14 @@ bool ContinuousRunning() {
   return St().cont_running;
 }
 
+bool ContinuousGap() {
+  if (!St().present || !St().cont_running) return false;
+  const std::uint64_t now = Streams().Gaps();
+  const bool gap = now != St().cont_gaps;
+  St().cont_gaps = now;
+  return gap;
+}
+
 void StopContinuous() {
   St().cont_buffer = nullptr;
   if (!St().present) return;
@@ -285,7 +319,7 @@ void StopContinuous() {
 
 std::optional<std::int64_t> LoopPosition() {
   if (!St().present || !St().looping) return std::nullopt;
-  return Streams().PlaybackPosition();
+  return Streams().PlaybackPosition() - ConverterLatency();
 }
 
 std::optional<std::int64_t> LoopArrivalInContinuous() {
@@ -295,7 +329,7 @@ std::optional<std::int64_t> LoopArrivalInContinuous() {
   // The capture position read after the playback position: the lag comes out at worst a
   // little late, never early.
   const std::int64_t capture = s.CapturePosition();
-  return capture - play;
+  return capture - play + ConverterLatency();
 }
 
 int DelayFromEntries(const std::vector<std::int64_t>& entries) {
@@ -359,6 +393,7 @@ int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_
   }
   loops = std::max(loops, 1);
   AudioStreams& s = Streams();
+  if (s.Gone()) throw AudioError(kDeviceGoneText);
   const auto total = static_cast<std::int64_t>(n) * loops;
   // The capture device delivers what it was opened with; play-and-capture needs stereo.
   if (s.InputChannels() != 2) OpenInputStereo(St().input_rate);
@@ -367,7 +402,9 @@ int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_
   entries.reserve(1024);
   int d = 0;
   int attempt = 0;
+  int gap_attempts = 0;
   do {
+    const std::uint64_t gaps = s.Gaps();
     entries.clear();
     s.StartCapture(capture, n, static_cast<std::uint64_t>(total));
     try {
@@ -390,14 +427,24 @@ int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_
     }
     s.StopPlayback();
     s.StopCapture();
+    // A cycle interrupted by an overrun or underrun holds samples that do not fit
+    // together: it is made again, and refused when every attempt was interrupted.
+    if (s.Gaps() != gaps) {
+      if (++gap_attempts >= kGapAttempts) throw StreamGapError();
+      d = -1;
+      continue;
+    }
     d = DelayFromEntries(entries);
     ++attempt;
   } while ((d < 0 || d >= 2047) && attempt < 6);
   d = std::clamp(d, 0, 2047);
-  delay = d;
+  // The part of the round trip that the positions do not show (a generic interface's
+  // converters, measured by its calibration).
+  const int converter = ConverterLatency();
+  delay = d + converter;
 
   ReduceToMono(n, channel_mode, capture, capture);
-  RotateLeft(n, d, capture);
+  RotateLeft(n, static_cast<int>((static_cast<std::size_t>(d) + converter) % n), capture);
   int peak = 0;
   for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(static_cast<int>(capture[i])));
   return peak;

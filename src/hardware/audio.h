@@ -14,6 +14,24 @@
 
 namespace vorn {
 
+// The device stopped for good in the middle of a transfer (unplugged or switched off).
+inline constexpr const char* kDeviceGoneText =
+    "The audio device has gone (unplugged or switched off), so the measurement was stopped. "
+    "Reconnect it and choose it again in Options > Hardware (or restart the program).";
+// Every attempt of a transfer was interrupted by an overrun or underrun.
+inline constexpr const char* kStreamGapText =
+    "The audio stream was interrupted (an overrun or underrun) in every attempt, so the "
+    "measurement was refused: its samples would not fit together. Close other programs that "
+    "use the audio device and measure again.";
+// How often a transfer interrupted by a gap is made again before it is refused.
+inline constexpr int kGapAttempts = 3;
+
+// A transfer that could not be made without a gap in its samples.
+class StreamGapError : public AudioError {
+ public:
+  StreamGapError() : AudioError(kStreamGapText) {}
+};
+
 // A device belongs to the board when its name contains this.
 inline constexpr const char* kBoardName = "VORN KT3906";
 
@@ -62,22 +80,30 @@ std::int64_t ContinuousPosition();
 // The half filled last (0 or 1), -1 before the first is complete.
 int ContinuousHalfFilled();
 bool ContinuousRunning();
+// True when the streams were interrupted (an overrun...) since the last call or since
+// StartContinuous: the halves filled around it do not hold one piece of signal.
+bool ContinuousGap();
 void StopContinuous();
 
-// Frames of the looping output that have reached the converter since PlayLoop started it:
-// negative while its first sample is still on the way (the output's latency). Nothing
-// while no loop plays.
+// Frames of the looping output that have reached the converter since PlayLoop started it
+// (on a calibrated generic interface: that have come out of it, its converter latency
+// counted): negative while its first sample is still on the way (the output's latency).
+// Nothing while no loop plays.
 std::optional<std::int64_t> LoopPosition();
 // The continuous capture's position at which the looping output's first sample reaches the
 // input. Both streams run on one clock, so their positions read together differ by the lag
-// between them. Nothing while no loop plays or no continuous capture runs.
+// between them (plus a calibrated generic interface's converter latency, which the
+// positions do not show). Nothing while no loop plays or no continuous capture runs.
 std::optional<std::int64_t> LoopArrivalInContinuous();
 
 // The synchronous cycle: plays `signal` (n samples) `loops` times while capturing, measures
 // the latency, keeps the last captured period, reduces it to mono (channel_mode 0 = A,
 // 1 = B, 2 = A - B held to +-32767) at the start of `capture` (room for 2n samples), rotates
 // it left by the delay so that index 0 is the first played sample, and returns the peak
-// absolute value. `delay` receives the latency used (0 ... 2047).
+// absolute value. `delay` receives the latency used: the streams' lag (0 ... 2047) plus the
+// converter latency of a calibrated generic interface. A cycle interrupted by an overrun
+// is made again (StreamGapError when every attempt was); a device that goes away ends it
+// with AudioError(kDeviceGoneText).
 int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_t* signal,
                    std::int16_t* capture, int& delay);
 // Copies n samples and returns their largest absolute value.

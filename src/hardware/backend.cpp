@@ -9,6 +9,7 @@
 #include "hardware/backends/backends.h"
 #include "hardware/board.h"
 #include "hardware/box.h"
+#include "hardware/generic_lab.h"
 #include "hardware/hardware_state.h"
 #include "hardware/run_mode.h"
 #include "hardware/virtual_lab.h"
@@ -50,6 +51,17 @@ void OpenHardware(const HardwareOptions& options) {
 
 // The backend `options` name; throws std::invalid_argument for an unknown name or DUT.
 Backend MakeBackend(const std::string& name, const HardwareOptions& options) {
+  if (name == "sim" && options.lab_interface != "board") {
+    GenericLabOptions lab;
+    if (!ParseGenericInterface(options.lab_interface, lab))
+      throw std::invalid_argument("Unknown interface \"" + options.lab_interface +
+                                  "\" of the virtual lab; use board or generic.");
+    lab.dut = options.dut.empty() ? "wire" : options.dut;
+    lab.noise = options.noise;
+    lab.paced = options.paced;
+    lab.channels = options.channels;
+    return MakeGenericLabBackend(lab);
+  }
   if (name == "sim") {
     VirtualLabOptions lab;
     lab.dut = options.dut.empty() ? "wire" : options.dut;
@@ -62,7 +74,8 @@ Backend MakeBackend(const std::string& name, const HardwareOptions& options) {
     return MakeSimBackend(lab);
   }
   if (name == "none") return MakeNoneBackend();
-  if (name == "linux" || name.empty()) return MakeLinuxBackend(options.alsa_device);
+  if (name == "linux" || name.empty())
+    return MakeLinuxBackend(options.alsa_device, options.channels);
   throw std::invalid_argument("Unknown hardware backend \"" + name + "\"; use none, sim or linux.");
 }
 
@@ -195,7 +208,10 @@ HardwareSession::HardwareSession(const HardwareOptions& options) {
 }
 
 void HardwareSession::Start(const std::string& name, const HardwareOptions& options) {
-  SetBoardDeviceName(name == "linux" || name.empty() ? options.alsa_device : std::string());
+  std::string device;
+  if (name == "linux" || name.empty()) device = options.alsa_device;
+  if (name == "sim" && !ActiveBackend().expects_box) device = kGenericLabDeviceName;
+  SetBoardDeviceName(device);
   UnitStartup();
   code_ = PresenceTest();
   if (code_ != 0 && name.empty()) {

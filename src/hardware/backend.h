@@ -103,6 +103,12 @@ class AudioStreams {
   virtual void StopCapture() = 0;
   virtual std::int64_t PlaybackPosition() = 0;
   virtual std::int64_t CapturePosition() = 0;
+  // Interruptions of the streams since they were created: an overrun or underrun (or a
+  // suspend) after which the samples on either side of it do not belong together. A
+  // measurement that saw one is repeated or refused, never stitched.
+  virtual std::uint64_t Gaps() const { return 0; }
+  // True once the device has gone (unplugged, or failed for good): nothing more arrives.
+  virtual bool Gone() const { return false; }
 };
 
 // Waits. In the virtual lab waiting advances the simulated clock instantly.
@@ -174,6 +180,14 @@ std::string SerialDevicePath(const std::string& port_name);
 // The serial settings of the box in force (set by the session, used by the presence test).
 SerialSettings& BoxPortSettings();
 
+// Which channels of an ordinary audio interface carry the board's signals.
+struct ChannelMap {
+  int capture_a = 1;           // capture channel read as CH A (1-based)
+  int capture_b = 2;           // capture channel read as CH B
+  std::uint32_t playback = 0;  // playback channels that carry the signal (bit i = channel
+                               // i + 1); 0 = every channel
+};
+
 struct HardwareOptions {
   // "none", "sim", "linux", or empty: $VORN_BACKEND, else linux when the board answers
   // the presence test, else none. The virtual lab runs only when named.
@@ -188,11 +202,16 @@ struct HardwareOptions {
   bool paced = false;
   // Virtual lab: a board with exactly its nominal gains (VirtualLabOptions::ideal_board).
   bool ideal_board = false;
+  // Virtual lab: "board" (the measurement board and its box) or "generic" (an ordinary
+  // audio interface: no box, no ports, gains of its own, a long latency).
+  std::string lab_interface = "board";
   // Virtual lab: a fault its devices play, e.g. "stall" or "box-silent:after=0"
   // (backends/lab_faults.h); empty: $VORN_LAB_FAULT, else none.
   std::string lab_fault;
-  // linux: the ALSA device that acts as the board ("" = the board's own name).
+  // linux: the ALSA device that acts as the board ("" = the board's own name); the
+  // channels of a generic interface.
   std::string alsa_device;
+  ChannelMap channels;
   // Serial port of the box.
   SerialSettings serial;
   // Device paths of "COM1" ... "COM4" from the settings (empty: the default path).

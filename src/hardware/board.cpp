@@ -7,6 +7,7 @@
 #include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/box.h"
+#include "hardware/generic_interface.h"
 #include "hardware/hardware_state.h"
 #include "hardware/run_mode.h"
 #include "hardware/virtual_lab.h"
@@ -160,7 +161,12 @@ void SetCurrentRate(int rate) {
 }
 
 void SelectGainTables() {
-  DefaultGainTables(Board());
+  // An ordinary interface standing in for the board has no box and none of its stages.
+  if (!ActiveBackend().expects_box) {
+    GenericDefaultTables(Board());
+  } else {
+    DefaultGainTables(Board());
+  }
 }
 
 void SetInputRange(int range) {

@@ -27,6 +27,7 @@ struct AudioState {
   // Continuous capture.
   bool cont_running = false;
   std::int64_t cont_half_frames = 0;
+  std::uint64_t cont_gaps = 0;  // the streams' gap count when last looked at
   // The last position read and when it last moved (hardware clock, ms): a capture that
   // stands still for longer than a bound has stopped delivering.
   std::int64_t cont_position = 0;
@@ -36,6 +37,10 @@ struct AudioState {
   // under a running stream.
   const std::int16_t* looping = nullptr;
   const std::int16_t* cont_buffer = nullptr;
+  // A generic interface: its level calibration loaded, and the round trip beyond what the
+  // stream positions show.
+  bool levels_calibrated = false;
+  int converter_latency = 0;
 };
 
 struct HardwareState {

@@ -12,6 +12,8 @@
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/box.h"
+#include "hardware/generic_interface.h"
+#include "hardware/interface_calibration.h"
 #include "hardware/run_mode.h"
 
 namespace vorn {
@@ -288,6 +290,7 @@ double MeasureLevel() {
 }
 
 TLevelCalibration RunLevelCalibration(const LevelCalibrationCallbacks& callbacks) {
+  if (GenericInterfaceActive()) return RunInterfaceLevelCalibration(callbacks);
   if (NoHardware() || !AudioPresent() || !BoxPresent()) throw LevelCalibrationError(kNoBoardText);
   const Previous previous;
   auto fail = [&] {

@@ -12,6 +12,7 @@
 // leaves the previous file as it was.
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +48,11 @@ struct LevelCalibrationCallbacks {
   std::function<void(int percent, const std::string& text)> progress;
   // Asked between measurements: true stops the calibration (as a failure).
   std::function<bool()> stop;
+  // A generic interface only (interface_calibration.h): the cable prompt, true to go on;
+  // and the voltmeter reading typed by the user, nothing to cancel. Without them the
+  // program's dialogs ask (ShowMessage, AskText).
+  std::function<bool(const std::string& text)> confirm;
+  std::function<std::optional<std::string>(const std::string& text)> ask;
 };
 
 // The test tone's level on channel A: four 532-sample captures, each the magnitude of bin 11
@@ -57,7 +63,8 @@ double MeasureLevel();
 // The 512-sample test tone round(sin(2 pi 11 i / 512) * A * 32767).
 void BuildTestTone(double amplitude, std::int16_t* samples);
 
-// Runs the calibration on the board of the session in force, leaves the new tables in
+// Runs the calibration on the board of the session in force (on a generic interface, its
+// user-assisted calibration: RunInterfaceLevelCalibration), leaves the new tables in
 // force and in the file, and returns them. Throws LevelCalibrationError (or AudioError for
 // a device that stopped delivering) after putting the previous state back.
 TLevelCalibration RunLevelCalibration(const LevelCalibrationCallbacks& callbacks = {});

@@ -1,5 +1,6 @@
 #include "hardware/parallel_port.h"
 
+#include "files/setup_file.h"
 #include "hardware/backend.h"
 #include "hardware/hardware_state.h"
 #include "hardware/run_mode.h"
@@ -78,6 +79,30 @@ void TurntableStep() {
   WriteRaw(*p, static_cast<std::uint8_t>(LptOutput() & ~0x80));
   const ExternalHardwareSettings& s = ExternalHardware();
   HardwareSleepMs(TurntableTurnMs(s.TurntableRpm, s.TurntableStep));
+}
+
+void TakeExternalHardwareSetup(const GeneralSettings& g) {
+  ExternalHardwareSettings s;
+  auto in = [](float v, float lo, float hi, float fallback) {
+    return v >= lo && v <= hi ? v : fallback;
+  };
+  if (g.LptPort <= 2) s.port = g.LptPort;
+  if (g.BoxModel <= 6) s.BoxModel = g.BoxModel;
+  s.SenseResistor = in(g.SenseResistor, kMinSenseResistor, kMaxSenseResistor, s.SenseResistor);
+  s.TurntableRpm = in(g.TurntableRpm, kMinRpm, kMaxRpm, s.TurntableRpm);
+  s.TurntableStep = in(g.TurntableStep, kMinResolution, kMaxResolution, s.TurntableStep);
+  s.LinkToMeasurement = g.LinkToMeasurement;
+  ExternalHardware() = s;
+}
+
+void KeepExternalHardwareSetup(GeneralSettings& g) {
+  const ExternalHardwareSettings& s = ExternalHardware();
+  g.LptPort = static_cast<std::uint8_t>(s.port);
+  g.BoxModel = static_cast<std::uint8_t>(s.BoxModel);
+  g.SenseResistor = s.SenseResistor;
+  g.TurntableRpm = s.TurntableRpm;
+  g.TurntableStep = s.TurntableStep;
+  g.LinkToMeasurement = s.LinkToMeasurement;
 }
 
 void TurntableStepIfLinked() {

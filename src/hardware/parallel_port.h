@@ -8,6 +8,8 @@
 
 namespace vorn {
 
+struct GeneralSettings;
+
 // What the accessories are set to: process-wide, read by the impedance measurements and
 // the measurement windows.
 struct ExternalHardwareSettings {
@@ -19,6 +21,11 @@ struct ExternalHardwareSettings {
   bool LinkToMeasurement = false;
 };
 ExternalHardwareSettings& ExternalHardware();
+// The settings kept in the general setup between runs: taken from it at start-up (a value
+// out of its range, or one never stored, leaves its default) and written back to it before
+// it is saved.
+void TakeExternalHardwareSetup(const GeneralSettings& g);
+void KeepExternalHardwareSetup(GeneralSettings& g);
 
 // The last byte written to the data register.
 std::uint8_t LptOutput();

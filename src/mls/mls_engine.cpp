@@ -155,9 +155,8 @@ void MlsAveraging::Commit(const std::vector<float>& mean) {
 }
 
 void TMlsEngine::ComputeSpectrum(const TMlsSettings& s) {
-  MlsImpedanceBoard live = board;
-  live.output_level_db = Board().OutputLevel;
-  vorn::ComputeSpectrum(arrays, s, ReadMlsCalibration(s.Rate, MlsOrder(s.Size)), live);
+  vorn::ComputeSpectrum(arrays, s, ReadMlsCalibration(s.Rate, MlsOrder(s.Size)),
+                        CurrentImpedanceBoard());
   uncalibrated_impedance = s.Unit == kMlsOhm && !arrays.calibrated;
 }
 

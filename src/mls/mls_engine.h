@@ -43,7 +43,6 @@ class TMlsEngine {
   // The last spectrum step converted to Ohm without a calibration of its rate and size:
   // the result is not an impedance (kUncalibratedImpedanceText says so).
   bool uncalibrated_impedance = false;
-  MlsImpedanceBoard board;  // QC box model, sense resistance (output level read live)
   MlsCallbacks callbacks;
 
   // Sizes the arrays for the settings' N and the buffers for (N - 1) * b samples.

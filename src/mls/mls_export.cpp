@@ -54,7 +54,7 @@ TextTable MlsExportTable(const MlsDocument& doc, int mode, int step, const MlsEx
   const double fs = s.Rate;
   TextTable out;
   if (mode == 0) {
-    const MlsViewContext c = ViewContextFor(s, view.processed_relative);
+    const MlsViewContext c = MeasurementViewContext(s, view.processed_relative);
     MlsCurve mag = MagnitudeCurve(a.spectrum_re, a.spectrum_im, c);
     OctaveSmooth(mag.curve, s.Smoothing);
     const MlsCurve ph = PhaseByMode(a.spectrum_re, a.spectrum_im, c, s.PhaseMode, s.Wrapped != 0);

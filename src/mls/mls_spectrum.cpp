@@ -7,6 +7,8 @@
 
 #include "core/complex.h"
 #include "core/fft.h"
+#include "hardware/board.h"
+#include "hardware/parallel_port.h"
 
 namespace vorn {
 namespace {
@@ -30,6 +32,14 @@ void ApplyCalibration(std::span<float> re, std::span<float> im, const MlsCalibra
 
 float MlsCalibratedDrive(float level_db) {
   return static_cast<float>(std::pow(10.0, level_db / 20.0) / kMlsCalibrationScale);
+}
+
+MlsImpedanceBoard CurrentImpedanceBoard() {
+  MlsImpedanceBoard b;
+  b.output_level_db = Board().OutputLevel;
+  b.qc_box_model = ExternalHardware().BoxModel;
+  b.sense_resistance = ExternalHardware().SenseResistor;
+  return b;
 }
 
 void ConvertToImpedance(std::span<float> re, std::span<float> im, std::uint8_t impedance_mode,

@@ -30,6 +30,10 @@ struct MlsImpedanceBoard {
   float sense_resistance = 0.127f;  // Ohm
 };
 
+// The board as it is now: the generator's output level, and the QC box model and sense
+// resistance of the External Hardware settings.
+MlsImpedanceBoard CurrentImpedanceBoard();
+
 // A calibration spectrum of N bins.
 struct MlsCalibration {
   std::vector<float> re, im;

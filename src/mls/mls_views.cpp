@@ -8,6 +8,7 @@
 #include "core/fft.h"
 #include "graph/model/scale_actions.h"
 #include "graph/model/scaling.h"
+#include "hardware/microphone.h"
 
 namespace vorn {
 namespace {
@@ -132,6 +133,12 @@ MlsViewContext ViewContextFor(const TMlsSettings& settings, bool processed_relat
   return c;
 }
 
+MlsViewContext MeasurementViewContext(const TMlsSettings& s, bool processed_relative) {
+  MlsViewContext c = ViewContextFor(s, processed_relative);
+  c.mic = MicCorrectionFor(s.Channel);
+  return c;
+}
+
 double GridRatio(float f1, float f2) {
   return std::pow(static_cast<double>(f2) / f1, 1.0 / kGrid);
 }
@@ -227,6 +234,12 @@ MlsCurve PhaseCurve(std::span<const float> re, std::span<const float> im,
   }
   if (c.unit == kMlsDbspl && !c.processed_relative) MicCorrect(out.curve, c, true);
   return out;
+}
+
+TCurveRecord StoredMagnitudeCurve(const TMlsArrays& a, const TMlsSettings& s,
+                                  bool processed_relative) {
+  return MagnitudeCurve(a.spectrum_re, a.spectrum_im, MeasurementViewContext(s, processed_relative))
+      .curve;
 }
 
 void SubtractMicCorrection(TCurveRecord& r, std::span<const MicRecord> mic, bool phase_column) {

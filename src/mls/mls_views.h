@@ -30,6 +30,9 @@ struct MlsViewContext {
   std::span<const MicRecord> mic;
 };
 MlsViewContext ViewContextFor(const TMlsSettings& s, bool processed_relative = false);
+// The same with the microphone correction in force for the settings' channel (applied by
+// the curves in dBSPL only): what the window shows, saves and exports.
+MlsViewContext MeasurementViewContext(const TMlsSettings& s, bool processed_relative = false);
 
 // A curve with the extremes recorded while it was built.
 struct MlsCurve {
@@ -45,6 +48,10 @@ int LogGridCrossoverBin(double ratio);
 
 MlsCurve MagnitudeCurve(std::span<const float> re, std::span<const float> im,
                         const MlsViewContext& c);
+// The magnitude a measurement file keeps, whichever program writes it: unsmoothed, with
+// the microphone correction in force (MeasurementViewContext).
+TCurveRecord StoredMagnitudeCurve(const TMlsArrays& a, const TMlsSettings& s,
+                                  bool processed_relative = false);
 MlsCurve PhaseCurve(std::span<const float> re, std::span<const float> im, const MlsViewContext& c,
                     bool wrapped);
 // Subtracts a microphone correction column (value2, the phase, when `phase_column`, else

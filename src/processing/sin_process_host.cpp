@@ -1,5 +1,7 @@
 #include "processing/sin_process_host.h"
 
+#include "files/record_io.h"
+
 namespace vorn {
 namespace {
 
@@ -11,17 +13,32 @@ void Save(const SinProcessData& d) {
   SaveSinUnprocessed(d.settings, d.table.Points);
 }
 
+// The table takes what the record says about the results, so that a reference is compared
+// with the sweep that made them.
+void TakeRecord(const SinProcessData& d) {
+  RecordReader r(d.settings, kSinFreqMaxOffset);
+  d.table.FreqMax = r.F32();
+  d.table.FreqMin = r.F32();
+  d.table.Resolution = d.settings[kSinResolutionOffset];
+  d.table.Unit = d.settings[kSinUnitOffset];
+}
+
 }  // namespace
 
-ProcessOutcome SinProcessHost::Run(const SinProcessData& d) {
-  d.table.Unit = d.settings[kSinUnitOffset];
-  const ProcessOutcome o = ExecuteSinProcess(current, d.table, place);
-  if (o.ok && !d.table.Points.empty() && current.Code != kProcNone) {
+ProcessOutcome ApplySinProcess(const TProcessRecord& r, const SinProcessData& d,
+                               const ProcessPlace& place) {
+  TakeRecord(d);
+  const ProcessOutcome o = ExecuteSinProcess(r, d.table, place);
+  if (o.ok && !d.table.Points.empty() && r.Code != kProcNone) {
     d.settings[kSinUnitOffset] = d.table.Unit;
     d.settings[kSinProcessedOffset] = 1;
     if (o.relative) d.settings[kSinRelativeOffset] = 1;
   }
   return o;
+}
+
+ProcessOutcome SinProcessHost::Run(const SinProcessData& d) {
+  return ApplySinProcess(current, d, place);
 }
 
 void SinProcessHost::BeginTools(const SinProcessData& d) {
@@ -53,7 +70,7 @@ bool SinProcessHost::SwitchOff(const SinProcessData& d) {
   d.settings[kSinProcessedOffset] = 0;
   d.settings[kSinRelativeOffset] = 0;
   d.table.Points = u->points;
-  d.table.Unit = d.settings[kSinUnitOffset];
+  TakeRecord(d);
   return true;
 }
 
@@ -66,6 +83,11 @@ ProcessOutcome SinProcessHost::NewData(const SinProcessData& d) {
 void SinProcessHost::Reset() {
   execute_on_ = false;
   history.Clear();
+}
+
+SinProcessHost& SinProcessing() {
+  static SinProcessHost host;
+  return host;
 }
 
 }  // namespace vorn

@@ -4,7 +4,8 @@
 // "TEMP/sinsaveproc.dat" (the running settings record as the window stores it, and the
 // fundamental table). The window passes its settings record as bytes and its results as a
 // point table; the host sets the processed and relative marks the record keeps at offsets
-// 76 and 77, and the unit at offset 19 follows the table.
+// 76 and 77, and the unit at offset 19 follows the table. The sweep's limits and resolution
+// (offsets 8, 12, 16) decide which reference files fit the table.
 
 #include <array>
 #include <cstdint>
@@ -21,9 +22,17 @@ struct SinProcessData {
   SinProcessTable& table;                                 // its unit is the record's
 };
 
+inline constexpr std::size_t kSinFreqMaxOffset = 8;
+inline constexpr std::size_t kSinFreqMinOffset = 12;
+inline constexpr std::size_t kSinResolutionOffset = 16;
 inline constexpr std::size_t kSinUnitOffset = 19;
 inline constexpr std::size_t kSinProcessedOffset = 76;
 inline constexpr std::size_t kSinRelativeOffset = 77;
+
+// Applies `r` to the results and marks the record: unit, processed, relative. The command
+// line applies a process so, without the window's history and unprocessed copy.
+ProcessOutcome ApplySinProcess(const TProcessRecord& r, const SinProcessData& d,
+                               const ProcessPlace& place);
 
 class SinProcessHost {
  public:
@@ -50,5 +59,8 @@ class SinProcessHost {
   ProcessOutcome Run(const SinProcessData& d);
   bool execute_on_ = false;
 };
+
+// The process-wide host of the sinusoidal window.
+SinProcessHost& SinProcessing();
 
 }  // namespace vorn

@@ -192,9 +192,7 @@ void SinSweep::Commit() {
       for (int h = 2; h <= 5; ++h) ApplySinHarmonicCalibration(r.Harmonics[h - 2], h, *hcal);
   }
   if (e_.running.Unit == kSinOhm) {
-    MlsImpedanceBoard b = e_.board;
-    b.output_level_db = Board().OutputLevel;
-    ConvertSinToImpedance(r.Fundamental, e_.running.ImpedanceMode, b);
+    ConvertSinToImpedance(r.Fundamental, e_.running.ImpedanceMode, CurrentImpedanceBoard());
   }
   e_.running.Processed = e_.running.Relative = 0;
   e_.edited.Processed = e_.edited.Relative = 0;

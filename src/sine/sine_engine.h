@@ -46,7 +46,6 @@ class TSinEngine {
   int input_offset = kSinBuiltInInputOffset;  // F0, samples
   bool use_calibration = true;  // divide by cal/sinpci.cal and cal/sins.cal when present
   bool calibrated = false;      // the last sweep found the fundamental calibration
-  MlsImpedanceBoard board;      // QC box model and sense resistance
   SinCallbacks callbacks;
 };
 

@@ -220,13 +220,17 @@ SinMeasurement SinMeasurementOf(const TSinEngine& e, bool phase, const std::stri
   m.settings.MagBottom = e.edited.MagBottom;
   m.steps = e.steps;
   m.results = e.results;
+  m.curve = SinStoredCurve(e.results.Fundamental, e.running, phase);
+  return m;
+}
+
+TCurveRecord SinStoredCurve(const TSinTable& fundamental, const TSinSettings& s, bool phase) {
   SinCurveOptions o;
   o.phase = phase;
   o.smooth = false;
   o.wrap = false;
-  o.mic = SinMicRecords(e.running);
-  m.curve = BuildSinCurve(e.results.Fundamental, e.running, o).curve;
-  return m;
+  o.mic = SinMicRecords(s);
+  return BuildSinCurve(fundamental, s, o).curve;
 }
 
 std::filesystem::path SaveSinFile(const std::filesystem::path& path, SinMeasurement m) {

@@ -66,6 +66,8 @@ SinMeasurement ReadSinFile(const std::filesystem::path& path);
 // mode (`phase`).
 SinMeasurement SinMeasurementOf(const TSinEngine& e, bool phase, const std::string& name,
                                 const std::string& notes);
+// The fundamental curve a file stores: rebuilt unsmoothed, unwrapped, in the display mode.
+TCurveRecord SinStoredCurve(const TSinTable& fundamental, const TSinSettings& s, bool phase);
 // Writes the measurement under SinFileNameFor(path, unit) (atomically); returns that path.
 // Throws FileError.
 std::filesystem::path SaveSinFile(const std::filesystem::path& path, SinMeasurement m);

@@ -4,7 +4,7 @@
 
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
-#include "graph/audio_graph_base.h"
+#include "graph/audio_graph.h"
 #include "graph/page_output.h"
 #include "ui/file_errors.h"
 
@@ -73,6 +73,13 @@ void ExportGraphPictures(const PictureExport& e, TAudioGraphBase* graph1, TAudio
     if (graph1 && !e.graph1_path.empty()) graph1->RenderTo(format, mono, e.graph1_path, texts);
     if (graph2 && !e.graph2_path.empty()) graph2->RenderTo(format, mono, e.graph2_path, texts);
   });
+}
+
+void ImportMainCurve(TAudioGraph& graph, const std::string& path) {
+  if (!graph.ImportTextCurve(path)) return;
+  graph.MainInput = graph.ImportRecord;
+  graph.LeftLabel = UnitName(graph.ImportRecord.UnitCode);
+  graph.RedrawCurves();
 }
 
 void ExportPagePicture(const PictureExport& e, const std::string& title, const PagePainter& page) {

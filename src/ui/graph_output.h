@@ -14,6 +14,7 @@ class QWidget;
 
 namespace vorn {
 
+class TAudioGraph;
 class TAudioGraphBase;
 
 // The program's printer, as the last print dialog left it.
@@ -33,6 +34,10 @@ TPageTexts WindowPageTexts(const QWidget& window, const std::string& settings,
 // shown as an "ERROR" box.
 void ExportGraphPictures(const PictureExport& e, TAudioGraphBase* graph1, TAudioGraphBase* graph2,
                          const TPageTexts& texts);
+// The main window's Import: a text curve read into the frequency graph becomes its main
+// curve and the scale takes the file's unit. A file that cannot be read leaves the graph
+// as it was (the reader showed why).
+void ImportMainCurve(TAudioGraph& graph, const std::string& path);
 // Prints the graphs asked for on the shared printer, one landscape page each.
 void PrintGraphs(bool want1, bool want2, TAudioGraphBase* graph1, TAudioGraphBase* graph2,
                  const TPageTexts& texts);

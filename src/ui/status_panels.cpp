@@ -1,11 +1,41 @@
 #include "ui/status_panels.h"
 
+#include <QBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
+#include <vector>
 
 #include "files/lab_notes.h"
 
 namespace vorn {
+
+namespace {
+
+struct LevelsNotice {
+  bool uncalibrated = false;
+  QString text;
+  std::vector<QPointer<QLabel>> panels;
+};
+LevelsNotice& Notice() {
+  static LevelsNotice notice;
+  return notice;
+}
+
+void ShowNotice(QLabel* panel) {
+  panel->setVisible(Notice().uncalibrated);
+  panel->setToolTip(Notice().text);
+}
+
+}  // namespace
+
+void SetLevelsNotice(bool uncalibrated, const QString& text) {
+  LevelsNotice& n = Notice();
+  n.uncalibrated = uncalibrated;
+  n.text = text;
+  std::erase_if(n.panels, [](const QPointer<QLabel>& p) { return p.isNull(); });
+  for (const QPointer<QLabel>& p : n.panels) ShowNotice(p);
+}
 
 StatusPanels MakeStatusPanels(QWidget* owner, const QString& info_name) {
   StatusPanels p;
@@ -24,7 +54,25 @@ StatusPanels MakeStatusPanels(QWidget* owner, const QString& info_name) {
   p.bar->addWidget(p.info, 1);
   p.bar->addPermanentWidget(p.origin);
   p.origin->hide();
+  p.calibration = new QLabel(QStringLiteral("LEVELS NOT CALIBRATED"), p.bar);
+  p.calibration->setObjectName("StatusCalibration");
+  p.calibration->setStyleSheet("QLabel { color: white; background: #8a5a00; padding: 0 6px; }");
+  p.bar->addPermanentWidget(p.calibration);
+  ShowNotice(p.calibration);
+  std::erase_if(Notice().panels, [](const QPointer<QLabel>& q) { return q.isNull(); });
+  Notice().panels.emplace_back(p.calibration);
   return p;
+}
+
+void AddStatusPanels(QWidget* owner, QBoxLayout* layout, const QString& info_name,
+                     const StatusPanelMembers& members) {
+  const StatusPanels p = MakeStatusPanels(owner, info_name);
+  members.bar = p.bar;
+  members.file = p.file;
+  members.info = p.info;
+  members.origin = p.origin;
+  p.bar->setFixedHeight(kStatusBarHeight);
+  layout->addWidget(p.bar);
 }
 
 void ShowDataOrigin(QLabel* origin_panel, const std::string& notes) {

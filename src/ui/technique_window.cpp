@@ -1,12 +1,22 @@
 #include "ui/technique_window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "files/window_messages.h"
 
 namespace vorn {
+
+QToolButton* MeasurementWindow::Button(const QString& name) const {
+  return findChild<QToolButton*>(name);
+}
+
+QComboBox* MeasurementWindow::Combo(const QString& name) const {
+  return findChild<QComboBox*>(name);
+}
 
 void MeasurementWindow::UserInput(QObject* target) {
   if (!IsMeasuring()) return;

@@ -12,6 +12,8 @@
 #include "files/window_messages.h"
 #include "graph/model/curve_record.h"
 
+class QComboBox;
+class QToolButton;
 class QVBoxLayout;
 
 namespace vorn {
@@ -65,6 +67,10 @@ class MeasurementWindow : public QWidget {
 
   virtual Technique Kind() const = 0;
 
+  // A control of the window by object name (a toolbar button, a list), or nullptr.
+  QToolButton* Button(const QString& name) const;
+  QComboBox* Combo(const QString& name) const;
+
   // File commands of the main window's File menu.
   virtual void OpenFile(const std::string& path) = 0;
   virtual void SaveFile(const std::string& path) = 0;
@@ -83,6 +89,11 @@ class MeasurementWindow : public QWidget {
 
   // Up or Down typed in the main window: the main curve of the graph in use moves.
   virtual void MoveCurve(bool /*up*/) {}
+  // An arrow key (Qt::Key_Left ... Qt::Key_Down) typed in the main window. Up and Down
+  // move the curve; Left and Right go on to the focused control as well.
+  virtual void ArrowKey(int key) {
+    if (key == Qt::Key_Up || key == Qt::Key_Down) MoveCurve(key == Qt::Key_Up);
+  }
   // Compact layout hides the extra panels and disables the controls (autosave, linked
   // measurements); off restores them.
   virtual void SetCompactLayout(bool /*on*/) {}

@@ -4,13 +4,17 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QToolButton>
+#include <set>
 
 #include "ui/technique_icons.h"
 
 namespace vorn {
 
-ToolbarRow::ToolbarRow(QWidget* parent, const QString& bar_name, const QString& icon_folder)
+ToolbarRow::ToolbarRow(QWidget* parent, const QString& bar_name, const QString& icon_folder,
+                       void (*init_icons)())
     : bar_(new QWidget(parent)), row_(new QHBoxLayout(bar_)), icon_folder_(icon_folder) {
+  static std::set<void (*)()> registered;  // windows are built on the GUI thread only
+  if (init_icons && registered.insert(init_icons).second) init_icons();
   bar_->setObjectName(bar_name);
   row_->setContentsMargins(4, 2, 4, 2);
   row_->setSpacing(2);

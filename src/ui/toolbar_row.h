@@ -17,8 +17,10 @@ namespace vorn {
 class ToolbarRow {
  public:
   // A bar named `bar_name` inside `parent`; button icons come from the technique folder
-  // `icon_folder` (see TechniqueIcon).
-  ToolbarRow(QWidget* parent, const QString& bar_name, const QString& icon_folder);
+  // `icon_folder` (see TechniqueIcon), whose resources `init_icons` registers (once in the
+  // program's run, before the first bar of that folder).
+  ToolbarRow(QWidget* parent, const QString& bar_name, const QString& icon_folder,
+             void (*init_icons)() = nullptr);
 
   QWidget* Bar() const { return bar_; }
 

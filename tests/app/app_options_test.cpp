@@ -21,7 +21,8 @@ TEST(AppOptions, BadUsageIsRefusedWithAReason) {
   const QStringList cases[] = {{"vorn", "--backend", "alsa"},
                                {"vorn", "--home"},
                                {"vorn", "a.mls", "b.mls"},
-                               {"vorn", "--frobnicate"}};
+                               {"vorn", "--frobnicate"},
+                               {"vorn", "--window", "tools"}};
   for (const QStringList& args : cases) {
     AppOptions o;
     std::string error;

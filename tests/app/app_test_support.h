@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "files/window_messages.h"
+#include "graph/model/curve_record.h"
 #include "ui/technique_window.h"
 
 namespace vorn::test {
@@ -23,6 +26,12 @@ inline QApplication& QtApp() {
   return *app;
 }
 
+// The value of a logarithmic-frequency curve at f (its nearest point).
+inline double CurveAt(const TCurveRecord& c, double f) {
+  const double x = 2048.0 * std::log(f / c.FirstX) / std::log(double(c.LastX) / c.FirstX);
+  return c.Points[std::clamp<long>(std::lround(x), 0, 2047)];
+}
+
 // Lets the event loop run a measurement's passes until the window stops measuring.
 inline bool MeasurementEnds(const MeasurementWindow* w, int timeout_ms = 60000) {
   return QTest::qWaitFor([w] { return !w->IsMeasuring(); }, timeout_ms);
@@ -33,6 +42,7 @@ enum class Op {
   Open,
   Save,
   MoveCurve,
+  Arrow,
   Levels,
   Hardware,
   Autoscale,
@@ -53,7 +63,7 @@ class RecordingWindow : public MeasurementWindow {
     std::string path;        // Open, Save, ExportText, Import; Picture: graph 1
     bool up = false;         // MoveCurve
     std::string path2 = {};  // Picture: graph 2
-    int choice = 0;          // ExportText: item; Picture: format
+    int choice = 0;          // ExportText: item; Picture: format; Arrow: Qt key
     int sub = 0;             // ExportText: point count
     bool flag = false;       // Picture: black and white; Print: graph 1; ExportText: as displayed
     bool flag2 = false;      // Print: graph 2
@@ -79,6 +89,10 @@ class RecordingWindow : public MeasurementWindow {
   void ImportCurve(const std::string& path) override { received.push_back({Op::Import, path}); }
   int PictureGraphs() const override { return graphs; }
   void MoveCurve(bool up) override { received.push_back({Op::MoveCurve, {}, up}); }
+  void ArrowKey(int key) override {
+    received.push_back({Op::Arrow, {}, false, {}, key});
+    MeasurementWindow::ArrowKey(key);
+  }
   void LevelsChanged() override { received.push_back({Op::Levels}); }
   void HardwareChanged() override { received.push_back({Op::Hardware}); }
   void AutoscaleChanged() override { received.push_back({Op::Autoscale}); }

@@ -16,6 +16,7 @@
 
 #include "app/main_form.h"
 #include "app_test_support.h"
+#include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "hardware/backend.h"
 #include "hardware/parallel_port.h"
@@ -192,6 +193,46 @@ TEST(HwControlsInMainWindow, ExternalHardwareOpensTheWindow) {
   EXPECT_EQ(w->windowTitle(), "External Hardware");
   a->trigger();  // shown again, not a second one
   EXPECT_EQ(form.findChildren<THWControlsForm*>().size(), 1);
+}
+
+// What the window sets is kept in the general setup between runs of the program.
+TEST(HwControlsInMainWindow, SettingsAreKeptBetweenRuns) {
+  test::QtApp();
+  test::TempDataRoot root;
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped{dialogs};
+  struct Restore {
+    ~Restore() { ExternalHardware() = ExternalHardwareSettings{}; }
+  } restore;
+  const ExternalHardwareSettings set{.port = 2,
+                                     .BoxModel = 5,
+                                     .SenseResistor = 0.15f,
+                                     .TurntableRpm = 2.5f,
+                                     .TurntableStep = 15.0f,
+                                     .LinkToMeasurement = true};
+  {
+    TMainForm form(HardwareStart{"sim", ""});
+    form.show();
+    ExternalHardware() = set;
+    form.close();
+  }
+  ExternalHardware() = ExternalHardwareSettings{};
+  GeneralSetup() = SetupRecord{};
+  TMainForm form(HardwareStart{"sim", ""});
+  form.show();
+  const ExternalHardwareSettings& got = ExternalHardware();
+  EXPECT_EQ(got.port, set.port);
+  EXPECT_EQ(got.BoxModel, set.BoxModel);
+  EXPECT_FLOAT_EQ(got.SenseResistor, set.SenseResistor);
+  EXPECT_FLOAT_EQ(got.TurntableRpm, set.TurntableRpm);
+  EXPECT_FLOAT_EQ(got.TurntableStep, set.TurntableStep);
+  EXPECT_EQ(got.LinkToMeasurement, set.LinkToMeasurement);
+  form.Action("external_hardware")->trigger();
+  auto* w = form.findChild<THWControlsForm*>("THWControlsForm");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->findChild<QLineEdit*>("SenseREdit")->text(), "0.150");
+  EXPECT_EQ(w->findChild<QComboBox*>("PortCB")->currentIndex(), 2);
+  form.close();
 }
 
 }  // namespace

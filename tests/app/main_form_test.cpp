@@ -266,17 +266,26 @@ TEST_F(MainFormTest, MenuRefreshShowsTheActiveWindowsCommandsWithShortcuts) {
   EXPECT_FALSE(sub->menuAction()->isVisible());
 }
 
-TEST_F(MainFormTest, UpAndDownMoveTheActiveWindowsCurveOnce) {
+TEST_F(MainFormTest, ArrowKeysReachTheActiveWindowOnceAndUpDownMoveItsCurve) {
   Start();
   form->OpenTechnique(Technique::Mls);
   // Typed into a control deep inside the window: the key passes its parents, and is still
-  // seen once. Left and Right stay with the focused control.
-  auto* inner = new QWidget(mls);
+  // seen once. Left and Right also stay with the focused control.
+  auto* inner = new QLineEdit("abc", mls);
   inner->show();
+  inner->setFocus();
+  ASSERT_TRUE(inner->hasFocus());
+  inner->setCursorPosition(1);
   QTest::keyClick(inner, Qt::Key_Up);
   QTest::keyClick(inner, Qt::Key_Left);
   QTest::keyClick(form->MdiArea(), Qt::Key_Down);
   QTest::keyClick(inner, Qt::Key_Right);
+  QTest::keyClick(inner, Qt::Key_Right);
+  EXPECT_EQ(inner->cursorPosition(), 2);
+  std::vector<int> arrows;
+  for (const auto& r : mls->Calls(test::Op::Arrow)) arrows.push_back(r.choice);
+  EXPECT_EQ(arrows, (std::vector<int>{Qt::Key_Up, Qt::Key_Left, Qt::Key_Down, Qt::Key_Right,
+                                      Qt::Key_Right}));
   const auto moves = mls->Calls(test::Op::MoveCurve);
   ASSERT_EQ(moves.size(), 2u);
   EXPECT_TRUE(moves[0].up);

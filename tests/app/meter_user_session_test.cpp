@@ -24,33 +24,21 @@
 #include "hardware/generator.h"
 #include "meters/multi_meter.h"
 #include "meters/ui/lev_met_form.h"
+#include "program_session.h"
 #include "test_support.h"
 
 namespace vorn {
 namespace {
 
-class MeterUserSession : public ::testing::Test {
+class MeterUserSession : public test::ProgramSession {
  protected:
   void SetUp() override {
-    test::QtApp();
-    vorn::Setup() = SetupRecord{};
+    ProgramSession::SetUp();
     MeterProcess() = MultiMeter{};
-    windows.emplace();
-    AppOptions o;
-    std::string error;
-    ASSERT_TRUE(ParseAppOptions({"vorn", "--home", QString::fromStdString(root.path().string()),
-                                 "--backend", "sim", "--dut", "wire"},
-                                o, error))
-        << error;
-    form = std::make_unique<TMainForm>(HardwareStart{o.backend, o.dut});
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    StartProgram("wire");
   }
   void TearDown() override {
-    if (form) form->close();
-    form.reset();
-    windows.reset();
+    ProgramSession::TearDown();
     MeterProcess() = MultiMeter{};
     SetRelativeReferenceDb(0.0f);
   }
@@ -65,12 +53,6 @@ class MeterUserSession : public ::testing::Test {
     box->setCurrentIndex(i);
     emit box->activated(i);
   }
-
-  test::TempDataRoot root;
-  RecordingDialogs dialogs;
-  ScopedDialogs scoped{dialogs};
-  std::unique_ptr<TMainForm> form;
-  std::optional<TechniqueWindows> windows;
 };
 
 TEST_F(MeterUserSession, MeasureSwitchCaptureMinimiseSlaveAndClose) {
@@ -173,16 +155,7 @@ TEST_F(MeterUserSession, MeasureSwitchCaptureMinimiseSlaveAndClose) {
 
 // The impedance parameters: the LCR meter steps once per tick and never holds the window up.
 TEST_F(MeterUserSession, LcrMeterReadsAResistor) {
-  form.reset();
-  AppOptions o;
-  std::string error;
-  ASSERT_TRUE(ParseAppOptions({"vorn", "--home", QString::fromStdString(root.path().string()),
-                               "--backend", "sim", "--dut", "resistor:r=100"},
-                              o, error));
-  form = std::make_unique<TMainForm>(HardwareStart{o.backend, o.dut});
-  form->show();
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  StartProgram("resistor:r=100");
   QTest::keyClick(form.get(), Qt::Key_F4);
   auto* meter = dynamic_cast<TLevMetForm*>(form->TechniqueWindow(Technique::MultiMeter));
   ASSERT_NE(meter, nullptr);

@@ -79,6 +79,37 @@ TEST_F(MlsInMainWindow, MeasureByShortcutThenSaveAs) {
   form.close();
 }
 
+// Closing the program while a box of a measurement pass is up (manual averaging waits for
+// OK after each pass): the window closes after that pass, and then the program ends.
+TEST_F(MlsInMainWindow, ClosingDuringABoxOfAPassEndsTheProgramAfterThePass) {
+  struct ClosingDialogs : UserDialogs {
+    QWidget* form = nullptr;
+    int boxes = 0;
+    MsgAnswer Message(const std::string&, const std::string&, MsgButtons) override {
+      if (++boxes == 1) form->close();
+      return MsgAnswer::Ok;
+    }
+    std::optional<std::string> FileName(const FileDialogRequest&) override { return {}; }
+  } closing;
+  ScopedDialogs scoped_closing{closing};
+  struct Restore {
+    ~Restore() { MlsProcess().settings.edited = DefaultMlsSettings(); }
+  } restore;
+  TMainForm form({"sim", "wire"});
+  closing.form = &form;
+  form.show();
+  auto* mls = dynamic_cast<TMlsMainForm*>(form.OpenTechnique(Technique::Mls));
+  ASSERT_NE(mls, nullptr);
+  TMlsSettings& s = MlsProcess().settings.edited;
+  SetMlsSize(s, 4096);
+  s.AvgMode = 1;
+  s.Averages = 3;
+  mls->GoButtonClick();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000));
+  EXPECT_EQ(closing.boxes, 1);
+  EXPECT_TRUE(form.MdiArea()->subWindowList().isEmpty());
+}
+
 // At the main window's default size the MLS and FFT windows open inside the visible area
 // (no scroll bars), and Tile gives each a place where all of it shows.
 TEST_F(MlsInMainWindow, NewWindowsOpenInsideTheAreaAndTileFitsThem) {

@@ -30,11 +30,6 @@
 namespace vorn {
 namespace {
 
-double CurveAt(const TCurveRecord& c, double f) {
-  const double x = 2048.0 * std::log(f / c.FirstX) / std::log(double(c.LastX) / c.FirstX);
-  return c.Points[std::lround(x)];
-}
-
 class MlsProcessingSession : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,7 +106,8 @@ TEST_F(MlsProcessingSession, ShiftsFromTheMenuUndoneAndKeptInAProcessFile) {
     d.OkClick();
   }));
   for (double f : {100.0, 1000.0, 10000.0})
-    EXPECT_NEAR(CurveAt(mls->FreqGraph()->MainInput, f), CurveAt(measured, f) + 6.0206, 0.001);
+    EXPECT_NEAR(test::CurveAt(mls->FreqGraph()->MainInput, f), test::CurveAt(measured, f) + 6.0206,
+                0.001);
   ASSERT_NE(Menu("Process"), nullptr);
   EXPECT_TRUE(Menu("Process")->isChecked());
 
@@ -126,7 +122,7 @@ TEST_F(MlsProcessingSession, ShiftsFromTheMenuUndoneAndKeptInAProcessFile) {
   EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "acoustic centre.mpro"));
   QTest::mouseClick(mls->Button("PhTB"), Qt::LeftButton);
   for (double f : {200.0, 2000.0, 15000.0})
-    EXPECT_NEAR(CurveAt(mls->FreqGraph()->MainInput, f), 0.0, 1.0) << f;
+    EXPECT_NEAR(test::CurveAt(mls->FreqGraph()->MainInput, f), 0.0, 1.0) << f;
   QTest::mouseClick(mls->Button("PhTB"), Qt::LeftButton);
 
   // "Process" from the menu undoes both: the measurement's own curve again.
@@ -143,7 +139,7 @@ TEST_F(MlsProcessingSession, ShiftsFromTheMenuUndoneAndKeptInAProcessFile) {
   }));
   EXPECT_TRUE(mls->Button("PProcTB")->isChecked());
   for (double f : {100.0, 1000.0})
-    EXPECT_NEAR(CurveAt(mls->FreqGraph()->MainInput, f), CurveAt(measured, f), 0.001);
+    EXPECT_NEAR(test::CurveAt(mls->FreqGraph()->MainInput, f), test::CurveAt(measured, f), 0.001);
   EXPECT_TRUE(dialogs_.Messages().empty());
 }
 

@@ -35,6 +35,7 @@
 #include "mls/mls_views.h"
 #include "mls/ui/mls_main_form.h"
 #include "mls/ui/mls_set_dlg.h"
+#include "program_session.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -60,19 +61,15 @@ void FreshMlsProcess() {
   p.was_open_with_data = false;
 }
 
-class MlsUserSession : public ::testing::Test {
+class MlsUserSession : public test::ProgramSession {
  protected:
   void SetUp() override {
-    test::QtApp();
-    vorn::Setup() = SetupRecord{};
+    ProgramSession::SetUp();
     found = MlsProcess();
     FreshMlsProcess();
-    windows.emplace();
   }
   void TearDown() override {
-    if (form) form->close();
-    form.reset();
-    windows.reset();
+    ProgramSession::TearDown();
     // The MLS state is process-wide (these tests measure 99999999 averages): the next test
     // finds it as this one did.
     MlsProcess() = found;
@@ -80,23 +77,14 @@ class MlsUserSession : public ::testing::Test {
 
   // Starts the main window as `vorn --home ROOT --backend sim --dut lowpass1:fc=1000` does.
   void StartProgram() {
-    AppOptions o;
-    std::string error;
-    ASSERT_TRUE(ParseAppOptions({"vorn", "--home", QString::fromStdString(root.path().string()),
-                                 "--backend", "sim", "--dut", "lowpass1:fc=1000"},
-                                o, error))
-        << error;
-    ASSERT_EQ(o.home, root.path().string());
+    const HardwareStart start = ProgramOptions("lowpass1:fc=1000");
     {
       // The lab's board calibrated, as a board in use is: the program loads it at start-up
       // and levels read in volts.
       HardwareSession lab({.backend = "sim", .dut = "wire", .noise = 0});
       RunLevelCalibration();
     }
-    form = std::make_unique<TMainForm>(HardwareStart{o.backend, o.dut});
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    StartMainWindow(start);
   }
   TMlsMainForm* OpenMlsWindow() {
     QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
@@ -123,11 +111,6 @@ class MlsUserSession : public ::testing::Test {
     QTest::mouseClick(b, Qt::LeftButton);
   }
 
-  test::TempDataRoot root;
-  RecordingDialogs dialogs;
-  ScopedDialogs scoped{dialogs};
-  std::unique_ptr<TMainForm> form;
-  std::optional<TechniqueWindows> windows;
   TMlsProcess found;
 };
 

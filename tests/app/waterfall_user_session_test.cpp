@@ -26,6 +26,7 @@
 #include "files/user_dialogs.h"
 #include "mls/ui/mls_main_form.h"
 #include "picture_readers.h"
+#include "program_session.h"
 #include "test_support.h"
 #include "ui/graph_output.h"
 #include "waterfall/ui/wtf_main_form.h"
@@ -40,11 +41,10 @@ double CurveAt(const TCurveRecord& c, double f) {
   return c.Points[std::lround(x)];
 }
 
-class WaterfallUserSession : public ::testing::Test {
+class WaterfallUserSession : public test::ProgramSession {
  protected:
   void SetUp() override {
-    test::QtApp();
-    vorn::Setup() = SetupRecord{};
+    ProgramSession::SetUp();
     LastExportChoices() = {};
     found_mls = MlsProcess();
     found_wtf = WtfProcess();
@@ -53,28 +53,14 @@ class WaterfallUserSession : public ::testing::Test {
     MlsProcess().name_notes = {};
     WtfProcess() = TWtfProcess{};
     WtfProcess().settings = {DefaultWtfSettings(), DefaultWtfSettings()};
-    windows.emplace();
   }
   void TearDown() override {
     SetPrinterChooser({});
-    if (form) form->close();
-    form.reset();
-    windows.reset();
+    ProgramSession::TearDown();
     MlsProcess() = found_mls;
     WtfProcess() = found_wtf;
   }
-  void StartProgram() {
-    AppOptions o;
-    std::string error;
-    ASSERT_TRUE(ParseAppOptions({"vorn", "--home", QString::fromStdString(root.path().string()),
-                                 "--backend", "sim", "--dut", "lowpass1:fc=1000"},
-                                o, error))
-        << error;
-    form = std::make_unique<TMainForm>(HardwareStart{o.backend, o.dut});
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  }
+  void StartProgram() { ProgramSession::StartProgram("lowpass1:fc=1000"); }
   TWtfMainForm* OpenWaterfall() {
     QTest::keyClick(form.get(), Qt::Key_W, Qt::ControlModifier);
     return dynamic_cast<TWtfMainForm*>(form->TechniqueWindow(Technique::Waterfall));
@@ -96,11 +82,6 @@ class WaterfallUserSession : public ::testing::Test {
     QTest::mouseClick(b, Qt::LeftButton);
   }
 
-  test::TempDataRoot root;
-  RecordingDialogs dialogs;
-  ScopedDialogs scoped{dialogs};
-  std::unique_ptr<TMainForm> form;
-  std::optional<TechniqueWindows> windows;
   TMlsProcess found_mls;
   TWtfProcess found_wtf;
 };

@@ -1,4 +1,5 @@
-// vorn-cli process: operations and process files on MLS files measured in the virtual lab.
+// vorn-cli process: operations and process files on MLS and stepped-sine files measured in
+// the virtual lab; vorn-cli info on process files.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "files/record_io.h"
 #include "mls/mls_file.h"
 #include "processing/process_record.h"
+#include "sine/sine_file.h"
 
 namespace vorn::test {
 namespace {
@@ -117,6 +119,141 @@ TEST_F(CliProcess, RefusalsWriteNothing) {
                                "--op", "db", "--value", "3"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("not available for impedance"), std::string::npos) << r.err;
+}
+
+// The same divider measured by sweeps: a third-octave sweep of the resistor and one of the
+// wire, in dBV.
+class CliSinProcess : public CliProcess {
+ protected:
+  void SetUp() override {
+    for (const char* dut : {"resistor:r=100", "wire"}) {
+      const std::string name = dut[0] == 'r' ? "r.sin" : "wire.sin";
+      const CliResult r =
+          RunCli(io_.path(), {"--home", home_.path().string(), "--backend", "sim", "--dut", dut,
+                              "sine", "--out", (io_ / name).string(), "--fmin", "20", "--fmax",
+                              "20000", "--resolution", "3"});
+      ASSERT_EQ(r.code, 0) << r.err;
+    }
+  }
+};
+
+TEST_F(CliSinProcess, CalculatorsGiveTheResistorAndTheDivider) {
+  struct Case {
+    const char* op;
+    const char* r;
+    double ohm;
+  };
+  // Ci with the divider's 149.65 ohm gives the resistor; Cv with the resistor the divider.
+  for (const Case c : {Case{"ci", "149.65", 100.0}, Case{"cv", "100", 149.65}}) {
+    SCOPED_TRACE(c.op);
+    const CliResult r =
+        Process({(io_ / "r.sin").string(), "--out", (io_ / "z.sin").string(), "--op", c.op, "--ref",
+                 (io_ / "wire.sin").string(), "--param", c.r});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("z.sini"), std::string::npos) << r.out;
+    const SinMeasurement z = ReadSinFile(io_ / "z.sini");
+    EXPECT_EQ(z.settings.Unit, kSinOhm);
+    EXPECT_EQ(z.settings.Processed, 1);
+    // Stored with a scale that shows the impedance.
+    EXPECT_GT(z.settings.MagTop, c.ohm);
+    EXPECT_LT(z.settings.MagBottom, c.ohm);
+    const int steps = SinTableCount(ReadSinFile(io_ / "r.sin").results.Fundamental);
+    ASSERT_GE(steps, 31);
+    ASSERT_EQ(SinTableCount(z.results.Fundamental), steps);
+    for (int i = 0; i < SinTableCount(z.results.Fundamental); ++i) {
+      const TSinPoint& p = z.results.Fundamental[i];
+      EXPECT_NEAR(std::hypot(p.Re, p.Im), c.ohm, 0.005 * c.ohm) << p.Freq;
+    }
+    std::filesystem::remove(io_ / "z.sini");
+  }
+}
+
+TEST_F(CliSinProcess, ProcessFileDoesWhatItsOperationDoesAndInfoShowsIt) {
+  TProcessRecord rec;
+  rec.Code = kProcTimeShift;
+  rec.Value1 = 0.5f;
+  SaveProcessFile(io_ / "late.spr", ProcessTechnique::Sin, rec);
+  const CliResult a = Process({(io_ / "r.sin").string(), "--out", (io_ / "a.sin").string(),
+                               "--process", (io_ / "late.spro").string()});
+  ASSERT_EQ(a.code, 0) << a.err;
+  const CliResult b = Process({(io_ / "r.sin").string(), "--out", (io_ / "b.sin").string(), "--op",
+                               "shift", "--value", "0.5"});
+  ASSERT_EQ(b.code, 0) << b.err;
+  // The phase turns by 360 f x 0.5 ms; the magnitude stays.
+  const SinMeasurement in = ReadSinFile(io_ / "r.sin");
+  const SinMeasurement out = ReadSinFile(io_ / "a.sin");
+  for (int i = 0; i < SinTableCount(in.results.Fundamental); ++i) {
+    const TSinPoint& p = in.results.Fundamental[i];
+    const TSinPoint& q = out.results.Fundamental[i];
+    const std::complex<double> turn = std::polar(1.0, 2 * std::numbers::pi * p.Freq * 0.5e-3);
+    const std::complex<double> want = std::complex<double>(p.Re, p.Im) * turn;
+    EXPECT_NEAR(std::abs(std::complex<double>(q.Re, q.Im) - want), 0.0, 1e-4 * std::abs(want))
+        << p.Freq;
+  }
+  // The two files differ only in the name they store.
+  auto pa = ReadFileBytes(io_ / "a.sin"), pb = ReadFileBytes(io_ / "b.sin");
+  ASSERT_EQ(pa.size(), pb.size());
+  std::fill(pa.begin() + 260, pa.begin() + 516, 0);
+  std::fill(pb.begin() + 260, pb.begin() + 516, 0);
+  EXPECT_EQ(pa, pb);
+
+  const CliResult info = RunCli(io_.path(), {"info", (io_ / "late.spro").string()});
+  ASSERT_EQ(info.code, 0) << info.err;
+  const JsonValue j = JsonParser::Parse(info.out);
+  EXPECT_EQ(j["kind"].text, "spro");
+  EXPECT_EQ(j["technique"].text, "Sinusoidal");
+  EXPECT_EQ(j["code"].number, 10);
+  EXPECT_EQ(j["operation"].text, "shift");
+  EXPECT_EQ(j["hint"].text, "Time Shift");
+  EXPECT_EQ(j["source"].text, "value");
+  EXPECT_EQ(j["value1"].number, 0.5);
+}
+
+TEST_F(CliSinProcess, RefusalsWriteNothing) {
+  TProcessRecord filter;
+  filter.Code = kProcFilter;
+  filter.Value1 = 1000.0f;
+  filter.Value2 = 1.0f;
+  SaveProcessFile(io_ / "band.mpro", ProcessTechnique::Mls, filter);
+  WriteFileAtomic(io_ / "bad.spro", std::vector<std::uint8_t>(272, 0xff));
+  std::filesystem::copy_file(io_ / "band.mpro", io_ / "band.spro");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"octave filter", {"--op", "filter", "--value", "1000"}, 2, "not one of the stepped-sine"},
+      {"MLS process file", {"--process", (io_ / "band.mpro").string()}, 2, ".spro process file"},
+      {"filter in a sine process file",
+       {"--process", (io_ / "band.spro").string()},
+       1,
+       kInvalidProcessFileText},
+      {"damaged process file",
+       {"--process", (io_ / "bad.spro").string()},
+       1,
+       kInvalidProcessFileText},
+      {"missing reference",
+       {"--op", "add", "--ref", (io_ / "none.sin").string()},
+       1,
+       "Invalid FileName"},
+      {"zero sensing resistance",
+       {"--op", "ci", "--ref", (io_ / "wire.sin").string(), "--param", "0"},
+       1,
+       "Sensing resistance cannot be 0"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {(io_ / "r.sin").string(), "--out", (io_ / "out.sin").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliResult r = Process(args);
+    EXPECT_EQ(r.code, c.code) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(io_ / "out.sin")) << c.name;
+  }
+  const CliResult info = RunCli(io_.path(), {"info", (io_ / "bad.spro").string()});
+  EXPECT_EQ(info.code, 1);
+  EXPECT_NE(info.err.find(kInvalidProcessFileText), std::string::npos) << info.err;
 }
 
 }  // namespace

@@ -34,17 +34,20 @@ inline std::string ReadText(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-// Runs vorn-cli with `args`; its output streams go to files in `scratch`. The caller's
-// backend and data-root variables are not passed on, so only the arguments choose them.
-inline CliResult RunCli(const std::filesystem::path& scratch,
-                        const std::vector<std::string>& args) {
+// Runs vorn-cli with `args`; its output streams go to files in `scratch`, and `input` (what
+// a user types) is its standard input. The caller's backend, device and data-root variables
+// are not passed on, so only the arguments choose them.
+inline CliResult RunCli(const std::filesystem::path& scratch, const std::vector<std::string>& args,
+                        const std::string& input = "") {
   static int serial = 0;
   const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++serial);
   const std::string out_path = (scratch / ("stdout-" + tag)).string();
   const std::string err_path = (scratch / ("stderr-" + tag)).string();
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  const std::string in_path = (scratch / ("stdin-" + tag)).string();
+  std::ofstream(in_path, std::ios::binary) << input;
+  posix_spawn_file_actions_addopen(&fa, 0, in_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> argv_s = {VORN_CLI_PATH};
@@ -54,7 +57,8 @@ inline CliResult RunCli(const std::filesystem::path& scratch,
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "VORN_BACKEND=", 13) == 0 || std::strncmp(*e, "VORN_HOME=", 10) == 0)
+    if (std::strncmp(*e, "VORN_BACKEND=", 13) == 0 || std::strncmp(*e, "VORN_HOME=", 10) == 0 ||
+        std::strncmp(*e, "VORN_DEVICE=", 12) == 0)
       continue;
     envp.push_back(*e);
   }

@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--backend", "sim", "mls", "--out", "@", "--start", "100", "--stop", "50"},
                   "--stop must lie after --start"},
         UsageCase{{"--backend", "sim", "mls", "--out", "@", "--level", "20"}, "--level wants"},
+        UsageCase{{"--backend", "sim", "mls", "--out", "@", "--level", "nan"}, "--level wants"},
+        UsageCase{{"--backend", "sim", "sine", "--out", "@", "--level", "nan"}, "--level wants"},
+        UsageCase{
+            {"--backend", "sim", "generate", "--kind", "sine", "--seconds", "1", "--level", "nan"},
+            "--level wants"},
         UsageCase{{"--backend", "sim", "mls", "--out", "@", "--unit", "dBA"}, "--unit wants"},
         UsageCase{{"info"}, "info wants one file"},
         UsageCase{{"info", "a.mls", "b.mls"}, "info wants one file"},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/levels.h"
 #include "core/transform_buffers.h"
 #include "fft/meter_readings.h"
 #include "files/user_dialogs.h"
@@ -271,12 +272,15 @@ TEST_F(AnalyserLab, UnitsOfTheSpectrumCurve) {
     FftAnalyser a;
     a.Edited() = Config(kFftRectangular, kFftAxisLog, kFftAvgLin, 1);
     a.Edited().Unit = c.unit;
-    a.SetRelativeReference(c.reference);
+    // Go takes the program's dBRel reference (set by the multi-meter).
+    SetRelativeReferenceDb(c.reference);
     a.Start();
+    EXPECT_EQ(a.Running().RelRef, c.reference);
     Run(a, 1);
     EXPECT_NEAR(a.CurveMax(1), c.expect, 0.05) << UnitName(c.unit);
     EXPECT_EQ(a.Curve(1).UnitCode, c.unit);
   }
+  SetRelativeReferenceDb(0.0f);
   SetMicSensitivity(MicInput::A, kDefaultMicSensitivity);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/levels.h"
 #include "damaged_files.h"
 #include "fft/fft_analyser.h"
 #include "fft/fft_export.h"
@@ -149,10 +150,12 @@ using test::SetVersionText;
 TEST_F(FftFiles, VersionsUpTo605RestoreOnlyTheFirst72Bytes) {
   FftAnalyser a;
   TFFTSettings s;
-  s.RelRef = -6.0f;
   s.Graph2Top = 55.0f;
   s.Graph2Bottom = 5.0f;
+  // Go takes the program's dBRel reference.
+  SetRelativeReferenceDb(-6.0f);
   Measure(a, s, 1);
+  SetRelativeReferenceDb(0.0f);
   a.Edited().RelRef = -6.0f;
   SaveFftFile(a, root_ / "new.fft", "");
   auto bytes = ReadFileBytes(root_ / "new.fft");
@@ -469,6 +472,23 @@ TEST_F(FftFiles, TextExports) {
 
   ExportFftText(a, kFftExportLastTime, root_ / "t.txt");
   EXPECT_GT(std::filesystem::file_size(root_ / "t.txt"), 4096u * 40);
+}
+
+// The last block's spectrum in volts: a 0 dBu sine on a bin centre through the rectangular
+// window reads its rms voltage, 0.775 V, in that bin, and its power is the one the curves
+// show.
+TEST_F(FftFiles, LastSpectrumReadsTheSinesRmsVoltage) {
+  FftAnalyser a;
+  TFFTSettings s;
+  s.Window = kFftRectangular;
+  Measure(a, s, 1);
+  const auto lines = Lines(FftExportText(a, kFftExportLastSpectrum));
+  ASSERT_EQ(lines.size(), 4097u);
+  const std::string& tone = lines[1 + 88];
+  ASSERT_EQ(tone.substr(0, 16), "1.031250E+03    ");
+  const double re = std::stod(tone.substr(16, 16)), im = std::stod(tone.substr(32));
+  EXPECT_NEAR(std::hypot(re, im), 0.775, 0.005);
+  EXPECT_NEAR(re * re + im * im, a.Shown(0)[88], 1e-4);
 }
 
 }  // namespace

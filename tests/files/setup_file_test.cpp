@@ -36,8 +36,15 @@ SetupRecord Edited() {
   s.General.Backend = "sim";
   s.General.AudioDevice = "hw:CARD=PCH,DEV=0";
   s.General.MicPower = true;
-  s.General.Reserved[0] = 0xAB;
-  s.General.Reserved[54] = 0xCD;
+  s.General.CaptureChannelA = 3;
+  s.General.CaptureChannelB = 4;
+  s.General.PlaybackChannels = 0xAB;
+  s.General.ConverterLatency = 1187;
+  s.General.CalibratedDevice = "hw:CARD=USB";
+  s.General.SenseResistor = 0.15f;
+  s.General.LptPort = 2;
+  s.General.LinkToMeasurement = true;
+  s.General.Reserved[0] = 0xCD;
   s.ColourTable[kSchemeUser2][kSlotGrid] = 0x123456;
   return s;
 }
@@ -65,8 +72,20 @@ TEST(SetupFile, LayoutOfTheFile) {
   std::memcpy(&grid, &b[912 + (3 * 26 + 1) * 4], 4);
   EXPECT_EQ(grid, 0x123456u);
   EXPECT_EQ(b[16 + 840], 1);     // microphone power on
-  EXPECT_EQ(b[16 + 841], 0xAB);  // reserved tail of the general block
-  EXPECT_EQ(b[16 + 895], 0xCD);
+  EXPECT_EQ(b[16 + 841], 3);     // the interface's capture channel of CH A
+  EXPECT_EQ(b[16 + 842], 4);     // and of CH B
+  EXPECT_EQ(b[16 + 843], 0xAB);  // its playback channels
+  std::int32_t converter;
+  std::memcpy(&converter, &b[16 + 844], 4);
+  EXPECT_EQ(converter, 1187);
+  EXPECT_EQ(b[16 + 848], 11);  // length of the calibrated device's name
+  EXPECT_EQ(std::memcmp(&b[16 + 849], "hw:CARD=USB", 11), 0);
+  float sense;
+  std::memcpy(&sense, &b[16 + 880], 4);
+  EXPECT_EQ(sense, 0.15f);       // the External Hardware settings
+  EXPECT_EQ(b[16 + 892], 2);     // LPT2
+  EXPECT_EQ(b[16 + 894], 1);     // linked to the measurements
+  EXPECT_EQ(b[16 + 895], 0xCD);  // reserved tail of the general block
 }
 
 TEST(SetupFile, RoundTripKeepsEverythingButTheFineAmplitude) {

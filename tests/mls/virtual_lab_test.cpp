@@ -10,6 +10,7 @@
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/level_calibration.h"
+#include "hardware/parallel_port.h"
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_engine.h"
 #include "mls/mls_views.h"
@@ -135,6 +136,39 @@ TEST_F(VirtualLab, OhmWithoutCalibrationIsNotAnImpedance) {
 }
 
 // The checks share one run of the calibration procedure (20 measurements).
+// In the QC box's current-sense mode the impedance rests on the box model and the sense
+// resistance of the External Hardware settings: Z = Rs (q V - H) / H with q = 9.865 for
+// box models 3 and 6, else 3.11587. Each case against the first measurement.
+TEST_F(VirtualLab, CurrentSenseTakesTheBoxAndResistanceOfTheHardwareSettings) {
+  struct Restore {
+    ~Restore() { ExternalHardware() = ExternalHardwareSettings{}; }
+  } restore;
+  TMlsSettings s = Settings(4096, 48000, kMlsOhm);
+  s.ImpedanceMode = 1;
+  struct Case {
+    int model;
+    float rs;
+    double q;
+  };
+  auto measure = [&](const Case& c) {
+    ExternalHardware().BoxModel = c.model;
+    ExternalHardware().SenseResistor = c.rs;
+    return Measure("resistor:r=100", s);
+  };
+  const Case base{1, 0.1f, 3.11587};
+  const Measured b = measure(base);
+  for (const Case& c : {Case{1, 0.2f, 3.11587}, Case{3, 0.1f, 9.865}, Case{6, 0.15f, 9.865}}) {
+    const Measured m = measure(c);
+    for (int k : {10, 100, 1000}) {
+      const std::complex<double> zb(b.a.spectrum_re[k], b.a.spectrum_im[k]);
+      const std::complex<double> z(m.a.spectrum_re[k], m.a.spectrum_im[k]);
+      const std::complex<double> want =
+          double(c.rs) * (c.q * (zb / double(base.rs) + 1.0) / base.q - 1.0);
+      EXPECT_LT(std::abs(z / want - 1.0), 1e-3) << c.model << " " << c.rs << " bin " << k;
+    }
+  }
+}
+
 TEST_F(VirtualLab, AfterCalibration) {
   Calibrate();
   // A resistor in the board's divider reads its value in Ohm across the band, to 0.05 %

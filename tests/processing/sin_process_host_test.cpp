@@ -2,6 +2,8 @@
 // record, undo to the exact table and settings, re-applying to new results.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "files/user_dialogs.h"
 #include "processing/sin_process_host.h"
 #include "test_support.h"
@@ -13,6 +15,10 @@ class SinHost : public ::testing::Test {
  protected:
   SinHost() {
     settings_[kSinUnitOffset] = 1;
+    // The sweep's limits and resolution, as the table has them.
+    std::memcpy(&settings_[kSinFreqMaxOffset], &table_.FreqMax, 4);
+    std::memcpy(&settings_[kSinFreqMinOffset], &table_.FreqMin, 4);
+    settings_[kSinResolutionOffset] = table_.Resolution;
     settings_[100] = 42;  // bytes the host does not know stay as they are
     for (int i = 0; i < 30; ++i) table_.Points.push_back({20.0f * (i + 1), 0.5f, -0.25f});
   }

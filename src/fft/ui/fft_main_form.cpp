@@ -109,14 +109,9 @@ TFFTMainForm::TFFTMainForm(QWidget* parent) : MeasurementWindow(parent) {
   graph2_ = MakeTechniqueGraph<TAudioGraph>(holder2_, "Graph2", {5, 5, 0, 5}, this,
                                             &TFFTMainForm::GraphMessage);
 
-  const StatusPanels status = MakeStatusPanels(this, "StatusInfo");
-  status_ = status.bar;
-  status_file_ = status.file;
-  status_info_ = status.info;
-  status_origin_ = status.origin;
-  status_->setFixedHeight(kStatusBarHeight);
+  AddStatusPanels(this, layout, "StatusInfo",
+                  {status_, status_file_, status_info_, status_origin_});
   status_file_->setContentsMargins(4, 0, 4, 0);
-  layout->addWidget(status_);
 
   passes_ = new PassRunner(this, [this] { return RunPass(); });
 
@@ -163,18 +158,8 @@ void TFFTMainForm::InstallHooks() {
   };
 }
 
-QToolButton* TFFTMainForm::Button(const QString& name) const {
-  return findChild<QToolButton*>(name);
-}
-
-QComboBox* TFFTMainForm::Combo(const QString& name) const {
-  return findChild<QComboBox*>(name);
-}
-
 void TFFTMainForm::BuildToolbar() {
-  static const bool icons = (InitFftIconResources(), true);
-  (void)icons;
-  ToolbarRow row(this, "FftToolBar", "fft");
+  ToolbarRow row(this, "FftToolBar", "fft", InitFftIconResources);
   toolbar_ = row.Bar();
   QToolButton* go = row.Button("GoButton", "Start", "go", false);
   auto* go_menu = new QMenu(go);

@@ -75,8 +75,6 @@ class TFFTMainForm : public MeasurementWindow {
   TAudioGraph* Graph1() const { return graph1_; }
   TAudioGraph* Graph2() const { return graph2_; }
   bool SecondGraphVisible() const;
-  QToolButton* Button(const QString& name) const;
-  QComboBox* Combo(const QString& name) const;
   QAction* ContinueAction() const { return continue_; }
   QStatusBar* StatusBar() const { return status_; }
 

@@ -21,10 +21,7 @@ void TFFTMainForm::Print(bool graph1, bool graph2) {
 }
 
 void TFFTMainForm::ImportCurve(const std::string& path) {
-  if (!graph1_->ImportTextCurve(path)) return;
-  graph1_->MainInput = graph1_->ImportRecord;
-  graph1_->LeftLabel = UnitName(graph1_->ImportRecord.UnitCode);
-  graph1_->RedrawCurves();
+  ImportMainCurve(*graph1_, path);
 }
 
 }  // namespace vorn

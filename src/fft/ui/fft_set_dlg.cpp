@@ -5,11 +5,9 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "core/sample_rates.h"
 #include "fft/fft_analyser.h"
@@ -74,8 +72,6 @@ TFFTSetDlg::TFFTSetDlg(FftAnalyser& analyser, bool trigger_button, QWidget* pare
   save_cb_->setObjectName("SaveCB");
   const SettingsButtons buttons = MakeSettingsButtons(
       this, [this] { OkClick(); }, [this] { CancelClick(); }, [this] { DefaultClick(); });
-  buttons.ok->setObjectName("OkButton");
-  buttons.cancel->setObjectName("CancelButton");
   for (QComboBox* c : {size_cb_, rate_cb_, axis_cb_}) {
     connect(c, &QComboBox::currentIndexChanged, this, &TFFTSetDlg::ControlsChanged);
   }
@@ -83,19 +79,7 @@ TFFTSetDlg::TFFTSetDlg(FftAnalyser& analyser, bool trigger_button, QWidget* pare
     connect(r, &QRadioButton::toggled, this, &TFFTSetDlg::ControlsChanged);
   }
 
-  auto* columns = new QHBoxLayout;
-  auto* left = new QVBoxLayout;
-  left->addWidget(general);
-  left->addWidget(averaging);
-  auto* right = new QVBoxLayout;
-  right->addWidget(display);
-  right->addWidget(trigger);
-  columns->addLayout(left);
-  columns->addLayout(right);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(columns);
-  layout->addWidget(save_cb_);
-  layout->addWidget(buttons.box);
+  LayOutSettingsDialog(this, {general, averaging}, {display, trigger}, save_cb_, buttons);
   FillControls();
 }
 

@@ -1,6 +1,7 @@
 #include "hardware/backends/alsa_streams.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 
@@ -12,9 +13,22 @@ namespace {
 constexpr unsigned kLatencyUs = 20000;
 constexpr int kChunk = 256;
 
-snd_pcm_t* OpenPcm(const std::string& name, snd_pcm_stream_t stream, int rate, int channels) {
+// Opens `name` with at least `channels` channels (more when the device's minimum is
+// higher); `channels` receives the count in force.
+snd_pcm_t* OpenPcm(const std::string& name, snd_pcm_stream_t stream, int rate, int& channels) {
   snd_pcm_t* pcm = nullptr;
   if (snd_pcm_open(&pcm, name.c_str(), stream, SND_PCM_NONBLOCK) < 0) return nullptr;
+  snd_pcm_hw_params_t* hw = nullptr;
+  snd_pcm_hw_params_alloca(&hw);
+  unsigned lo = 1, hi = 0;
+  if (snd_pcm_hw_params_any(pcm, hw) >= 0 && snd_pcm_hw_params_get_channels_min(hw, &lo) >= 0 &&
+      snd_pcm_hw_params_get_channels_max(hw, &hi) >= 0) {
+    if (static_cast<unsigned>(channels) < lo) channels = static_cast<int>(lo);
+    if (static_cast<unsigned>(channels) > hi) {
+      snd_pcm_close(pcm);
+      return nullptr;
+    }
+  }
   if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
                          static_cast<unsigned>(channels), static_cast<unsigned>(rate), 1,
                          kLatencyUs) < 0) {
@@ -36,11 +50,12 @@ void Quiet(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
-AlsaStreams::AlsaStreams(std::string device, std::function<double()> gain)
+AlsaStreams::AlsaStreams(std::string device, std::function<double()> gain, ChannelMap map)
     : device_(std::move(device)),
       capture_name_(device_),
       playback_name_(device_),
-      gain_(std::move(gain)) {
+      gain_(std::move(gain)),
+      map_(map) {
   snd_lib_error_set_handler(&Quiet);
 }
 
@@ -103,8 +118,17 @@ bool AlsaStreams::OpenOutput(int rate) {
   if (playback_ && out_rate_ == rate) return true;
   Stop();
   if (playback_) snd_pcm_close(playback_);
-  playback_ = OpenPcm(playback_name_, SND_PCM_STREAM_PLAYBACK, rate, 1);
+  // The highest channel that carries the signal sets the count (none named: the device's
+  // minimum, every channel carrying it).
+  int channels = 1;
+  for (int c = 0; c < 32; ++c)
+    if (map_.playback & (1u << c)) channels = c + 1;
+  playback_ = OpenPcm(playback_name_, SND_PCM_STREAM_PLAYBACK, rate, channels);
   out_rate_ = playback_ ? rate : 0;
+  hw_out_channels_ = channels;
+  out_carry_.assign(static_cast<std::size_t>(channels), map_.playback == 0);
+  for (int c = 0; c < channels; ++c)
+    if (map_.playback & (1u << c)) out_carry_[static_cast<std::size_t>(c)] = true;
   return Restart() && playback_ != nullptr;
 }
 
@@ -122,9 +146,13 @@ bool AlsaStreams::OpenInput(int rate, int channels) {
   if (capture_ && in_rate_ == rate && channels_ == channels) return true;
   Stop();
   if (capture_) snd_pcm_close(capture_);
-  capture_ = OpenPcm(capture_name_, SND_PCM_STREAM_CAPTURE, rate, channels);
+  in_pick_ = {std::max(map_.capture_a, 1) - 1};
+  if (channels == 2) in_pick_.push_back(std::max(map_.capture_b, 1) - 1);
+  int device_channels = *std::max_element(in_pick_.begin(), in_pick_.end()) + 1;
+  capture_ = OpenPcm(capture_name_, SND_PCM_STREAM_CAPTURE, rate, device_channels);
   in_rate_ = capture_ ? rate : 0;
   channels_ = channels;
+  hw_in_channels_ = device_channels;
   return Restart() && capture_ != nullptr;
 }
 
@@ -164,14 +192,14 @@ bool AlsaStreams::Restart() {
   play_pos_ = cap_pos_ = 0;
   if (playback_) {
     // Prefill a little silence so that the playback does not run dry at the start.
-    std::vector<std::int16_t> silence(kChunk, 0);
+    std::vector<std::int16_t> silence(static_cast<std::size_t>(kChunk) * hw_out_channels_, 0);
     const snd_pcm_sframes_t w = snd_pcm_writei(playback_, silence.data(), kChunk / 2);
     if (w > 0) written_ = w;
     snd_pcm_start(playback_);
   }
   if (capture_ && !linked) snd_pcm_start(capture_);
-  out_buf_.assign(kChunk, 0);
-  in_buf_.assign(static_cast<std::size_t>(kChunk) * channels_, 0);
+  out_buf_.assign(static_cast<std::size_t>(kChunk) * hw_out_channels_, 0);
+  in_buf_.assign(static_cast<std::size_t>(kChunk) * hw_in_channels_, 0);
   t0_ = std::chrono::steady_clock::now();
   running_ = true;
   io_ = std::thread([this] { Run(); });
@@ -196,13 +224,27 @@ void AlsaStreams::Run() {
   }
 }
 
+bool AlsaStreams::Recover(snd_pcm_t* pcm, long err) {
+  if (err == -EAGAIN) return true;
+  if (err != -EPIPE && err != -ESTRPIPE) {
+    gone_ = true;
+    return false;
+  }
+  ++gaps_;
+  if (snd_pcm_recover(pcm, static_cast<int>(err), 1) < 0) {
+    gone_ = true;
+    return false;
+  }
+  snd_pcm_start(pcm);
+  return true;
+}
+
 bool AlsaStreams::Pump() {
   snd_pcm_wait(capture_ ? capture_ : playback_, 20);
   if (playback_) {
     snd_pcm_sframes_t avail = snd_pcm_avail_update(playback_);
     if (avail < 0) {
-      if (snd_pcm_recover(playback_, static_cast<int>(avail), 1) < 0) return false;
-      snd_pcm_start(playback_);
+      if (!Recover(playback_, avail)) return false;
       avail = 0;
     }
     const int n = static_cast<int>(std::min<snd_pcm_sframes_t>(avail, kChunk));
@@ -221,13 +263,16 @@ bool AlsaStreams::Pump() {
           if (play_active_ && play_ && k >= 0 &&
               (play_end_ == 0 || static_cast<std::uint64_t>(k) < play_end_))
             x = play_[static_cast<std::uint64_t>(k) % play_n_];
-          out_buf_[i] =
+          const auto v =
               static_cast<std::int16_t>(std::clamp(std::nearbyint(x * g), -32768.0, 32767.0));
+          for (int c = 0; c < hw_out_channels_; ++c)
+            out_buf_[static_cast<std::size_t>(i * hw_out_channels_ + c)] =
+                out_carry_[static_cast<std::size_t>(c)] ? v : std::int16_t{0};
         }
       }
       const snd_pcm_sframes_t w = snd_pcm_writei(playback_, out_buf_.data(), n);
       if (w < 0) {
-        if (snd_pcm_recover(playback_, static_cast<int>(w), 1) < 0) return false;
+        if (!Recover(playback_, w)) return false;
       } else {
         written_ += w;
       }
@@ -242,15 +287,14 @@ bool AlsaStreams::Pump() {
   if (capture_) {
     snd_pcm_sframes_t avail = snd_pcm_avail_update(capture_);
     if (avail < 0) {
-      if (snd_pcm_recover(capture_, static_cast<int>(avail), 1) < 0) return false;
-      snd_pcm_start(capture_);
+      if (!Recover(capture_, avail)) return false;
       avail = 0;
     }
     const int n = static_cast<int>(std::min<snd_pcm_sframes_t>(avail, kChunk));
     if (n > 0) {
       const snd_pcm_sframes_t r = snd_pcm_readi(capture_, in_buf_.data(), n);
       if (r < 0) {
-        if (snd_pcm_recover(capture_, static_cast<int>(r), 1) < 0) return false;
+        if (!Recover(capture_, r)) return false;
       } else {
         std::lock_guard<std::mutex> lock(mu_);
         if (cap_pending_) {
@@ -263,7 +307,9 @@ bool AlsaStreams::Pump() {
             const std::int64_t j = read_ + f - cap_start_;
             if (j < 0 || (cap_total_ != 0 && static_cast<std::uint64_t>(j) >= cap_total_)) continue;
             std::int16_t* dst = cap_ + (static_cast<std::uint64_t>(j) % ring_) * channels_;
-            for (int c = 0; c < channels_; ++c) dst[c] = in_buf_[f * channels_ + c];
+            for (int c = 0; c < channels_; ++c)
+              dst[c] = in_buf_[static_cast<std::size_t>(f * hw_in_channels_ +
+                                                        in_pick_[static_cast<std::size_t>(c)])];
           }
         }
         read_ += r;

@@ -24,8 +24,11 @@ namespace vorn {
 class AlsaStreams : public AudioStreams {
  public:
   // `device`: the ALSA device that acts as the board. `gain` gives the digital gain
-  // applied to playback samples (the output attenuator of a generic interface).
-  AlsaStreams(std::string device, std::function<double()> gain);
+  // applied to playback samples (the output attenuator of a generic interface). `map`
+  // picks the capture channels read as A and B and the playback channels that carry the
+  // signal; the device is opened with as many channels as that needs (at least its own
+  // minimum).
+  AlsaStreams(std::string device, std::function<double()> gain, ChannelMap map = {});
   ~AlsaStreams() override;
 
   std::vector<std::string> CaptureDeviceNames() override;
@@ -45,6 +48,8 @@ class AlsaStreams : public AudioStreams {
   void StopCapture() override;
   std::int64_t PlaybackPosition() override;
   std::int64_t CapturePosition() override;
+  std::uint64_t Gaps() const override { return gaps_.load(); }
+  bool Gone() const override { return gone_.load(); }
 
   // The open name of a device list entry ("NAME - description" -> "NAME").
   static std::string OpenName(const std::string& entry);
@@ -55,6 +60,9 @@ class AlsaStreams : public AudioStreams {
   void Stop();
   void Run();
   bool Pump();
+  // A failed transfer: an xrun or suspend is counted as a gap and recovered; anything
+  // else (the device went away) is final.
+  bool Recover(snd_pcm_t* pcm, long err);
 
   std::string device_;
   std::string capture_name_, playback_name_;
@@ -62,6 +70,13 @@ class AlsaStreams : public AudioStreams {
   int rate_ = 0;
   int out_rate_ = 0, in_rate_ = 0;
   int channels_ = 2;
+  ChannelMap map_;
+  int hw_in_channels_ = 2;       // channels the capture device delivers per frame
+  int hw_out_channels_ = 1;      // channels the playback device takes per frame
+  std::vector<int> in_pick_;     // device channel of each captured channel (0-based)
+  std::vector<bool> out_carry_;  // device channels that carry the signal
+  std::atomic<std::uint64_t> gaps_{0};
+  std::atomic<bool> gone_{false};
   snd_pcm_t* playback_ = nullptr;
   snd_pcm_t* capture_ = nullptr;
 

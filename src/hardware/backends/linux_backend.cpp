@@ -7,13 +7,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cmath>
-
 #include "hardware/audio.h"
 #include "hardware/backends/alsa_board_mixer.h"
 #include "hardware/backends/alsa_streams.h"
 #include "hardware/backends/backends.h"
+#include "hardware/backends/digital_mixer.h"
 #include "hardware/backends/ppdev_port.h"
 #include "hardware/backends/termios_link.h"
 
@@ -50,35 +48,9 @@ class NoPorts : public PortIo {
   void PortWrite(std::uint16_t, std::uint8_t) override {}
 };
 
-// The mixer's playback volumes as a gain on the samples (1.5 dB per 1024 steps, as the
-// default gain tables describe), leaving the system's own mixer alone. The recording gain
-// is not applied: the input range stays where it is.
-class DigitalMixer : public Mixer {
- public:
-  bool Open() override { return true; }
-  bool Present() const override { return true; }
-  void SetVolume(MixerLine line, std::uint16_t left, std::uint16_t) override {
-    if (line == MixerLine::PlaybackMaster) master_ = left;
-    if (line == MixerLine::PlaybackWave) wave_ = left;
-  }
-  void SetMute(MixerLine line, bool mute) override {
-    if (line == MixerLine::PlaybackWave) wave_muted_ = mute;
-  }
-  void SelectRecordSource(int) override {}
-  double PlaybackGain() const {
-    if (wave_muted_) return 0.0;
-    auto db = [](int v) { return -1.5 * (65535.0 - v) / 1024.0; };
-    return std::pow(10.0, (db(master_) + db(wave_)) / 20.0);
-  }
-
- private:
-  std::atomic<int> master_{65535}, wave_{65535};
-  std::atomic<bool> wave_muted_{false};
-};
-
 }  // namespace
 
-Backend MakeLinuxBackend(const std::string& device) {
+Backend MakeLinuxBackend(const std::string& device, const ChannelMap& channels) {
   const bool board = device.empty() || device.find(kBoardName) != std::string::npos;
   Backend b;
   b.name = "linux";
@@ -96,7 +68,8 @@ Backend MakeLinuxBackend(const std::string& device) {
     auto mixer = std::make_unique<DigitalMixer>();
     DigitalMixer* m = mixer.get();
     b.mixer = std::move(mixer);
-    b.streams = std::make_unique<AlsaStreams>(name, [m] { return m->PlaybackGain(); });
+    b.streams = std::make_unique<AlsaStreams>(
+        name, [m] { return m->PlaybackGain(); }, channels);
   }
   b.serial = std::make_unique<TermiosLink>();
   b.clock = std::make_unique<RealClock>();

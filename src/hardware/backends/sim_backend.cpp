@@ -20,6 +20,7 @@
 
 #include "hardware/backends/lab_faults.h"
 #include "hardware/backends/termios_link.h"
+#include "hardware/generic_lab.h"
 #include "hardware/virtual_lab.h"
 
 namespace vorn {
@@ -546,7 +547,9 @@ VirtualLab* CurrentVirtualLab() {
 }
 
 std::optional<std::string> VirtualLabDut() {
-  if (!VirtualLabActive() || !g_lab) return std::nullopt;
+  if (!VirtualLabActive()) return std::nullopt;
+  if (GenericLab* generic = CurrentGenericLab()) return generic->DutText();
+  if (!g_lab) return std::nullopt;
   return g_lab->DutText();
 }
 

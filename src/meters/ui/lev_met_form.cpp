@@ -133,13 +133,8 @@ TLevMetForm::TLevMetForm(QWidget* parent) : MeasurementWindow(parent) {
   BuildToolbar();
   BuildGeneratorBar();
   BuildDisplay();
-  const StatusPanels status = MakeStatusPanels(this, "StatusInfo");
-  status_ = status.bar;
-  status_file_ = status.file;
-  status_info_ = status.info;
-  status_origin_ = status.origin;
-  status_->setFixedHeight(kStatusBarHeight);
-  layout->addWidget(status_);
+  AddStatusPanels(this, layout, "StatusInfo",
+                  {status_, status_file_, status_info_, status_origin_});
 
   passes_ = new PassRunner(this, [this] { return RunPass(); });
   ticks_ = new PassRunner(this, [this] { return RunTick(); });
@@ -164,18 +159,8 @@ TLevMetForm::~TLevMetForm() {
     QObject::disconnect(child, nullptr, this, nullptr);
 }
 
-QToolButton* TLevMetForm::Button(const QString& name) const {
-  return findChild<QToolButton*>(name);
-}
-
-QComboBox* TLevMetForm::Combo(const QString& name) const {
-  return findChild<QComboBox*>(name);
-}
-
 void TLevMetForm::BuildToolbar() {
-  static const bool icons = (InitMeterIconResources(), true);
-  (void)icons;
-  ToolbarRow row(this, "MeterToolBar", "meter");
+  ToolbarRow row(this, "MeterToolBar", "meter", InitMeterIconResources);
   toolbar_ = row.Bar();
   connect(row.Button("StartButton", "Start Measurement", "go", false), &QToolButton::clicked, this,
           &TLevMetForm::StartButtonClick);

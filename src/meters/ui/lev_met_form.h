@@ -90,8 +90,6 @@ class TLevMetForm : public MeasurementWindow {
   QString CaptureInfoText() const;
   bool SlaveMode() const { return slave_; }
   TLevDispForm* DisplayForm() const { return disp_; }
-  QToolButton* Button(const QString& name) const;
-  QComboBox* Combo(const QString& name) const;
   QWidget* AllPanel() const { return all_panel_; }
   QWidget* GeneratorBar() const { return gen_bar_; }
 

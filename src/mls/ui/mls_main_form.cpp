@@ -35,7 +35,7 @@
 #include "mls/mls_views.h"
 #include "mls/ui/mls_set_dlg.h"
 #include "processing/mls_process_host.h"
-#include "processing/ui/math_dlg.h"
+#include "processing/ui/process_tools.h"
 #include "ui/file_errors.h"
 #include "ui/pass_runner.h"
 #include "ui/status_panels.h"
@@ -69,6 +69,9 @@ MlsProcessData ProcessData() {
   TMlsProcess& p = MlsProcess();
   return {p.settings.running, p.settings.edited, p.engine.arrays};
 }
+
+// The processing tools' view of the window's results.
+const auto WithMlsProcessData = [](const auto& f) { f(ProcessData()); };
 
 }  // namespace
 
@@ -156,14 +159,8 @@ void TMlsMainForm::InstallCallbacks() {
   c.progress = [](int percent, const std::string& text) { ShowMainProgress(percent, text); };
 }
 
-QToolButton* TMlsMainForm::Button(const QString& name) const {
-  return findChild<QToolButton*>(name);
-}
-
 void TMlsMainForm::BuildToolbar() {
-  static const bool icons = (InitMlsIconResources(), true);
-  (void)icons;
-  ToolbarRow row(this, "MlsToolBar", "mls");
+  ToolbarRow row(this, "MlsToolBar", "mls", InitMlsIconResources);
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TMlsMainForm::GoButtonClick);
   connect(row.Button("ASaveTB", "Autosave", "autosave", true), &QToolButton::toggled, this,
@@ -463,41 +460,19 @@ void TMlsMainForm::SetButtonClick() {
 }
 
 void TMlsMainForm::MathButtonClick() {
-  TMlsProcess& p = MlsProcess();
-  MlsProcessHost& host = MlsProcessing();
-  if (host.place.data_folder.empty()) host.place.data_folder = DataPath("data");
-  host.BeginTools(ProcessData());
-  ProcessOutcome outcome;
-  TMathDlg dlg(
-      ProcessTechnique::Mls, host.current, p.settings.running.Unit,
-      [&] {
-        outcome = host.ApplyFromTools(ProcessData());
-        return outcome.ok;
-      },
-      host.place.data_folder, this);
-  const bool accepted = dlg.exec() == QDialog::Accepted;
-  host.place.data_folder = dlg.DataFolder();
-  if (!accepted) {
-    host.current.Code = kProcNone;
-    return;
-  }
-  if (!p.engine.data_present) return;
-  Button("PProcTB")->setChecked(host.ExecuteOn());
-  ShowProcessed(outcome.time_data_changed);
+  const ToolsResult r =
+      RunProcessingTools(MlsProcessing(), ProcessTechnique::Mls, MlsProcess().settings.running.Unit,
+                         WithMlsProcessData, this);
+  if (!r.accepted || !MlsProcess().engine.data_present) return;
+  Button("PProcTB")->setChecked(MlsProcessing().ExecuteOn());
+  ShowProcessed(r.outcome.time_data_changed);
 }
 
 void TMlsMainForm::PProcButtonClick(bool down) {
-  MlsProcessHost& host = MlsProcessing();
-  bool changed_time = true;
-  if (down) {
-    const ProcessOutcome o = host.SwitchOn(ProcessData());
-    changed_time = o.time_data_changed;
-    Button("PProcTB")->setChecked(host.ExecuteOn());
-  } else {
-    host.SwitchOff(ProcessData());
-  }
+  const ProcessOutcome o = SwitchExecuteProcess(MlsProcessing(), down, WithMlsProcessData);
+  Button("PProcTB")->setChecked(MlsProcessing().ExecuteOn());
   if (MlsProcess().engine.data_present) {
-    ShowProcessed(changed_time);
+    ShowProcessed(o.time_data_changed);
   } else {
     MainRefreshMenu();
   }
@@ -581,7 +556,6 @@ void TMlsMainForm::GoButtonClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   MainHardwareUsed();
   engine.autorange = MainAutorangeOn();
-  engine.board.output_level_db = Board().OutputLevel;
   passes_->Start();
 }
 
@@ -872,9 +846,7 @@ MlsDocument TMlsMainForm::CurrentDocument() const {
   doc.name_notes = p.name_notes;
   doc.settings = p.settings.running;
   doc.arrays = p.engine.arrays;
-  doc.curve = MagnitudeCurve(p.engine.arrays.spectrum_re, p.engine.arrays.spectrum_im,
-                             ViewContextFor(doc.settings, processed_relative_))
-                  .curve;
+  doc.curve = StoredMagnitudeCurve(p.engine.arrays, doc.settings, processed_relative_);
   return doc;
 }
 

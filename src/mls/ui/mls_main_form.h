@@ -89,7 +89,6 @@ class TMlsMainForm : public MeasurementWindow {
   QString StatusSettingsText() const;
   TAudioGraph* FreqGraph() const { return freq_; }
   TAudioGraphLin* TimeGraph() const { return time_; }
-  QToolButton* Button(const QString& name) const;
 
   // The status bar's settings text for a settings record.
   static QString SettingsText(const TMlsSettings& s);

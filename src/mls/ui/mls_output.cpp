@@ -74,10 +74,7 @@ void TMlsMainForm::ImportCurve(const std::string& path) {
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext == ".frd" || ext == ".zma") return ImportFrequencyFile(path);
   if (ext == ".wav") return ImportImpulseFile(path);
-  if (!freq_->ImportTextCurve(path)) return;
-  freq_->MainInput = freq_->ImportRecord;
-  freq_->LeftLabel = UnitName(freq_->ImportRecord.UnitCode);
-  freq_->RedrawCurves();
+  ImportMainCurve(*freq_, path);
 }
 
 void TMlsMainForm::ImportFrequencyFile(const std::string& path) {

@@ -17,10 +17,12 @@
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "hardware/virtual_lab.h"
+#include "processing/ui/process_tools.h"
 #include "sine/sine_calibration.h"
 #include "sine/sine_curves.h"
 #include "sine/sine_export.h"
 #include "sine/sine_file.h"
+#include "sine/sine_processing.h"
 #include "sine/ui/sin_set_dlg.h"
 #include "ui/file_errors.h"
 #include "ui/pass_runner.h"
@@ -49,6 +51,12 @@ QString StepText(float f) {
   std::snprintf(b, sizeof b, "%.2f Hz", static_cast<double>(f));
   return b;
 }
+
+// The processing tools' view of the engine's running settings and fundamental.
+const auto WithSinData = [](const auto& f) {
+  TSinEngine& e = SinProcess();
+  WithSinProcessData(e.running, e.results.Fundamental, f);
+};
 
 }  // namespace
 
@@ -85,14 +93,9 @@ TSinMainForm::TSinMainForm(QWidget* parent) : MeasurementWindow(parent) {
   graphs->addWidget(graph_);
   graph_->setVisible(true);  // graphs start hidden
 
-  const StatusPanels status = MakeStatusPanels(this, "StatusInfo");
-  status_ = status.bar;
-  status_file_ = status.file;
-  status_info_ = status.info;
-  status_origin_ = status.origin;
-  status_->setFixedHeight(kStatusBarHeight);
+  AddStatusPanels(this, layout, "StatusInfo",
+                  {status_, status_file_, status_info_, status_origin_});
   status_file_->setMinimumWidth(200);
-  layout->addWidget(status_);
 
   passes_ = new PassRunner(this, [this] { return RunPass(); });
 
@@ -118,26 +121,18 @@ TSinMainForm::~TSinMainForm() {
   if (busy_cursor_) QApplication::restoreOverrideCursor();
 }
 
-QToolButton* TSinMainForm::Button(const QString& name) const {
-  return findChild<QToolButton*>(name);
-}
-
-QComboBox* TSinMainForm::Combo(const QString& name) const {
-  return findChild<QComboBox*>(name);
-}
-
 void TSinMainForm::BuildToolbar() {
-  static const bool icons = (InitSineIconResources(), true);
-  (void)icons;
-  ToolbarRow row(this, "SinToolBar", "sine");
+  ToolbarRow row(this, "SinToolBar", "sine", InitSineIconResources);
   toolbar_ = row.Bar();
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TSinMainForm::GoTBClick);
-  // Autosave and the processing tools belong to windows of their own; until those exist
-  // their buttons show but cannot be used.
+  // Autosave of sweeps is not there yet: its button shows but cannot be used.
   row.Button("ASaveTB", "Autosave", "autosave", true)->setEnabled(false);
-  row.Button("PProcTB", "Execute Process", "process", true)->setEnabled(false);
-  row.Button("MathTB", "Processing Tools", "math", false)->setEnabled(false);
+  QToolButton* pproc = row.Button("PProcTB", "Execute Process", "process", true);
+  pproc->setChecked(SinProcessing().ExecuteOn());
+  connect(pproc, &QToolButton::clicked, this, &TSinMainForm::PProcTBClick);
+  connect(row.Button("MathTB", "Processing Tools", "math", false), &QToolButton::clicked, this,
+          &TSinMainForm::MathTBClick);
   connect(row.Button("SetTB", "Settings", "settings", false), &QToolButton::clicked, this,
           &TSinMainForm::SetTBClick);
   row.Separator();
@@ -167,8 +162,7 @@ void TSinMainForm::UpdateControls() {
   ch_cb_->setCurrentIndex(std::min<int>(e.Channel, kSinChBal));
   unit_cb_->setCurrentIndex(std::clamp<int>(e.Unit, kSinDbv, kSinOhm) - 1);
   smooth_cb_->setCurrentIndex(std::min<int>(e.Smoothing, kSinSmoothings - 1));
-  Button("GoTB")->setEnabled(!sweep_);
-  Button("SetTB")->setEnabled(!sweep_);
+  for (const char* n : {"GoTB", "SetTB", "PProcTB", "MathTB"}) Button(n)->setEnabled(!sweep_);
 }
 
 void TSinMainForm::EnableHarmonics() {
@@ -309,6 +303,9 @@ void TSinMainForm::GoTBClick() {
     if (previous_unit_ == kSinOhm) e.running.MagBottom = e.running.MagTop - 50.0f;
     e.running.Relative = 0;
     graph_->LeftLabel = SinUnitText(e.running.Unit);
+    // A process for the old unit is not applied to results in the new one.
+    SinProcessing().Reset();
+    Button("PProcTB")->setChecked(false);
   }
   SinNotes() = NotesOfMeasurement(SinNotes(), VirtualLabDut());
   QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -350,6 +347,7 @@ void TSinMainForm::FinishSweep() {
   distortion_ = true;
   file_name_.clear();
   SetOverload(e.overload);
+  WithSinData([](const SinProcessData& d) { SinProcessing().NewData(d); });
   EnableHarmonics();
   ShowCurve(MainAutoscaleOn());
   RefreshStatus();
@@ -371,6 +369,35 @@ void TSinMainForm::SetTBClick() {
   }
   UpdateControls();
   RefreshStatus();
+}
+
+void TSinMainForm::MathTBClick() {
+  if (sweep_) return;
+  const ToolsResult r = RunProcessingTools(SinProcessing(), ProcessTechnique::Sin,
+                                           SinProcess().running.Unit, WithSinData, this);
+  if (!r.accepted || !SinProcess().data_present) return;
+  Button("PProcTB")->setChecked(SinProcessing().ExecuteOn());
+  ShowProcessed(true);
+}
+
+void TSinMainForm::PProcTBClick(bool down) {
+  SwitchExecuteProcess(SinProcessing(), down, WithSinData);
+  Button("PProcTB")->setChecked(SinProcessing().ExecuteOn());
+  if (SinProcess().data_present) {
+    ShowProcessed(MainAutoscaleOn());
+  } else {
+    MainRefreshMenu();
+  }
+}
+
+// After a process ran on the results or was taken off: the unit may have become Ohm (no
+// harmonics then) and the label "dB"; the fundamental is drawn again.
+void TSinMainForm::ShowProcessed(bool autoscale) {
+  ReleaseHarmonics();
+  EnableHarmonics();
+  ShowCurve(autoscale);
+  RefreshStatus();
+  MainRefreshMenu();  // the menu's "Process" shows the toggle's state
 }
 
 void TSinMainForm::PhTBClick(bool) {
@@ -430,6 +457,8 @@ std::vector<AnalysisCommand> TSinMainForm::AnalysisCommands() {
   std::vector<AnalysisCommand> c;
   c.push_back({"&Go", "G", false, false, !running, [this] { GoTBClick(); }});
   c.push_back({"S&top", "T", false, false, running, [this] { StopLoop(); }});
+  c.push_back({"Process", "", true, Button("PProcTB")->isChecked(), !running, click("PProcTB")});
+  c.push_back({"Processing Tools", "", false, false, !running, click("MathTB")});
   c.push_back({"&Settings", "S", false, false, !running, click("SetTB")});
   c.push_back({"&Phase", "P", true, Button("PhTB")->isChecked(), true, click("PhTB")});
   return c;
@@ -465,6 +494,7 @@ void TSinMainForm::OpenFile(const std::string& path) {
   version4_ = r.version4;
   distortion_ = r.distortion;
   previous_unit_ = e.running.Unit;
+  WithSinData([](const SinProcessData& d) { SinProcessing().NewData(d); });
   SetOverload(false);
   ReleaseHarmonics();
   EnableHarmonics();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "graph/model/print_page.h"
 #include "sine/sine_engine.h"
 #include "ui/technique_window.h"
 
@@ -38,6 +39,9 @@ class TSinMainForm : public MeasurementWindow {
   void OpenFile(const std::string& path) override;
   void SaveFile(const std::string& path) override;
   void ExportText(const TextExport& e) override;
+  void ExportPicture(const PictureExport& e) override;
+  void Print(bool graph1, bool graph2) override;
+  void ImportCurve(const std::string& path) override;
   void SetComment(const std::string& text) override;
   void MoveCurve(bool up) override;
   void SetCompactLayout(bool on) override;
@@ -61,6 +65,8 @@ class TSinMainForm : public MeasurementWindow {
   void ChCBChange(int index);
   void UnitCBChange(int index);
   void SmoothCBChange(int index);
+  void MathTBClick();
+  void PProcTBClick(bool down);
 
   // What the window shows (tests).
   QString StatusFileText() const;
@@ -68,8 +74,6 @@ class TSinMainForm : public MeasurementWindow {
   bool Overloaded() const { return overloaded_; }
   int ShownHarmonic() const { return harmonic_; }
   TAudioGraph* Graph() const { return graph_; }
-  QToolButton* Button(const QString& name) const;
-  QComboBox* Combo(const QString& name) const;
   QStatusBar* StatusBar() const { return status_; }
 
  protected:
@@ -87,9 +91,12 @@ class TSinMainForm : public MeasurementWindow {
   void SetOverload(bool on);
   void ReleaseHarmonics();
   void EnableHarmonics();
+  void ShowProcessed(bool autoscale);
   void GraphMessage(int message, int wparam);
   void WriteDump();
   void RestoreDump();
+  // The page texts of the measurement shown (sin_output.cpp).
+  TPageTexts PageTexts() const;
 
   TAudioGraph* graph_ = nullptr;
   QWidget* toolbar_ = nullptr;

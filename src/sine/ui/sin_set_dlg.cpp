@@ -5,11 +5,9 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "sine/sine_settings_edit.h"
 #include "ui/group_box.h"
@@ -77,22 +75,7 @@ TSinSetDlg::TSinSetDlg(TSinEngine& engine, QWidget* parent)
   save_cb_->setObjectName("SaveCB");
   const SettingsButtons buttons = MakeSettingsButtons(
       this, [this] { OkClick(); }, [this] { CancelClick(); }, [this] { DefaultClick(); });
-  buttons.ok->setObjectName("OkButton");
-  buttons.cancel->setObjectName("CancelButton");
-
-  auto* columns = new QHBoxLayout;
-  auto* left = new QVBoxLayout;
-  left->addWidget(sweep);
-  left->addWidget(impedance);
-  auto* right = new QVBoxLayout;
-  right->addWidget(gating);
-  right->addWidget(distortion);
-  columns->addLayout(left);
-  columns->addLayout(right);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(columns);
-  layout->addWidget(save_cb_);
-  layout->addWidget(buttons.box);
+  LayOutSettingsDialog(this, {sweep, impedance}, {gating, distortion}, save_cb_, buttons);
   FillControls();
 }
 

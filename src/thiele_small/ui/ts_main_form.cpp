@@ -66,14 +66,9 @@ TTSMainForm::TTSMainForm(QWidget* parent) : MeasurementWindow(parent) {
   report_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   layout->addWidget(report_, 1);
 
-  const StatusPanels status = MakeStatusPanels(this, "StatusInfo");
-  status_ = status.bar;
-  status_file_ = status.file;
-  status_info_ = status.info;
-  status_origin_ = status.origin;
-  status_->setFixedHeight(kStatusBarHeight);
+  AddStatusPanels(this, layout, "StatusInfo",
+                  {status_, status_file_, status_info_, status_origin_});
   status_file_->setContentsMargins(4, 0, 4, 0);
-  layout->addWidget(status_);
 
   RebuildReport();
   UpdateControls();

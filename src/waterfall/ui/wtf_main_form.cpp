@@ -74,13 +74,8 @@ TWtfMainForm::TWtfMainForm(QWidget* parent) : MeasurementWindow(parent) {
   plot_->setFocusPolicy(Qt::StrongFocus);
   plot_->installEventFilter(this);
   layout->addWidget(plot_, 1);
-  const StatusPanels status = MakeStatusPanels(this, "StatusInfo");
-  status_ = status.bar;
-  status_file_ = status.file;
-  status_info_ = status.info;
-  status_origin_ = status.origin;
-  status_->setFixedHeight(kStatusBarHeight);
-  layout->addWidget(status_);
+  AddStatusPanels(this, layout, "StatusInfo",
+                  {status_, status_file_, status_info_, status_origin_});
   resize(800, 600);
   // The window starts from the waterfall on show: the dialog edits what was computed.
   WtfProcess().settings.edited = WtfProcess().settings.working;

@@ -91,6 +91,26 @@ TEST_F(CliRender, MeasurementFileBecomesEachPictureFormat) {
   EXPECT_NE(test::ReadText(io_ / "lp.svg").find("<svg"), std::string::npos);
 }
 
+// A stepped-sine sweep's page: the window's own page, drawn like the MLS window's.
+TEST_F(CliRender, SweepFileBecomesAPage) {
+  const std::string sin = (io_ / "lp.sin").string();
+  ASSERT_EQ(Run({"--backend", "sim", "--dut", "lowpass1:fc=1000", "sine", "--out", sin, "--fmin",
+                 "100", "--fmax", "10000", "--resolution", "3"})
+                .code,
+            0);
+  const std::string pdf = (io_ / "lp.pdf").string();
+  const CliResult r = Run({"render", sin, "--out", pdf});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(test::ReadText(pdf).substr(0, 5), "%PDF-");
+  const std::string bmp = (io_ / "lp.bmp").string();
+  ASSERT_EQ(Run({"render", sin, "--out", bmp, "--mono"}).code, 0);
+  const std::string b = test::ReadText(bmp);
+  ASSERT_GT(b.size(), 54u);
+  EXPECT_EQ(U32(b, 18), 1024u);
+  EXPECT_EQ(U32(b, 22), 768u);
+  EXPECT_EQ(b[28], 1);
+}
+
 TEST_F(CliRender, WaterfallFileBecomesItsPage) {
   const std::string mls = (io_ / "hp.mls").string(), wtf = (io_ / "hp.wtf").string();
   ASSERT_EQ(Run({"--backend", "sim", "--dut", "highpass2:fc=1000,q=10", "mls", "--out", mls}).code,

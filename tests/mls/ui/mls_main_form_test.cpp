@@ -532,21 +532,26 @@ TEST_F(MlsWindowTest, EachMeasurementResetsTheTimeZoom) {
   }
 }
 
+// Microphone table A for the test's lifetime, its correction off at first: 1 dB high
+// everywhere; phase lead 0 up to 100 Hz, 20 degrees from 10 kHz, linear in log frequency
+// between (10 degrees at 1 kHz).
+struct MicTableA {
+  MicTableA() {
+    std::ofstream(MicTablePath(MicInput::A), std::ios::binary) << "100 1 0\n10000 1 20\n";
+    LoadMicTables();
+  }
+  ~MicTableA() {
+    SetMicCorrection(MicInput::A, false);
+    std::ofstream(MicTablePath(MicInput::A), std::ios::binary | std::ios::trunc);
+    LoadMicTables();  // a file without points leaves no table
+  }
+};
+
 // In dBSPL with the channel's correction on, the microphone's table is taken off the
 // magnitude (first column) and the phase (second column); the group delay stays as
 // measured.
 TEST_F(MlsWindowTest, MicrophoneCorrectionAppliesToMagnitudeAndPhaseOnly) {
-  // 1 dB high everywhere; phase lead 0 up to 100 Hz, 20 degrees from 10 kHz, linear in
-  // log frequency between (10 degrees at 1 kHz).
-  std::ofstream(MicTablePath(MicInput::A), std::ios::binary) << "100 1 0\n10000 1 20\n";
-  LoadMicTables();
-  struct Restore {
-    ~Restore() {
-      SetMicCorrection(MicInput::A, false);
-      std::ofstream(MicTablePath(MicInput::A), std::ios::binary | std::ios::trunc);
-      LoadMicTables();  // a file without points leaves no table
-    }
-  } restore;
+  const MicTableA table;
   TMlsMainForm& w = Open();
   MlsProcess().settings.edited.Unit = kMlsDbspl;
   Measure(w);
@@ -567,6 +572,35 @@ TEST_F(MlsWindowTest, MicrophoneCorrectionAppliesToMagnitudeAndPhaseOnly) {
   EXPECT_NEAR(CurveAt(corrected[0], 1000.0f) - CurveAt(plain[0], 1000.0f), -10.0f, 0.05f);
   EXPECT_NEAR(CurveAt(corrected[0], 50.0f) - CurveAt(plain[0], 50.0f), 0.0f, 1e-3f);
   EXPECT_EQ(corrected[1].Points, plain[1].Points);
+}
+
+// The file keeps the magnitude as shown before smoothing, microphone correction included,
+// so a file means the same whether the window or vorn-cli wrote it: 0.775 V through the
+// wire at 17 mV/Pa is 20 log10(0.775 / 0.017) + 94 dBSPL, less the table's 1 dB.
+TEST_F(MlsWindowTest, SavedMagnitudeCarriesTheMicrophoneCorrection) {
+  const MicTableA table;
+  SetMicCorrection(MicInput::A, true);
+  TMlsMainForm& w = Open();
+  MlsProcess().settings.edited.Unit = kMlsDbspl;
+  Measure(w);
+  const std::string path = (root / "data/mic.mls").string();
+  w.SaveFile(path);
+  const TCurveRecord saved = ReadMlsFile(path).curve;
+  const double expected = 20.0 * std::log10(0.775 / 0.017) + 94.0 - 1.0;
+  for (float f : {100.0f, 1000.0f, 10000.0f}) {
+    EXPECT_NEAR(CurveAt(saved, f), expected, 0.1) << f;
+    EXPECT_FLOAT_EQ(CurveAt(saved, f), CurveAt(w.FreqGraph()->MainInput, f)) << f;
+  }
+  // The text export of the frequency response reads the same, every grid point a row.
+  const std::string text_path = (root / "data/mic.txt").string();
+  w.ExportText({text_path, 0, 3});
+  std::ifstream text(text_path);
+  std::string line;
+  std::getline(text, line);  // header
+  for (int i = 0; std::getline(text, line) && i < kCurvePoints; ++i) {
+    if (i % 512 != 100) continue;
+    EXPECT_NEAR(std::stod(line.substr(16, 16)), saved.Points[i], 0.006) << line;
+  }
 }
 
 // Go stamps the process-wide dBRel reference into the settings: the curve and the status

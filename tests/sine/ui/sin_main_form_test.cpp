@@ -35,7 +35,7 @@ class SinWindowTest : public test::TechniqueWindowTest<TSinMainForm> {
   TSinEngine found_;
 };
 
-TEST_F(SinWindowTest, ToolbarInItsOrderWithTheProcessingButtonsDisabled) {
+TEST_F(SinWindowTest, ToolbarInItsOrder) {
   TSinMainForm& w = OpenWindow({900, 500});
   EXPECT_EQ(w.windowTitle(), "Sinusoidal");
   const char* names[] = {"GoTB", "ASaveTB", "PProcTB", "MathTB", "SetTB",
@@ -49,8 +49,10 @@ TEST_F(SinWindowTest, ToolbarInItsOrderWithTheProcessingButtonsDisabled) {
   }
   EXPECT_EQ(w.Button("Thd2TB")->toolTip(), "II Harmonic");
   EXPECT_EQ(w.Button("PhTB")->toolTip(), "Display Phase Response");
-  EXPECT_FALSE(w.Button("PProcTB")->isEnabled());
-  EXPECT_FALSE(w.Button("MathTB")->isEnabled());
+  EXPECT_EQ(w.Button("PProcTB")->toolTip(), "Execute Process");
+  EXPECT_TRUE(w.Button("PProcTB")->isCheckable());
+  EXPECT_EQ(w.Button("MathTB")->toolTip(), "Processing Tools");
+  EXPECT_FALSE(w.Button("ASaveTB")->isEnabled());
   EXPECT_EQ(w.Combo("UnitCB")->itemText(4), "Ohm");
   EXPECT_EQ(w.Combo("ChCB")->itemText(2), "CH BAL");
   EXPECT_EQ(w.Combo("SmoothCB")->itemText(1), "1/12 Octave");
