@@ -22,6 +22,7 @@
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
+#include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/backends/lab_faults.h"
 #include "hardware/board.h"
@@ -152,9 +153,11 @@ TEST_F(FftWindowTest, AFailingDeviceEndsTheRunWithItsReasonAndGoWorksAgain) {
     ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
-    EXPECT_EQ(dialogs.Messages()[0].text.rfind("The audio device stopped delivering samples", 0),
-              0u)
-        << dialogs.Messages()[0].text;
+    // A device that has gone says so; the others have only stopped delivering.
+    const std::string reason = fault == std::string("unplug")
+                                   ? kDeviceGoneText
+                                   : "The audio device stopped delivering samples";
+    EXPECT_EQ(dialogs.Messages()[0].text.rfind(reason, 0), 0u) << dialogs.Messages()[0].text;
     EXPECT_TRUE(w.Button("GoButton")->isEnabled());
     EXPECT_FALSE(w.Button("StopButton")->isEnabled());
     EXPECT_EQ(FftProcess().Failure(), dialogs.Messages()[0].text);

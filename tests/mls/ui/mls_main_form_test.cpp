@@ -25,6 +25,7 @@
 #include "graph/audio_graph.h"
 #include "graph/audio_graph_lin.h"
 #include "graph/model/geometry.h"
+#include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/backends/lab_faults.h"
 #include "hardware/board.h"
@@ -337,10 +338,12 @@ TEST_F(MlsWindowTest, AFailingDeviceEndsTheMeasurementWithItsReasonAndKeepsTheRe
     Measure(w);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
-    EXPECT_EQ(dialogs.Messages()[0].text.rfind(
-                  "The measurement stopped: The audio device stopped delivering samples", 0),
-              0u)
-        << dialogs.Messages()[0].text;
+    // A device that has gone says so; the others have only stopped delivering.
+    const std::string reason =
+        std::string("The measurement stopped: ") +
+        (fault == std::string("unplug") ? kDeviceGoneText
+                                        : "The audio device stopped delivering samples");
+    EXPECT_EQ(dialogs.Messages()[0].text.rfind(reason, 0), 0u) << dialogs.Messages()[0].text;
     EXPECT_EQ(p.engine.arrays.impulse_re, previous);
     EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
