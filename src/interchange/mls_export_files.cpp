@@ -4,6 +4,7 @@
 
 #include "files/record_io.h"
 #include "interchange/frd.h"
+#include "interchange/grid_points.h"
 #include "interchange/mls_interchange.h"
 #include "interchange/wav.h"
 
@@ -23,16 +24,7 @@ void WriteMlsFile(const MlsDocument& doc, MlsFileFormat format, const std::files
   switch (format) {
     case MlsFileFormat::Frd:
     case MlsFileFormat::Zma: {
-      if (format == MlsFileFormat::Zma && !ohm)
-        throw InterchangeError(
-            "a ZMA file holds an impedance: this measurement is a response "
-            "(export it as FRD)");
-      if (format == MlsFileFormat::Frd && ohm)
-        throw InterchangeError(
-            "an FRD file holds a response: this measurement is an impedance "
-            "(export it as ZMA)");
-      if (o.per_octave < 48 || o.per_octave > 384)
-        throw InterchangeError("48 ... 384 points per octave, not " + std::to_string(o.per_octave));
+      CheckFrequencyFileExport(format == MlsFileFormat::Zma, ohm, o.per_octave);
       WriteFrdFile(out, MlsResponsePoints(doc, o.per_octave, o.as_displayed),
                    MlsExportComment(doc, ohm));
       return;

@@ -1,29 +1,12 @@
 #include "interchange/mls_interchange.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "interchange/grid_points.h"
 #include "mls/mls_spectrum.h"
 #include "mls/mls_views.h"
 
 namespace vorn {
-namespace {
-
-// Linear interpolation of a 2048-point grid curve at a fractional index.
-double At(const TCurveRecord& c, double x) {
-  const double clamped = std::clamp(x, 0.0, static_cast<double>(kCurvePoints - 1));
-  const int i = std::min(static_cast<int>(clamped), kCurvePoints - 2);
-  const double t = clamped - i;
-  return c.Points[i] * (1.0 - t) + c.Points[i + 1] * t;
-}
-
-double Wrap(double deg) {
-  double w = std::fmod(deg + 180.0, 360.0);
-  if (w < 0.0) w += 360.0;
-  return w - 180.0;
-}
-
-}  // namespace
 
 std::vector<FrdPoint> MlsResponsePoints(const MlsDocument& doc, int per_octave, bool as_displayed) {
   const TMlsSettings& s = doc.settings;
@@ -33,19 +16,7 @@ std::vector<FrdPoint> MlsResponsePoints(const MlsDocument& doc, int per_octave, 
   if (as_displayed) OctaveSmooth(mag.curve, s.Smoothing);
   // Unwrapped, so that interpolating between grid points never crosses a wrap.
   const MlsCurve ph = PhaseByMode(a.spectrum_re, a.spectrum_im, c, s.PhaseMode, false);
-  const double ratio = GridRatio(s.StartFreq, s.StopFreq);
-  const double last = GridFrequency(s.StartFreq, s.StopFreq, kCurvePoints - 1);
-  std::vector<FrdPoint> points;
-  for (double f : LogGridFrequencies(s.StartFreq, last, per_octave)) {
-    const double x = std::log(f / s.StartFreq) / std::log(ratio);
-    FrdPoint p;
-    p.freq = f;
-    p.value = At(mag.curve, x);
-    p.phase = Wrap(At(ph.curve, x));
-    p.has_phase = true;
-    points.push_back(p);
-  }
-  return points;
+  return GridCurvePoints(mag.curve, ph.curve, per_octave);
 }
 
 std::vector<float> MlsImpulseSamples(const MlsDocument& doc, bool gated) {
@@ -61,18 +32,8 @@ std::vector<float> MlsImpulseSamples(const MlsDocument& doc, bool gated) {
 
 std::string MlsExportComment(const MlsDocument& doc, bool impedance) {
   const TMlsSettings& s = doc.settings;
-  std::string c = "VORN MLS " +
-                  (doc.name_notes.Name.empty() ? std::string("measurement") : doc.name_notes.Name);
-  c += impedance
-           ? "\nFreq [Hz]  Impedance [Ohm]  Phase [Deg]"
-           : "\nFreq [Hz]  Magnitude [" +
-                 std::string(s.Unit == kMlsVrms ? "dBV" : UnitName(s.Unit)) + "]  Phase [Deg]";
-  if (!doc.name_notes.Notes.empty()) {
-    std::string notes = doc.name_notes.Notes;
-    std::replace(notes.begin(), notes.end(), '\r', ' ');
-    c += "\n" + notes;
-  }
-  return c;
+  return FrequencyFileComment("VORN MLS", doc.name_notes.Name, impedance,
+                              s.Unit == kMlsVrms ? "dBV" : UnitName(s.Unit), doc.name_notes.Notes);
 }
 
 }  // namespace vorn

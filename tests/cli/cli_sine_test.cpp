@@ -1,5 +1,6 @@
 // vorn-cli sine and calibrate sine in the virtual lab: known devices read from the saved
-// files against their analytic responses; info and export of .sin/.sini files.
+// files against their analytic responses; info and export of .sin/.sini files, also as FRD
+// and ZMA.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -7,10 +8,12 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <numbers>
 
 #include "cli/cli_support.h"
 #include "hardware/virtual_lab.h"
+#include "interchange/frd.h"
 #include "sine/sine_file.h"
 
 namespace vorn::test {
@@ -149,6 +152,62 @@ TEST_F(CliSine, InfoAndExportReadSinFiles) {
   const CliResult cut = RunCli(io_.path(), {"info", (io_ / "cut.sin").string()});
   EXPECT_EQ(cut.code, 1);
   EXPECT_NE(cut.err.find("57256"), std::string::npos) << cut.err;
+}
+
+// The fundamental as another tool's file: a response as FRD, an impedance as ZMA, each
+// against the device's analytic values; the other kind is refused and nothing written.
+TEST_F(CliSine, FundamentalExportsAsFrdAndZma) {
+  auto ex = [&](const std::string& in, const std::string& out, std::vector<std::string> more) {
+    std::vector<std::string> a = {"export", (io_ / in).string(), "--out", (io_ / out).string()};
+    a.insert(a.end(), more.begin(), more.end());
+    return RunCli(io_.path(), a);
+  };
+  Sweep("lowpass1:fc=1000", "lp.sin", {"--fmin", "20", "--fmax", "20000", "--resolution", "6"});
+  ASSERT_EQ(ex("lp.sin", "lp.frd", {"--format", "frd", "--ppo", "96"}).code, 0);
+  const FrdTable lp = ReadFrdFile(io_ / "lp.frd");
+  ASSERT_GE(lp.points.size(), 9u * 96);
+  // The lab drives 0.775 V (0 dBu); the file is in dBV.
+  double worst_db = 0, worst_deg = 0;
+  for (const FrdPoint& p : lp.points) {
+    const std::complex<double> h = 0.775 / std::complex<double>(1.0, p.freq / 1000.0);
+    ASSERT_NEAR(p.value, 20 * std::log10(std::abs(h)), 0.05) << p.freq;
+    ASSERT_NEAR(p.phase, std::arg(h) * 180 / kPi, 1.0) << p.freq;
+    worst_db = std::max(worst_db, std::abs(p.value - 20 * std::log10(std::abs(h))));
+    worst_deg = std::max(worst_deg, std::abs(p.phase - std::arg(h) * 180 / kPi));
+  }
+  std::printf("[ frd      ] %zu points %.1f ... %.1f Hz, worst %.4f dB %.3f deg\n",
+              lp.points.size(), lp.points.front().freq, lp.points.back().freq, worst_db, worst_deg);
+
+  Sweep("resistor:r=100", "r.sin", {"--unit", "Ohm", "--fmin", "100", "--fmax", "10000"});
+  ASSERT_EQ(ex("r.sini", "r.zma", {"--format", "zma"}).code, 0);
+  const FrdTable r = ReadFrdFile(io_ / "r.zma");
+  ASSERT_GE(r.points.size(), 6u * 48);
+  for (const FrdPoint& p : r.points) {
+    ASSERT_NEAR(p.value, 100.0, 0.5) << p.freq;
+    ASSERT_NEAR(p.phase, 0.0, 1.0) << p.freq;
+  }
+
+  struct Case {
+    const char* in;
+    const char* out;
+    std::vector<std::string> options;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"lp.sin", "x.zma", {"--format", "zma"}, 1, "export it as FRD"},
+      {"r.sini", "x.frd", {"--format", "frd"}, 1, "export it as ZMA"},
+      {"lp.sin", "x.frd", {"--format", "frd", "--ppo", "12"}, 2, "--ppo wants 48 ... 384"},
+      {"lp.sin", "x.frd", {"--format", "frd", "--displayed"}, 2, "--displayed is not"},
+      {"lp.sin", "x.wav", {"--format", "wav"}, 2, "--format wants txt, frd or zma"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const CliResult bad = ex(c.in, c.out, c.options);
+    EXPECT_EQ(bad.code, c.code);
+    EXPECT_NE(bad.err.find(c.message), std::string::npos) << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(io_ / c.out));
+  }
 }
 
 // On a terminal the sweep shows each step's frequency and a bar on standard error.
