@@ -21,7 +21,7 @@ const std::vector<FileKind>& FileKinds() {
        SinFileInfo,
        SinFileExport,
        "[--mode 0|1] (1 with the 2nd to 5th harmonics); frd (.sin) or\n"
-       "                            zma (.sini) [--ppo 48..384] (the fundamental, unsmoothed)"},
+       "                            zma (.sini) [--ppo 48..384] [--displayed] (the fundamental)"},
       {"Waterfall", {".wtf"}, WtfFileInfo, WtfFileExport, "[--step 1|2|4|8]"},
       {"Multi-Meter", {".met"}, MeterFileInfo, MeterFileExport, "(the readings; no options)"},
       {"Process", {".mpro", ".spro"}, ProcessFileInfo, ProcessFileExport, "(none: no data)"},

@@ -71,19 +71,19 @@ void SinFileExport(const std::filesystem::path& file, const std::string& out,
   for (const char* key : {"step", "view"})
     if (args.Get(key))
       throw UsageError{std::string("--") + key + " is not an option of sinusoidal files"};
-  for (const char* key : {"displayed", "gated"})
-    if (args.Flag(key))
-      throw UsageError{std::string("--") + key + " is not an option of sinusoidal files"};
+  if (args.Flag("gated")) throw UsageError{"--gated is not an option of sinusoidal files"};
   const std::string format = args.Get("format", "txt");
   if (format == "frd" || format == "zma") {
     if (args.Get("mode")) throw UsageError{"--mode is an option of the text export only"};
     const long ppo = args.Integer("ppo", 48);
     if (ppo < 48 || ppo > 384) throw UsageError{"--ppo wants 48 ... 384 points per octave"};
-    WriteSinFrequencyFile(ReadSinFile(file), format == "zma", out, static_cast<int>(ppo));
+    WriteSinFrequencyFile(ReadSinFile(file), format == "zma", out, static_cast<int>(ppo),
+                          args.Flag("displayed"));
     return;
   }
   if (format != "txt") throw UsageError{"--format wants txt, frd or zma for sinusoidal files"};
-  if (args.Get("ppo")) throw UsageError{"--ppo is an option of the frd and zma formats"};
+  if (args.Get("ppo") || args.Flag("displayed"))
+    throw UsageError{"--ppo and --displayed are options of the frd and zma formats"};
   const long mode = args.Integer("mode", 0);
   if (mode < 0 || mode > 1)
     throw UsageError{"--mode wants 0 (fundamental) or 1 (with the harmonics)"};

@@ -5,11 +5,12 @@
 
 namespace vorn {
 
-std::vector<FrdPoint> SinResponsePoints(const SinMeasurement& m, int per_octave) {
+std::vector<FrdPoint> SinResponsePoints(const SinMeasurement& m, int per_octave,
+                                        bool as_displayed) {
   const TSinTable& table = m.results.Fundamental;
   if (SinTableCount(table) == 0) return {};
   SinCurveOptions o;
-  o.smooth = false;
+  o.smooth = as_displayed;
   o.wrap = false;  // unwrapped, so that interpolating never crosses a wrap
   const SinCurve magnitude = BuildSinCurve(table, m.settings, o);
   o.phase = true;
@@ -24,9 +25,9 @@ std::string SinExportComment(const SinMeasurement& m) {
 }
 
 void WriteSinFrequencyFile(const SinMeasurement& m, bool zma, const std::filesystem::path& out,
-                           int per_octave) {
+                           int per_octave, bool as_displayed) {
   CheckFrequencyFileExport(zma, m.settings.Unit == kSinOhm, per_octave);
-  const std::vector<FrdPoint> points = SinResponsePoints(m, per_octave);
+  const std::vector<FrdPoint> points = SinResponsePoints(m, per_octave, as_displayed);
   if (points.empty()) throw InterchangeError("the measurement holds no results to export");
   WriteFrdFile(out, points, SinExportComment(m));
 }

@@ -198,7 +198,8 @@ TEST_F(CliSine, FundamentalExportsAsFrdAndZma) {
       {"lp.sin", "x.zma", {"--format", "zma"}, 1, "export it as FRD"},
       {"r.sini", "x.frd", {"--format", "frd"}, 1, "export it as ZMA"},
       {"lp.sin", "x.frd", {"--format", "frd", "--ppo", "12"}, 2, "--ppo wants 48 ... 384"},
-      {"lp.sin", "x.frd", {"--format", "frd", "--displayed"}, 2, "--displayed is not"},
+      {"lp.sin", "x.frd", {"--format", "frd", "--gated"}, 2, "--gated is not"},
+      {"lp.sin", "x.txt", {"--displayed"}, 2, "options of the frd and zma formats"},
       {"lp.sin", "x.wav", {"--format", "wav"}, 2, "--format wants txt, frd or zma"},
   };
   for (const Case& c : cases) {

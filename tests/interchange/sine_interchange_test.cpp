@@ -58,6 +58,26 @@ TEST(SinInterchange, TheFundamentalOnTheLogGridFollowsTheAnalyticResponse) {
   }
 }
 
+// As displayed: smoothed with the measurement's smoothing, which leaves a first-order
+// low-pass within a tenth of a dB away from the sweep's ends (where the mean runs out of
+// points on one side); without smoothing the points stay the same.
+TEST(SinInterchange, AsDisplayedAppliesTheSmoothing) {
+  SinMeasurement m = LowPass(kSinDbv, 0.5, 1000.0);
+  const std::vector<FrdPoint> plain = SinResponsePoints(m, 48);
+  EXPECT_EQ(SinResponsePoints(m, 48, true), plain);
+  m.settings.Smoothing = 4;  // 1/2 octave
+  const std::vector<FrdPoint> smoothed = SinResponsePoints(m, 48, true);
+  ASSERT_EQ(smoothed.size(), plain.size());
+  double largest = 0.0;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    if (plain[i].freq > 100.0 && plain[i].freq < 5000.0) {
+      ASSERT_NEAR(smoothed[i].value, plain[i].value, 0.1) << plain[i].freq;
+    }
+    largest = std::max(largest, std::abs(smoothed[i].value - plain[i].value));
+  }
+  EXPECT_GT(largest, 0.005);
+}
+
 TEST(SinInterchange, EachUnitIsWrittenAsTheWindowScalesIt) {
   struct Case {
     std::uint8_t unit;
