@@ -91,6 +91,8 @@ std::vector<TechniqueRow> MakeRows() {
        .save = {"Sinusoidal Response files (*.sin)", "sin"},
        .save_impedance = SaveKind{"Sinusoidal Impedance files (*.sini)", "sini"},
        .export_items = {"Frequency Data", "Frequency Data + Harmonics"},
+       .export_files = {{"FRD Response File", {"FRD files (*.frd)", "frd"}, true},
+                        {"ZMA Impedance File", {"ZMA files (*.zma)", "zma"}, true}},
        .imports_text = true,
        .exports_pictures = true,
        .factory = &Make<TSinMainForm>});

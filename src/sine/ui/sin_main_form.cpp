@@ -17,6 +17,7 @@
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "hardware/virtual_lab.h"
+#include "interchange/sine_interchange.h"
 #include "processing/ui/process_tools.h"
 #include "sine/sine_calibration.h"
 #include "sine/sine_curves.h"
@@ -517,7 +518,18 @@ void TSinMainForm::SaveFile(const std::string& path) {
 void TSinMainForm::ExportText(const TextExport& x) {
   const TSinEngine& e = SinProcess();
   if (!e.data_present) return;
-  ShowingFileErrors([&] { ExportSinText(e.running, e.results, x.item, x.path); });
+  ShowingFileErrors([&] {
+    // After the two text items: the fundamental as FRD or ZMA, the path vorn-cli export
+    // takes too.
+    constexpr int kFileItems = 2;
+    if (x.item >= kFileItems) {
+      const SinMeasurement m =
+          SinMeasurementOf(e, Button("PhTB")->isChecked(), file_name_, SinNotes());
+      WriteSinFrequencyFile(m, x.item > kFileItems, x.path, x.per_octave, x.as_displayed);
+    } else {
+      ExportSinText(e.running, e.results, x.item, x.path);
+    }
+  });
 }
 
 void TSinMainForm::RunCalibration() {
