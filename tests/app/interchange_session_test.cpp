@@ -21,6 +21,7 @@
 #include "app/main_form.h"
 #include "app/techniques.h"
 #include "app_test_support.h"
+#include "export_data_support.h"
 #include "files/lab_notes.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
@@ -39,13 +40,6 @@
 
 namespace vorn {
 namespace {
-
-// The curve between its points, straight over log frequency.
-double CurveAt(const TCurveRecord& c, double f) {
-  const double x = 2048.0 * std::log(f / c.FirstX) / std::log(double(c.LastX) / c.FirstX);
-  const int i = std::clamp(static_cast<int>(x), 0, kCurvePoints - 2);
-  return c.Points[i] + (x - i) * (c.Points[i + 1] - c.Points[i]);
-}
 
 class InterchangeSession : public ::testing::Test {
  protected:
@@ -74,17 +68,7 @@ class InterchangeSession : public ::testing::Test {
   }
   // Export Data with item `item` chosen, saved as `path`.
   void ExportData(int item, const std::filesystem::path& path) {
-    dialogs.QueueFileName(path.string());
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-      auto* f = qobject_cast<TExportForm*>(QApplication::activeModalWidget());
-      ASSERT_NE(f, nullptr);
-      seen = true;
-      f->DataCB->setCurrentIndex(item);
-      f->ExportButton->click();
-    });
-    form->Action("export_data")->trigger();
-    EXPECT_TRUE(seen);
+    test::ExportDataItem(*form, dialogs, item, path);
   }
   void Import(const std::filesystem::path& path) {
     dialogs.QueueFileName(path.string());
@@ -123,7 +107,7 @@ TEST_F(InterchangeSession, ExportFrdAndWavThenImportThemBack) {
   EXPECT_GE(frd.points.size(), 10u * 48);
   for (const FrdPoint& p : frd.points) {
     if (p.freq < 50 || p.freq > 15000) continue;
-    ASSERT_NEAR(p.value, CurveAt(measured, p.freq), 0.01) << p.freq;
+    ASSERT_NEAR(p.value, test::CurveBetweenPoints(measured, p.freq), 0.01) << p.freq;
   }
   EXPECT_EQ(ReadWav(io / "m.wav").samples.at(0), MlsProcess().engine.arrays.impulse_re);
 
@@ -135,7 +119,8 @@ TEST_F(InterchangeSession, ExportFrdAndWavThenImportThemBack) {
   EXPECT_EQ(g->Display[1].Shown, 1);
   EXPECT_EQ(g->MainInput, measured);
   for (std::size_t i = 0; i + 1 < frd.points.size(); ++i)
-    ASSERT_NEAR(CurveAt(g->Display[1], frd.points[i].freq), frd.points[i].value, 0.01)
+    ASSERT_NEAR(test::CurveBetweenPoints(g->Display[1], frd.points[i].freq), frd.points[i].value,
+                0.01)
         << frd.points[i].freq;
 
   // The same file once more takes the next overlay; a ZMA is refused beside a response.

@@ -22,6 +22,7 @@
 #include "app/main_form.h"
 #include "app/techniques.h"
 #include "app_test_support.h"
+#include "export_data_support.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
@@ -33,13 +34,6 @@
 
 namespace vorn {
 namespace {
-
-// The curve between its points, straight over log frequency.
-double CurveAt(const TCurveRecord& c, double f) {
-  const double x = 2048.0 * std::log(f / c.FirstX) / std::log(double(c.LastX) / c.FirstX);
-  const int i = std::clamp(static_cast<int>(x), 0, kCurvePoints - 2);
-  return c.Points[i] + (x - i) * (c.Points[i + 1] - c.Points[i]);
-}
 
 std::string Text(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -71,17 +65,7 @@ class SinInterchangeSession : public ::testing::Test {
   }
   // Export Data with item `item` chosen, saved as `path`.
   void ExportData(int item, const std::filesystem::path& path) {
-    dialogs.QueueFileName(path.string());
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-      auto* f = qobject_cast<TExportForm*>(QApplication::activeModalWidget());
-      ASSERT_NE(f, nullptr);
-      seen = true;
-      f->DataCB->setCurrentIndex(item);
-      f->ExportButton->click();
-    });
-    form->Action("export_data")->trigger();
-    EXPECT_TRUE(seen);
+    test::ExportDataItem(*form, dialogs, item, path);
   }
 
   test::TempDataRoot root;
@@ -119,7 +103,7 @@ TEST_F(SinInterchangeSession, FrdOfTheFundamentalIsWhatTheWindowDrawsAndWhatTheC
   const FrdTable frd = ReadFrdFile(io / "m.frd");
   EXPECT_GE(frd.points.size(), 6u * 48);
   for (const FrdPoint& p : frd.points) {
-    ASSERT_NEAR(p.value, CurveAt(drawn, p.freq), 0.01) << p.freq;
+    ASSERT_NEAR(p.value, test::CurveBetweenPoints(drawn, p.freq), 0.01) << p.freq;
     const std::complex<double> h = 0.775 / std::complex<double>(1.0, p.freq / 1000.0);
     ASSERT_NEAR(p.value, 20 * std::log10(std::abs(h)), 0.05) << p.freq;
     ASSERT_NEAR(p.phase, std::arg(h) * 180 / std::numbers::pi, 1.0) << p.freq;
