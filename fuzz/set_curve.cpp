@@ -1,7 +1,6 @@
 // The curves a waterfall of a file set reads from each file of the set. The first input
 // byte picks the extension (.mls or .sin); the rest is the file.
 
-#include "files/record_io.h"
 #include "fuzz_support.h"
 #include "waterfall/file_set.h"
 
@@ -12,9 +11,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto path = fuzz::Root() / ((data[0] & 1) ? "set 100.sin" : "set 100.mls");
   fuzz::WriteInput(path, {data + 1, size - 1});
   LoadSetCurve(path);
-  try {
-    ReadSinSetCurve(path);
-  } catch (const FileError&) {
-  }
   return 0;
 }
