@@ -4,9 +4,11 @@
 // main window, saved, closed and opened again.
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
@@ -149,7 +151,12 @@ TEST_F(WaterfallUserSession, ComputeSpanMarkerSaveAndReopen) {
   EXPECT_EQ(wtf->Marker().s, 30);  // at slice M, up stays M
   EXPECT_TRUE(wtf->StatusInfoText().startsWith(" Marker:  0.0ms  "));
   const QString readout = wtf->StatusInfoText();
-  QTest::mouseMove(plot, QPoint(wtf->Geometry().x0 + 30 * wtf->Geometry().dx + 200, 100));
+  // Sent to the plot itself: QTest::mouseMove goes through the window system, which drops
+  // a move to where an earlier test in the same process left the cursor.
+  const QPoint to(wtf->Geometry().x0 + 30 * wtf->Geometry().dx + 200, 100);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(plot->mapToGlobal(to)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(plot, &move);
   EXPECT_EQ(wtf->Marker().p, 200);
   EXPECT_NE(wtf->StatusInfoText(), readout);
   // Any other key switches the marker off.
