@@ -104,6 +104,11 @@ FrdTable ParseFrd(std::string_view text) {
 FrdTable ReadFrdFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw InterchangeError("cannot open " + path.string());
+  std::error_code ec;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+  if (!ec && bytes > kMaxFrdFileBytes)
+    throw InterchangeError(path.filename().string() + " holds " + std::to_string(bytes >> 20) +
+                           " MB: far more than a response or impedance curve, so it is not read");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw InterchangeError("cannot read " + path.string());
   try {

@@ -5,6 +5,7 @@
 // the first line). One point per line, columns separated by blanks, tabs or commas;
 // lines starting with `*`, `#`, `;` or `"` and blank lines are comments.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -43,7 +44,12 @@ struct FrdTable {
 // ascend, a value that is not finite, or a file without points. Nothing half-read is
 // returned. A UTF-8 byte-order mark and CRLF line ends are accepted.
 FrdTable ParseFrd(std::string_view text);
-// Reads the file; throws InterchangeError (also for a file that cannot be opened).
+// The largest file ReadFrdFile reads. A curve at 384 points per octave over the audio band
+// is about 200 KB; a file of many megabytes is not a response curve, and reading it whole
+// would only cost memory.
+inline constexpr std::uintmax_t kMaxFrdFileBytes = 16u << 20;
+// Reads the file; throws InterchangeError (also for a file that cannot be opened, or one
+// larger than kMaxFrdFileBytes).
 FrdTable ReadFrdFile(const std::filesystem::path& path);
 
 // The text of an FRD or ZMA file: `comment` lines prefixed "* ", then one point per line.

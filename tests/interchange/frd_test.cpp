@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "interchange/frd.h"
 #include "test_support.h"
@@ -93,6 +95,20 @@ TEST(Frd, WrittenFileReadsBackToThePoints) {
     EXPECT_NEAR(back.points[i].freq, pts[i].freq, pts[i].freq * 1e-7);
     EXPECT_NEAR(back.points[i].value, pts[i].value, 1e-6);
     EXPECT_NEAR(back.points[i].phase, pts[i].phase, 1e-4);
+  }
+}
+
+// A file far larger than any curve is refused before its text is read (the file is sparse,
+// so the test writes next to nothing).
+TEST(Frd, OversizedFileIsRefusedUnread) {
+  test::TempDir dir;
+  { std::ofstream(dir / "big.frd") << "100 0 0\n"; }
+  std::filesystem::resize_file(dir / "big.frd", kMaxFrdFileBytes + 1);
+  try {
+    ReadFrdFile(dir / "big.frd");
+    FAIL() << "an oversized file was read";
+  } catch (const InterchangeError& e) {
+    EXPECT_NE(std::string(e.what()).find("big.frd holds 16 MB"), std::string::npos) << e.what();
   }
 }
 
