@@ -70,7 +70,7 @@ void SaveMetFile(MultiMeter& m, const std::filesystem::path& path, const std::st
 void LoadMeterDocument(MultiMeter& m, const MeterDocument& d) {
   m.Stop();
   m.settings = d.settings;
-  m.Readings = d.readings;
+  m.TakeStoredReadings(d.readings);
   m.generator = d.generator;
   m.file_name = d.name;
 }

@@ -301,6 +301,12 @@ std::string MultiMeter::ReadingTextOf(int parameter) const {
   return ReadingText(Readings[parameter], settings.Units[parameter].Decimals);
 }
 
+void MultiMeter::TakeStoredReadings(const std::array<float, kMeterParameters>& readings) {
+  Readings = readings;
+  has_reading_ = true;
+  overload_ = false;
+}
+
 std::string MultiMeter::DisplayText() const {
   const int p = settings.Parameter;
   if (overload_ && !LcrMode()) return "OVL";

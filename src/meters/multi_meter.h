@@ -88,6 +88,9 @@ class MultiMeter {
 
   // ---- Display ------------------------------------------------------------------------
   bool HasReading() const { return has_reading_; }
+  // Readings kept in a file: shown as a measurement's (an impedance out of range reads
+  // "RANGE"), never as an overload.
+  void TakeStoredReadings(const std::array<float, kMeterParameters>& readings);
   bool Overloaded() const { return overload_; }
   // The main digits: the reading with its decimals, "OVL" or "RANGE".
   std::string DisplayText() const;

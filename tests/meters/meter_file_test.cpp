@@ -99,12 +99,32 @@ TEST(MetFile, UncoveredBytesSurvive) {
   EXPECT_EQ(EncodeMetFile(d), b);
 }
 
-TEST(MetFile, LcrParameterOpensInLcrMode) {
-  MeterDocument d = Sample();
-  d.settings.Parameter = kMeterCapacitance;
-  MultiMeter m;
-  LoadMeterDocument(m, DecodeMetFile(EncodeMetFile(d)));
-  EXPECT_TRUE(m.LcrMode());
+// An LCR parameter opens in LCR mode, and its stored reading shows as a measured one: out
+// of its range it reads "RANGE".
+TEST(MetFile, LcrParameterOpensInLcrModeWithItsReading) {
+  const struct {
+    int parameter;
+    const char* unit;
+    float value;
+    const char* shown;
+  } cases[] = {
+      {kMeterResistance, "kOhm", 150.0f, "RANGE"}, {kMeterResistance, "kOhm", 47.0f, "47.000"},
+      {kMeterCapacitance, "uF", 1200.0f, "RANGE"}, {kMeterInductance, "mH", -2.0f, "RANGE"},
+      {kMeterInductance, "H", 0.5f, "0.5000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.value));
+    MeterDocument d = Sample();
+    d.settings.Parameter = static_cast<std::uint8_t>(c.parameter);
+    d.settings.Units[c.parameter].Unit = c.unit;
+    d.settings.Units[c.parameter].Decimals = UnitDecimals(c.unit);
+    d.readings[c.parameter] = c.value;
+    MultiMeter m;
+    LoadMeterDocument(m, DecodeMetFile(EncodeMetFile(d)));
+    EXPECT_TRUE(m.LcrMode());
+    EXPECT_TRUE(m.HasReading());
+    EXPECT_EQ(m.DisplayText(), c.shown);
+  }
 }
 
 TEST(MetFile, DamagedCopiesAreRefused) {

@@ -119,6 +119,7 @@ TEST_F(MeterWindowTest, ReadingsOfAFileShownWithTheirDecimals) {
   TLevMetForm& w = OpenWindow({900, 400});
   w.OpenFile(path.string());
   EXPECT_EQ(w.StatusFileText(), "Filename: reading.met");
+  EXPECT_TRUE(w.HoldsMeasurement());  // the Notes window opens on it
   const struct {
     const char* parameter;
     const char* digits;
