@@ -341,13 +341,14 @@ void TLevMetForm::FillUnits() {
   const auto offered = MeterUnitsOffered(m.Parameter());
   for (const std::string& u : offered) unit_cb_->addItem(Q(u));
   const auto it = std::find(offered.begin(), offered.end(), m.Unit());
-  if (it != offered.end()) {
-    unit_cb_->setCurrentIndex(static_cast<int>(it - offered.begin()));
-  } else if (!offered.empty()) {
-    // A unit reached by switching ("mVrms", "kOhm", "mH") stands in for the first entry.
-    unit_cb_->setItemText(0, Q(m.Unit()));
-    unit_cb_->setCurrentIndex(0);
-  }
+  // A unit reached by switching ("mVrms", "kOhm", "mH") is shown on the box's face with no
+  // entry chosen: each entry still reads as the unit it selects.
+  unit_cb_->setPlaceholderText(it == offered.end() ? Q(m.Unit()) : QString());
+  unit_cb_->setCurrentIndex(it == offered.end() ? -1 : static_cast<int>(it - offered.begin()));
+}
+
+QString TLevMetForm::UnitBoxText() const {
+  return unit_cb_->currentIndex() < 0 ? unit_cb_->placeholderText() : unit_cb_->currentText();
 }
 
 void TLevMetForm::UpdateControls() {
@@ -430,7 +431,7 @@ void TLevMetForm::ShowReadings() {
     const int q = kPanelParameters[i];
     all_values_[i]->setText(Q(m.ReadingTextOf(q) + " " + m.UnitOf(q).Unit));
   }
-  if (unit_cb_->currentText() != unit && !m.unit_list_open) FillUnits();
+  if (UnitBoxText() != unit && !m.unit_list_open) FillUnits();
   if (disp_) disp_->ShowReading(text, unit, name);
 }
 

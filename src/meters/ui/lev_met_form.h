@@ -85,6 +85,8 @@ class TLevMetForm : public MeasurementWindow {
   // What the window shows (tests).
   QString DigitsText() const;
   QString UnitText() const;
+  // The unit on the unit box's face (a switched unit stands there without an entry).
+  QString UnitBoxText() const;
   QString StatusFileText() const;
   QString StatusInfoText() const;
   QString CaptureInfoText() const;

@@ -147,8 +147,8 @@ TEST_F(MeterWindowTest, ReadingsOfAFileShownWithTheirDecimals) {
 }
 
 // The unit box holds the parameter's units; choosing a unit shows it and resets the bar.
-// Inductance starts in "mH", a unit otherwise reached by switching, which stands in for the
-// box's one entry "H".
+// Inductance starts in "mH", a unit otherwise reached by switching: it stands on the box's
+// face while the one entry reads "H", the unit it selects.
 TEST_F(MeterWindowTest, UnitsOfEachParameterAndTheBarTheyReset) {
   TLevMetForm& w = OpenWindow({900, 400});
   const struct {
@@ -167,7 +167,8 @@ TEST_F(MeterWindowTest, UnitsOfEachParameterAndTheBarTheyReset) {
       {"IMD", {"%", "dB"}, "%", true, "1", "0.001"},
       {"Resistance", {"Ohm"}, "Ohm", true, "1000", "0"},
       {"Capacitance", {"uF"}, "uF", true, "50", "0"},
-      {"Inductance", {"mH"}, "mH", false, "100", "0"},
+      {"Inductance", {"H"}, "mH", false, "100", "0"},
+      {"Inductance", {"H"}, "H", true, "10", "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.parameter) + " " + c.unit);
@@ -175,7 +176,7 @@ TEST_F(MeterWindowTest, UnitsOfEachParameterAndTheBarTheyReset) {
     EXPECT_EQ(Items(w.Combo("UnitCB")), c.units);
     if (c.choose) Choose(w.Combo("UnitCB"), c.unit);
     EXPECT_EQ(w.UnitText(), c.unit);
-    EXPECT_EQ(w.Combo("UnitCB")->currentText(), c.unit);
+    EXPECT_EQ(w.UnitBoxText(), c.unit);
     EXPECT_EQ(LabelText(w, "BarTop"), c.top);
     EXPECT_EQ(LabelText(w, "BarBottom"), c.bottom);
   }
@@ -185,7 +186,7 @@ TEST_F(MeterWindowTest, UnitsOfEachParameterAndTheBarTheyReset) {
 }
 
 // The generator's sine 9.8 dB below 0 dBu (0.2508 V) switches the first unit to
-// millivolts, which then stands in the unit box's first entry.
+// millivolts, which then stands on the unit box's face; the first entry still reads "Vrms".
 TEST_F(MeterWindowTest, QuarterVoltSwitchesToMillivolts) {
   StartLab("wire", -9.8f);
   TLevMetForm& w = OpenWindow({900, 400});
@@ -197,7 +198,8 @@ TEST_F(MeterWindowTest, QuarterVoltSwitchesToMillivolts) {
   w.Button("StartButton")->click();
   EXPECT_EQ(w.StatusInfoText(), "  RUNNING ...");
   QTRY_COMPARE_WITH_TIMEOUT(w.UnitText(), QString("mVrms"), 10000);
-  EXPECT_EQ(w.Combo("UnitCB")->itemText(0), "mVrms");
+  EXPECT_EQ(w.UnitBoxText(), "mVrms");
+  EXPECT_EQ(w.Combo("UnitCB")->itemText(0), "Vrms");
   QTRY_VERIFY_WITH_TIMEOUT(w.DigitsText().startsWith("250.8"), 10000);
   w.Button("StopButton")->click();
   EXPECT_FALSE(w.IsMeasuring());
