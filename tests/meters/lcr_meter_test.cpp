@@ -266,5 +266,31 @@ TEST_F(LcrLab, CalibratedBoardReadsTheComponentsOnlyWithTheCorrection) {
   }
 }
 
+// The analysis delay of the stepped-sine settings in force, taken through the sources the
+// programs set at start-up, moves where the meter reads its capture: at the 1 kHz step (48
+// samples a period) a quarter period later turns the voltage by 90 degrees, half a period
+// by 180, a whole one not at all.
+TEST_F(LcrLab, SineSettingsDelayMovesTheAnalysis) {
+  Open("resistor:r=100");
+  TSinSettings settings;
+  UseSineSourcesForLcr([&]() -> const TSinSettings& { return settings; });
+  MultiMeter m;
+  ASSERT_TRUE(m.SetParameter(kMeterResistance));
+  ASSERT_TRUE(m.Start());
+  const TComplex v = m.Lcr().Measure(kLcrStartStep);
+  ASSERT_GT(CAbs(v), 0.3f);
+  const struct {
+    float ms;
+    float cos, sin;  // the turn of the voltage
+  } cases[] = {{0.25f, 0.0f, 1.0f}, {0.5f, -1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ms);
+    settings.Delay = c.ms;
+    const TComplex d = m.Lcr().Measure(kLcrStartStep);
+    EXPECT_NEAR(d.Re, c.cos * v.Re - c.sin * v.Im, 1e-3f * CAbs(v));
+    EXPECT_NEAR(d.Im, c.sin * v.Re + c.cos * v.Im, 1e-3f * CAbs(v));
+  }
+}
+
 }  // namespace
 }  // namespace vorn
