@@ -2,6 +2,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 
 #include "graph/audio_graph_base.h"
 #include "graph/page_output.h"
@@ -82,9 +83,22 @@ void PaintPageAround(QPainter& p, int w, int h, const TPageTexts& texts, const T
     notes_from = l.Left + fm.horizontalAdvance(file) + fm.averageCharWidth() * 3;
   }
   if (on.NotesText) {
-    const QString notes = fm.elidedText(Q(texts.Notes), Qt::ElideRight, l.Right - notes_from);
-    const int centred = (l.Left + l.Right - fm.horizontalAdvance(notes)) / 2;
-    DrawLabel(p, fm, std::max(centred, notes_from), l.NotesTop, notes, Qt::AlignLeft);
+    // The notes keep their lines, one under the other, as many as the page has room for;
+    // a line that does not fit is cut, and the last row shows with an ellipsis that more
+    // follows.
+    QStringList lines = Q(texts.Notes).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    const int rows = std::max(1, (h - l.NotesTop) / th);
+    if (lines.size() > rows) {
+      lines = lines.mid(0, rows);
+      lines.back() += QChar(0x2026);
+    }
+    int top = l.NotesTop;
+    for (const QString& line : lines) {
+      const QString shown = fm.elidedText(line, Qt::ElideRight, l.Right - notes_from);
+      const int centred = (l.Left + l.Right - fm.horizontalAdvance(shown)) / 2;
+      DrawLabel(p, fm, std::max(centred, notes_from), top, shown, Qt::AlignLeft);
+      top += th;
+    }
   }
 
   // The graph inside the frame: the plot is the frame's inside.

@@ -181,6 +181,39 @@ TEST_F(PageOutputTest, VectorFormatsKeepTextAsText) {
   EXPECT_NE(s.find(">VORN<"), std::string::npos);
 }
 
+// The notes keep their line breaks on the page, one line under the other, as many as the
+// footer has room for (three on a 768-pixel page); the last of them says that more follow.
+TEST_F(PageOutputTest, NotesKeepTheirLinesInTheFooter) {
+  const struct {
+    const char* notes;
+    std::vector<QString> shown;  // each on a line of its own, in this order
+    std::vector<QString> absent;
+  } cases[] = {
+      {"alpha note\nbravo note", {"alpha note", "bravo note"}, {}},
+      {"alpha note\r\nbravo note", {"alpha note", "bravo note"}, {}},
+      {"alpha\nbravo\ncharlie\ndelta\necho",
+       {"alpha", "bravo", QStringLiteral("charlie\u2026")},
+       {"delta", "echo"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notes);
+    texts.Notes = c.notes;
+    graph->RenderTo(PictureFormat::Pdf, false, dir / "notes.pdf", texts);
+    const auto text = test::PdfText(dir / "notes.pdf");
+    ASSERT_TRUE(text.has_value());
+    const QStringList lines = text->split('\n');
+    qsizetype after = -1;
+    for (const QString& want : c.shown) {
+      qsizetype at = -1;
+      for (qsizetype i = 0; i < lines.size() && at < 0; ++i)
+        if (lines[i].contains(want)) at = i;
+      EXPECT_GT(at, after) << want.toStdString() << " in\n" << text->toStdString();
+      after = at;
+    }
+    for (const QString& gone : c.absent) EXPECT_FALSE(text->contains(gone)) << gone.toStdString();
+  }
+}
+
 // Walks the records with libUEMF's own checks and collects the text of the text records.
 TEST_F(PageOutputTest, MetafileRecordsAreSoundAndCarryTheTextsAndCurves) {
   graph->RenderTo(PictureFormat::Emf, false, dir / "r.emf", texts);
