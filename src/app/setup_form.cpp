@@ -73,6 +73,9 @@ TSetupForm::TSetupForm(ShellHardware& hw, QWidget* parent) : QDialog(parent), hw
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("SetupTabs");
+  // The window is at least as wide as its row of tabs: no tab name is cut or scrolled off.
+  tabs_->setUsesScrollButtons(false);
+  tabs_->setElideMode(Qt::ElideNone);
 
   // Colors.
   auto* colours = new QWidget;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <functional>
@@ -99,6 +100,23 @@ TEST_F(SetupFormTest, OpensOnTheColoursWithTheStoredValues) {
     EXPECT_EQ(w.AudioDeviceBox()->currentText(), "VORN KT3906");
     w.SchemeCombo()->setCurrentIndex(0);
     EXPECT_EQ(w.Panel(kSlotBackground)->property("colour").value<QColor>(), QColor(0, 0, 128));
+  });
+}
+
+// However narrow the window is made, every tab's name shows whole: the window is never
+// narrower than its row of tabs.
+TEST_F(SetupFormTest, EveryTabNameShowsAtTheNarrowestWidth) {
+  Start();
+  Options([](TSetupForm& w) {
+    w.resize(1, w.height());
+    QApplication::processEvents();
+    const QTabBar* bar = w.Tabs()->tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+      SCOPED_TRACE(bar->tabText(i).toStdString());
+      EXPECT_GE(bar->tabRect(i).left(), 0);
+      EXPECT_LE(bar->tabRect(i).right(), bar->width());
+      EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+    }
   });
 }
 
