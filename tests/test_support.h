@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "files/autosave.h"
 #include "files/data_root.h"
 
 namespace vorn::test {
@@ -38,6 +39,32 @@ class TempDataRoot : public TempDir {
     SetInstallDir(path());
     EnsureDataRoot();
   }
+};
+
+// The autosave definition in force while this lives: a series of `total` numbered names
+// "<root> N" in `folder` (created), written as measurement files and text exports. The
+// definition in force before comes back afterwards.
+class ScopedAutoSaveSeries {
+ public:
+  ScopedAutoSaveSeries(const std::filesystem::path& folder, const std::string& root, float start,
+                       float increment, int total)
+      : saved_(AutoSaveDefinition()) {
+    std::filesystem::create_directories(folder);
+    TAutoSaveDefinition& d = AutoSaveDefinition();
+    d.Path = folder.string();
+    d.RootName = root;
+    d.Start = start;
+    d.Increment = increment;
+    d.TotalNumber = total;
+    d.SaveBinary = true;
+    d.ExportAscii = true;
+  }
+  ~ScopedAutoSaveSeries() { AutoSaveDefinition() = saved_; }
+  ScopedAutoSaveSeries(const ScopedAutoSaveSeries&) = delete;
+  ScopedAutoSaveSeries& operator=(const ScopedAutoSaveSeries&) = delete;
+
+ private:
+  TAutoSaveDefinition saved_;
 };
 
 }  // namespace vorn::test

@@ -18,11 +18,14 @@
 #include "app/main_form.h"
 #include "app/techniques.h"
 #include "app_test_support.h"
+#include "files/record_io.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "mls/mls_views.h"
 #include "sine/sine_curves.h"
+#include "sine/sine_export.h"
+#include "sine/sine_file.h"
 #include "sine/ui/sin_main_form.h"
 #include "test_support.h"
 
@@ -230,6 +233,45 @@ TEST_F(SinUserSession, KeyBetweenStepsEndsTheSweepAndKeepsThePreviousOne) {
   EXPECT_TRUE(w->Button("GoTB")->isEnabled());
   // The previous result is not impedance: the harmonic buttons stay usable.
   EXPECT_TRUE(w->Button("Thd2TB")->isEnabled());
+}
+
+// With Autosave down each finished sweep is stored under the next numbered names, as a
+// sweep file (".sini" in Ohm) and its text export; at the total Autosave goes up by itself,
+// and down again a new series starts at the first number.
+TEST_F(SinUserSession, AutosaveStoresEachSweepUpToTheTotal) {
+  namespace fs = std::filesystem;
+  const fs::path folder = root_ / "data/series";
+  const test::ScopedAutoSaveSeries series(folder, "amp", 2.5f, 0.5f, 2);
+  StartProgram();
+  TSinMainForm* w = OpenSineWindow();
+  ASSERT_NE(w, nullptr);
+  ShortSweep(SinProcess().edited);
+  Click(w, "ASaveTB");
+  const struct {
+    std::uint8_t unit;
+    const char* file;
+    bool autosave_after;
+  } sweeps[] = {{kSinDbv, "amp 250.sin", true},
+                {kSinDbv, "amp 300.sin", false},
+                {kSinOhm, "amp 250.sini", true}};
+  for (const auto& c : sweeps) {
+    SCOPED_TRACE(c.file);
+    if (!w->Button("ASaveTB")->isChecked()) Click(w, "ASaveTB");
+    SinProcess().edited.Unit = c.unit;
+    Click(w, "GoTB");
+    ASSERT_TRUE(test::MeasurementEnds(w, 30000));
+    EXPECT_EQ(w->Button("ASaveTB")->isChecked(), c.autosave_after);
+    EXPECT_EQ(w->StatusFileText(), QString("Filename: ") + c.file);
+    const TSinEngine& e = SinProcess();
+    EXPECT_EQ(ReadSinFile(folder / c.file).results, e.results);
+    const fs::path text = (folder / c.file).replace_extension(".txt");
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(text);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              SinExportText(e.running, e.results, kSinExportFundamental));
+  }
+  // The Ohm sweep's text took the first number again: the earlier one was kept aside.
+  EXPECT_TRUE(fs::exists(folder / "amp 250.txt.~1~"));
+  for (const auto& m : dialogs_.Messages()) EXPECT_EQ(m.caption, "INFO") << m.text;
 }
 
 }  // namespace

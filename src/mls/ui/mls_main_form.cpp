@@ -165,7 +165,7 @@ void TMlsMainForm::BuildToolbar() {
           &TMlsMainForm::GoButtonClick);
   connect(row.Button("ASaveTB", "Autosave", "autosave", true), &QToolButton::toggled, this,
           [this](bool on) {
-            if (!on) EndAutoSaveSeries();
+            if (!on) autosave_.End();
           });
   // Releasing the loop button ends the loop once the averaging under way is complete.
   SetLoopControl(row.Button("LoopTB", "Measure in Loop", "loop", true));
@@ -869,25 +869,13 @@ void TMlsMainForm::AutoSaveMeasurement() {
   w.export_text = [&](const std::filesystem::path& path, int points) {
     ExportMlsText(doc, 0, points, path, {time_view_, processed_relative_});
   };
-  AutoSaveStep step;
-  const bool saved = ShowingFileErrors([&] { step = autosave_.SaveNext(AutoSaveDefinition(), w); });
-  for (const auto& kept : step.kept) autosave_kept_.push_back(kept.string());
+  const bool go_on = autosave_.Save(w);
   RefreshStatus();
-  // A series that cannot be stored stops rather than measuring on without its files.
-  if (!saved || step.series_complete) {
+  if (!go_on) {
     Button("LoopTB")->setChecked(false);
     Button("ASaveTB")->setChecked(false);
     MainRefreshMenu();
   }
-}
-
-void TMlsMainForm::EndAutoSaveSeries() {
-  autosave_.Reset();
-  if (autosave_kept_.empty()) return;
-  std::string text = "Files of earlier measurements had the names of this series and were kept:";
-  for (const std::string& k : autosave_kept_) text += "\r\n" + k;
-  autosave_kept_.clear();
-  ShowMessage(text, "INFO");
 }
 
 void TMlsMainForm::RunCalibration() {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "files/autosave.h"
 #include "files/file_header.h"
 #include "files/window_messages.h"
 #include "graph/model/print_page.h"
@@ -17,6 +16,7 @@
 #include "mls/mls_file.h"
 #include "mls/mls_settings.h"
 #include "ui/technique_window.h"
+#include "ui/window_autosave.h"
 
 class QComboBox;
 class QLabel;
@@ -110,8 +110,6 @@ class TMlsMainForm : public MeasurementWindow {
   // The finished measurement stored under the next autosave names; the total reached (or
   // a save that failed) releases Autosave and Loop.
   void AutoSaveMeasurement();
-  // Autosave released: a new series starts next time; earlier files kept aside are named.
-  void EndAutoSaveSeries();
   MlsDocument CurrentDocument() const;
   // A measurement read from a file (or taken in from another tool's) becomes the one shown.
   void ShowDocument(MlsDocument doc, const std::string& name);
@@ -160,8 +158,7 @@ class TMlsMainForm : public MeasurementWindow {
   TMlsSettings shown_settings_;
   bool first_result_ = false;
   bool processed_relative_ = false;
-  AutoSaveSeries autosave_;
-  std::vector<std::string> autosave_kept_;  // earlier files moved aside in this series
+  WindowAutoSave autosave_;
 };
 
 }  // namespace vorn

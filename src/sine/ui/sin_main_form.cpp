@@ -127,8 +127,10 @@ void TSinMainForm::BuildToolbar() {
   toolbar_ = row.Bar();
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TSinMainForm::GoTBClick);
-  // Autosave of sweeps is not there yet: its button shows but cannot be used.
-  row.Button("ASaveTB", "Autosave", "autosave", true)->setEnabled(false);
+  connect(row.Button("ASaveTB", "Autosave", "autosave", true), &QToolButton::toggled, this,
+          [this](bool on) {
+            if (!on) autosave_.End();
+          });
   QToolButton* pproc = row.Button("PProcTB", "Execute Process", "process", true);
   pproc->setChecked(SinProcessing().ExecuteOn());
   connect(pproc, &QToolButton::clicked, this, &TSinMainForm::PProcTBClick);
@@ -351,7 +353,25 @@ void TSinMainForm::FinishSweep() {
   WithSinData([](const SinProcessData& d) { SinProcessing().NewData(d); });
   EnableHarmonics();
   ShowCurve(MainAutoscaleOn());
+  if (Button("ASaveTB")->isChecked()) AutoSaveSweep();
   RefreshStatus();
+}
+
+void TSinMainForm::AutoSaveSweep() {
+  const TSinEngine& e = SinProcess();
+  AutoSaveWriters w;
+  w.binary_extension = ImpedanceMode() ? ".sini" : ".sin";
+  w.save_binary = [&](const std::filesystem::path& path) {
+    const SinMeasurement m = SinMeasurementOf(e, Button("PhTB")->isChecked(), "", SinNotes());
+    file_name_ = SaveSinFile(path, m).filename().string();
+  };
+  w.export_text = [&](const std::filesystem::path& path, int) {
+    ExportSinText(e.running, e.results, kSinExportFundamental, path);
+  };
+  if (!autosave_.Save(w)) {
+    Button("ASaveTB")->setChecked(false);
+    MainRefreshMenu();
+  }
 }
 
 void TSinMainForm::StopLoop() {
@@ -457,6 +477,7 @@ std::vector<AnalysisCommand> TSinMainForm::AnalysisCommands() {
   auto click = [this](const char* name) { return [this, name] { Button(name)->click(); }; };
   std::vector<AnalysisCommand> c;
   c.push_back({"&Go", "G", false, false, !running, [this] { GoTBClick(); }});
+  c.push_back({"Autosave", "", true, Button("ASaveTB")->isChecked(), true, click("ASaveTB")});
   c.push_back({"S&top", "T", false, false, running, [this] { StopLoop(); }});
   c.push_back({"Process", "", true, Button("PProcTB")->isChecked(), !running, click("PProcTB")});
   c.push_back({"Processing Tools", "", false, false, !running, click("MathTB")});

@@ -12,6 +12,7 @@
 #include "graph/model/print_page.h"
 #include "sine/sine_engine.h"
 #include "ui/technique_window.h"
+#include "ui/window_autosave.h"
 
 class QComboBox;
 class QLabel;
@@ -83,6 +84,9 @@ class TSinMainForm : public MeasurementWindow {
   void BuildToolbar();
   bool RunPass();
   void FinishSweep();
+  // The finished sweep stored under the next autosave names; the total reached (or a save
+  // that failed) releases Autosave.
+  void AutoSaveSweep();
   void EndSweep();
   void UpdateControls();
   void ShowCurve(bool autoscale);
@@ -116,6 +120,7 @@ class TSinMainForm : public MeasurementWindow {
   bool overloaded_ = false;
   bool busy_cursor_ = false;
   std::string file_name_;
+  WindowAutoSave autosave_;
 };
 
 }  // namespace vorn

@@ -668,24 +668,11 @@ TEST_F(MlsWindowTest, SimulatedDataSaySoInTheirNotesAndStatus) {
 // and a text export, the loop ends by itself at the total, and an earlier file that had
 // one of the names is kept beside it.
 TEST_F(MlsWindowTest, AutosaveLoopWritesTheSeriesAndStopsAtTheTotal) {
-  const TAutoSaveDefinition before = AutoSaveDefinition();
-  struct Restore {
-    TAutoSaveDefinition d;
-    ~Restore() { AutoSaveDefinition() = d; }
-  } restore{before};
   namespace fs = std::filesystem;
   const fs::path folder = root / "data/series";
-  fs::create_directories(folder);
+  const test::ScopedAutoSaveSeries series(folder, "spk", 1.0f, 1.0f, 5);
   { std::ofstream(folder / "spk 300.mls") << "an earlier measurement"; }
-  TAutoSaveDefinition& d = AutoSaveDefinition();
-  d.Path = folder.string();
-  d.RootName = "spk";
-  d.Start = 1.0f;
-  d.Increment = 1.0f;
-  d.TotalNumber = 5;
-  d.SaveBinary = true;
-  d.ExportAscii = true;
-  d.MlsExportPoints = 1;
+  AutoSaveDefinition().MlsExportPoints = 1;
   TMlsMainForm& w = Open();
   TMlsProcess& p = MlsProcess();
   p.settings.edited.Size = 4096;

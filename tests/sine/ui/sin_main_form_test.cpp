@@ -52,7 +52,8 @@ TEST_F(SinWindowTest, ToolbarInItsOrder) {
   EXPECT_EQ(w.Button("PProcTB")->toolTip(), "Execute Process");
   EXPECT_TRUE(w.Button("PProcTB")->isCheckable());
   EXPECT_EQ(w.Button("MathTB")->toolTip(), "Processing Tools");
-  EXPECT_FALSE(w.Button("ASaveTB")->isEnabled());
+  EXPECT_TRUE(w.Button("ASaveTB")->isEnabled());
+  EXPECT_TRUE(w.Button("ASaveTB")->isCheckable());
   EXPECT_EQ(w.Combo("UnitCB")->itemText(4), "Ohm");
   EXPECT_EQ(w.Combo("ChCB")->itemText(2), "CH BAL");
   EXPECT_EQ(w.Combo("SmoothCB")->itemText(1), "1/12 Octave");
