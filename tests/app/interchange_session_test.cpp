@@ -31,6 +31,7 @@
 #include "hardware/level_calibration.h"
 #include "hardware/virtual_lab.h"
 #include "interchange/frd.h"
+#include "interchange/mls_import.h"
 #include "interchange/wav.h"
 #include "mls/ui/mls_main_form.h"
 #include "test_support.h"
@@ -141,6 +142,50 @@ TEST_F(InterchangeSession, ExportFrdAndWavThenImportThemBack) {
   EXPECT_EQ(MlsProcess().name_notes.Name, "m.wav");
   for (int i = 0; i < kCurvePoints; ++i)
     ASSERT_NEAR(g->MainInput.Points[i], measured.Points[i], 0.01) << i;
+}
+
+// A stereo WAV asks which channel holds the impulse response: the channel named is taken
+// in (the file's second channel is its first inverted), a cancel takes nothing, and a
+// channel the file lacks is refused with the count it has.
+TEST_F(InterchangeSession, StereoWavTakesTheChannelTheUserNames) {
+  QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+  auto* mls = dynamic_cast<TMlsMainForm*>(form->TechniqueWindow(Technique::Mls));
+  ASSERT_NE(mls, nullptr);
+  const std::filesystem::path wav =
+      std::filesystem::path(VORN_SOURCE_DIR) / "tests/interchange/fixtures/pcm24_48000_stereo.wav";
+  const struct {
+    std::optional<std::string> answer;
+    int channel;          // 0-based; -1: nothing taken in
+    const char* refusal;  // the message that refuses it
+  } cases[] = {{"1", 0, ""},
+               {" 2 ", 1, ""},
+               {std::nullopt, -1, ""},
+               {"3", -1, "no channel 3 (the file has 2)"},
+               {"left", -1, "no channel 0 (the file has 2)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer.value_or("(cancelled)"));
+    MlsProcess().engine.arrays = TMlsArrays{};
+    MlsProcess().engine.data_present = false;
+    dialogs.Clear();
+    dialogs.QueueText(c.answer);
+    Import(wav);
+    ASSERT_FALSE(dialogs.Messages().empty());
+    EXPECT_EQ(dialogs.Messages().front().text,
+              "pcm24_48000_stereo.wav holds 2 channels.\r\nThe impulse response of channel (1 "
+              "... 2):");
+    EXPECT_EQ(mls->HoldsMeasurement(), c.channel >= 0);
+    if (c.channel >= 0) {
+      EXPECT_EQ(MlsProcess().engine.arrays.impulse_re,
+                MlsFromImpulse(ReadWav(wav), c.channel, "").doc.arrays.impulse_re);
+    }
+    if (*c.refusal) {
+      ASSERT_EQ(dialogs.Messages().size(), 2u);
+      EXPECT_NE(dialogs.Messages().back().text.find(c.refusal), std::string::npos)
+          << dialogs.Messages().back().text;
+    } else {
+      EXPECT_EQ(dialogs.Messages().size(), 1u);
+    }
+  }
 }
 
 // The README's speaker measured as an impedance, exported as ZMA at 384 points an octave

@@ -1,5 +1,6 @@
 // The MLS window's exports (text, CSV, other tools' formats), pictures, pages and imported
 // reference curves.
+#include <QString>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -121,8 +122,22 @@ void TMlsMainForm::ImportFrequencyFile(const std::string& path) {
 void TMlsMainForm::ImportImpulseFile(const std::string& path) {
   if (running_) return;
   const std::string name = std::filesystem::path(path).filename().string();
+  std::optional<WavAudio> wav;
+  if (!ShowingFileErrors([&] { wav = ReadWav(path); })) return;
+  int channel = 0;
+  if (wav->channels > 1) {
+    const std::string count = std::to_string(wav->channels);
+    const auto answer =
+        AskText(name + " holds " + count + " channels.\r\nThe impulse response of channel (1 ... " +
+                    count + "):",
+                "Import");
+    if (!answer) return;
+    bool ok = false;
+    const int typed = QString::fromStdString(*answer).trimmed().toInt(&ok);
+    channel = ok ? typed - 1 : -1;  // a channel the file lacks is refused with the count
+  }
   std::optional<ImpulseImport> imp;
-  if (!ShowingFileErrors([&] { imp = MlsFromImpulse(ReadWav(path), 0, name); })) return;
+  if (!ShowingFileErrors([&] { imp = MlsFromImpulse(*wav, channel, name); })) return;
   ShowDocument(std::move(imp->doc), name);
 }
 
