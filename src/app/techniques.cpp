@@ -76,6 +76,7 @@ std::vector<TechniqueRow> MakeRows() {
                   .export_items = {"Display Frequency Data", "FFT Frequency Data", "Last FFT Data",
                                    "Last Time Data"},
                   .imports_text = true,
+                  .import_filter = "Text files (*.txt);;FRD files (*.frd)",
                   .exports_pictures = true,
                   .factory = &Make<TFFTMainForm>});
   rows.push_back(

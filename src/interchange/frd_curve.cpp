@@ -10,10 +10,23 @@
 
 namespace vorn {
 
-bool IsImpedanceFile(const std::filesystem::path& path) {
+namespace {
+
+std::string LowerExtension(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".zma";
+  return ext;
+}
+
+}  // namespace
+
+bool IsImpedanceFile(const std::filesystem::path& path) {
+  return LowerExtension(path) == ".zma";
+}
+
+bool IsFrequencyFile(const std::filesystem::path& path) {
+  const std::string ext = LowerExtension(path);
+  return ext == ".frd" || ext == ".zma";
 }
 
 TCurveRecord CurveFromFrd(const FrdTable& table, bool impedance, bool phase) {

@@ -12,6 +12,8 @@ namespace vorn {
 // What a frequency file holds, from its extension: ".zma" an impedance, anything else a
 // response.
 bool IsImpedanceFile(const std::filesystem::path& path);
+// Whether a file is an FRD or ZMA file, by its extension (any case).
+bool IsFrequencyFile(const std::filesystem::path& path);
 
 // The magnitude (or, with `phase`, the phase in degrees) of `table` on the 2048-point log
 // grid from its first to its last frequency, interpolated linearly over log frequency, on

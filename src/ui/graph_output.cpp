@@ -5,6 +5,7 @@
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
+#include "graph/overlay_box.h"
 #include "graph/page_output.h"
 #include "ui/file_errors.h"
 
@@ -77,9 +78,24 @@ void ExportGraphPictures(const PictureExport& e, TAudioGraphBase* graph1, TAudio
 
 void ImportMainCurve(TAudioGraph& graph, const std::string& path) {
   if (!graph.ImportTextCurve(path)) return;
-  graph.MainInput = graph.ImportRecord;
-  graph.LeftLabel = UnitName(graph.ImportRecord.UnitCode);
-  graph.RedrawCurves();
+  PlaceImportedCurve(graph, graph.ImportRecord, false);
+}
+
+void PlaceImportedCurve(TAudioGraph& graph, const TCurveRecord& curve, bool beside_measurement) {
+  if (!beside_measurement) {
+    graph.MainInput = curve;
+    graph.LeftLabel = UnitName(curve.UnitCode);
+    graph.RedrawCurves();
+    return;
+  }
+  for (int k = 1; k <= 5; ++k) {
+    if (!graph.Display[k].IsEmpty()) continue;
+    graph.Display[k] = curve;
+    graph.OverlayBox(k)->setChecked(true);
+    graph.OverlayBoxClicked();
+    return;
+  }
+  ShowMessage("All five overlays hold curves: clear one before importing another.", "WARNING");
 }
 
 void ExportPagePicture(const PictureExport& e, const std::string& title, const PagePainter& page) {

@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <functional>
 
+#include "graph/model/curve_record.h"
 #include "graph/model/print_page.h"
 #include "graph/page_output.h"
 #include "ui/technique_window.h"
@@ -38,6 +39,10 @@ void ExportGraphPictures(const PictureExport& e, TAudioGraphBase* graph1, TAudio
 // curve and the scale takes the file's unit. A file that cannot be read leaves the graph
 // as it was (the reader showed why).
 void ImportMainCurve(TAudioGraph& graph, const std::string& path);
+// A curve from another tool's file (FRD, ZMA) into the frequency graph: beside a
+// measurement it takes the first free overlay, ticked (a warning when all five hold
+// curves); without one it is the main curve and the scale takes its unit.
+void PlaceImportedCurve(TAudioGraph& graph, const TCurveRecord& curve, bool beside_measurement);
 // Prints the graphs asked for on the shared printer, one landscape page each.
 void PrintGraphs(bool want1, bool want2, TAudioGraphBase* graph1, TAudioGraphBase* graph2,
                  const TPageTexts& texts);

@@ -101,22 +101,7 @@ void TMlsMainForm::ImportFrequencyFile(const std::string& path) {
   if (!ShowingFileErrors(
           [&] { curve = CurveFromFrd(ReadFrdFile(path), impedance, display_ == 1); }))
     return;
-  if (!measured) {
-    // Nothing to compare with: the file is the graph's main curve, as a text curve is.
-    freq_->MainInput = curve;
-    freq_->LeftLabel = UnitName(curve.UnitCode);
-    freq_->RedrawCurves();
-    return;
-  }
-  // Beside the measurement: the first free overlay, ticked.
-  for (int k = 1; k <= 5; ++k) {
-    if (!freq_->Display[k].IsEmpty()) continue;
-    freq_->Display[k] = curve;
-    freq_->OverlayBox(k)->setChecked(true);
-    freq_->OverlayBoxClicked();
-    return;
-  }
-  ShowMessage("All five overlays hold curves: clear one before importing another.", "WARNING");
+  PlaceImportedCurve(*freq_, curve, measured);
 }
 
 void TMlsMainForm::ImportImpulseFile(const std::string& path) {

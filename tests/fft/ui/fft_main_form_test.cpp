@@ -22,11 +22,14 @@
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
+#include "graph/overlay_box.h"
 #include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/backends/lab_faults.h"
 #include "hardware/board.h"
 #include "hardware/generator.h"
+#include "interchange/frd.h"
+#include "interchange/frd_curve.h"
 #include "qt_test_support.h"
 #include "test_support.h"
 
@@ -399,6 +402,37 @@ TEST_F(FftWindowTest, SavedMeasurementOpensWithTheSameCurve) {
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
   EXPECT_EQ(w.StatusFileText(), "Filename: tone.fft");
+}
+
+// Import takes another tool's FRD response as an overlay beside the spectrum, before and
+// after a measurement, each time the first free one, ticked, and the spectrum stays the
+// main curve; a ZMA impedance has no place on the analyser's scales and is refused.
+TEST_F(FftWindowTest, ImportTakesAnFrdResponseBesideTheSpectrum) {
+  const std::vector<FrdPoint> points = {{20.0, -20.0, 0.0, true}, {20000.0, -40.0, 0.0, true}};
+  const auto frd = root / "data/target.frd";
+  WriteFrdFile(frd, points, "target");
+  WriteFrdFile(root / "data/speaker.zma", points, "impedance");
+  const TCurveRecord curve = CurveFromFrd(ReadFrdFile(frd), false, false);
+  TFFTMainForm& w = Open();
+  TAudioGraph& g = *w.Graph1();
+  w.ImportCurve(frd.string());
+  ChooseAveraging(true);
+  w.GoButtonClick();
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+  const TCurveRecord spectrum = g.MainInput;
+  EXPECT_NEAR(Peak(spectrum), kToneDbv, 0.05);
+  w.ImportCurve(frd.string());
+  for (int k : {1, 2}) {
+    EXPECT_EQ(g.Display[k].Points, curve.Points) << k;
+    EXPECT_TRUE(g.OverlayBox(k)->isChecked()) << k;
+  }
+  EXPECT_EQ(g.MainInput.Points, spectrum.Points);
+  EXPECT_TRUE(dialogs.Messages().empty());
+
+  w.ImportCurve((root / "data/speaker.zma").string());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_NE(dialogs.Messages()[0].text.find("A ZMA file holds an impedance"), std::string::npos);
+  EXPECT_TRUE(g.Display[3].IsEmpty());
 }
 
 // Spectra recorded in the virtual lab say so in their notes and in the status bar; a file
