@@ -17,8 +17,10 @@ std::string AppUsage() {
          "                      (magnitude, phase, harmonic) or the Multi-Meter's panel of\n"
          "                      all readings (all)\n"
          "  --window NAME       with --screenshot: the External Hardware window (hardware),\n"
-         "                      the Options (options), the manual (help), About (about) or\n"
-         "                      the FILE's processing tools (processing-tools) instead\n"
+         "                      the Options (options, or options-hardware on its Hardware\n"
+         "                      tab), the manual (help), About (about), or the FILE's\n"
+         "                      processing tools (processing-tools) or Export Data\n"
+         "                      (export-data) instead\n"
          "  --quit-after-start  start up and close again (start-up checks)\n";
 }
 
@@ -71,7 +73,8 @@ bool ParseAppOptions(const QStringList& args, AppOptions& out, std::string& erro
   }
   if (!out.window.empty() && !IsScreenshotWindowName(out.window)) {
     error = "unknown window '" + out.window +
-            "' (use hardware, options, help, about or processing-tools)";
+            "' (use hardware, options, options-hardware, help, about, processing-tools or "
+            "export-data)";
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QPdfPageRenderer>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 
@@ -21,12 +22,13 @@ namespace vorn {
 namespace {
 
 // A window of the main window, opened by its menu command. A modal dialog (no `find`) is
-// taken from inside its own event loop and dismissed (Cancel); another window is found
-// once it has opened.
+// taken from inside its own event loop, on its tab named `tab` when one is named, and
+// dismissed (Cancel); another window is found once it has opened.
 struct ShotWindow {
   const char* name;
   const char* action;
   QWidget* (*find)(TMainForm& form);
+  const char* tab = nullptr;
 };
 constexpr ShotWindow kShotWindows[] = {
     {"hardware", "external_hardware",
@@ -34,6 +36,10 @@ constexpr ShotWindow kShotWindows[] = {
        return form.findChild<THWControlsForm*>("THWControlsForm");
      }},
     {"options", "setup", nullptr},
+    // The Hardware tab with the serial port, the audio device and the audio interface.
+    {"options-hardware", "setup", nullptr, "Hardware"},
+    // Export Data of the window the file opened in.
+    {"export-data", "export_data", nullptr},
     // The manual's first page, in its sub-window with the caption.
     {"help", "contents",
      [](TMainForm& form) -> QWidget* {
@@ -69,6 +75,16 @@ void WaitForPdfPage(QWidget* shown) {
   loop.exec();
 }
 
+// Brings the dialog's tab of that name to the front and lays it out.
+void ShowTab(QDialog& dialog, const char* tab) {
+  for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>()) {
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) == QLatin1String(tab)) tabs->setCurrentIndex(i);
+    }
+  }
+  QApplication::processEvents();
+}
+
 bool Save(QWidget* shown, const std::string& path) {
   return shown && shown->grab().save(QString::fromStdString(path));
 }
@@ -97,6 +113,7 @@ int TakeScreenshot(TMainForm& form, const AppOptions& options) {
     if (!w->find) {
       QTimer::singleShot(0, &form, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && w->tab) ShowTab(*dialog, w->tab);
         saved = Save(dialog, options.screenshot);
         if (dialog) dialog->reject();
       });
