@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPalette>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -180,6 +181,10 @@ void TLevMetForm::BuildToolbar() {
   unit_cb_->setObjectName("UnitCB");
   unit_cb_->setToolTip("Unit");
   unit_cb_->setMinimumContentsLength(6);
+  // A switched unit stands on the face as the placeholder: drawn as a chosen entry is.
+  QPalette unit_colours = unit_cb_->palette();
+  unit_colours.setColor(QPalette::PlaceholderText, unit_colours.color(QPalette::ButtonText));
+  unit_cb_->setPalette(unit_colours);
   row.Add(unit_cb_);
   connect(param_cb_, &QComboBox::activated, this, &TLevMetForm::ParamCBChange);
   connect(unit_cb_, &QComboBox::activated, this, &TLevMetForm::UnitCBChange);
