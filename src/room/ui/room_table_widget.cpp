@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "files/user_dialogs.h"
 #include "room/room_table.h"
@@ -35,7 +36,13 @@ RoomTableWidget::RoomTableWidget(QWidget* parent) : QWidget(parent) {
 
 void RoomTableWidget::Follow(bool shown, std::span<const float> samples, double rate) {
   setVisible(shown);
-  if (shown) ShowParameters(ComputeRoomParameters(samples, rate));
+  // The same response again (a redraw, a scale change) keeps the table it has.
+  if (!shown || (rate == shown_rate_ && std::equal(samples.begin(), samples.end(),
+                                                   shown_samples_.begin(), shown_samples_.end())))
+    return;
+  shown_samples_.assign(samples.begin(), samples.end());
+  shown_rate_ = rate;
+  ShowParameters(ComputeRoomParameters(samples, rate));
 }
 
 void RoomTableWidget::ShowParameters(const RoomParameters& p) {

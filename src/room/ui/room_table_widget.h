@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <span>
+#include <vector>
 
 #include "room/room_parameters.h"
 
@@ -21,7 +22,6 @@ class RoomTableWidget : public QWidget {
 
   // Shown or hidden with the decay view; when shown, the table is computed for `samples`.
   void Follow(bool shown, std::span<const float> samples, double rate);
-  void ShowParameters(const RoomParameters& p);
   const RoomParameters& Parameters() const { return params_; }
   // Asks for a file name and writes the table there (errors shown as "ERROR").
   void ExportClick();
@@ -29,9 +29,13 @@ class RoomTableWidget : public QWidget {
   QTableWidget* Table() const { return table_; }
 
  private:
+  void ShowParameters(const RoomParameters& p);
+
   QTableWidget* table_ = nullptr;
   QPushButton* export_ = nullptr;
   RoomParameters params_;
+  std::vector<float> shown_samples_;  // the response the table was computed for
+  double shown_rate_ = 0;
 };
 
 // Puts `graphs` (the window's graph area) into `layout` with a hidden table on its right

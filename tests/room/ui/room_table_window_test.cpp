@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "hardware/backend.h"
+#include "hardware/virtual_lab.h"
 #include "mls/ui/mls_main_form.h"
 #include "qt_test_support.h"
 #include "room/room_table.h"
@@ -69,6 +70,12 @@ TEST_F(RoomTableWindowTest, ShownBesideTheSchroederDecayOnly) {
   EXPECT_EQ(Cell(room, 8, 0), "Lin");
   EXPECT_NEAR(Cell(room, 8, 3).toDouble(), 0.6, 0.018);
   EXPECT_NEAR(Cell(room, 8, 2).toDouble(), 0.6, 0.018);
+  // Another room measured while the decay is on show: the table follows.
+  CurrentVirtualLab()->SetDut("room:t60=1.0");
+  w.GoButtonClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsMeasuring(); }, 60000));
+  EXPECT_TRUE(room->isVisible());
+  EXPECT_NEAR(Cell(room, 8, 2).toDouble(), 1.0, 0.03);
   w.Button("EtcTB")->click();
   EXPECT_FALSE(room->isVisible());
   w.Button("ShrTB")->click();
