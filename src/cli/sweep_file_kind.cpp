@@ -51,12 +51,13 @@ MlsExportView TimeView(const CommandArgs& args) {
   return view;
 }
 
-// "linear" or the harmonic's index 0 ... 3 for "h2" ... "h5".
+// "linear" (-1) or the harmonic's index 0 ... 3 for "h2" ... "h5".
 int ResponseOption(const CommandArgs& args) {
+  static const char* kNames[kSweepHarmonics] = {"h2", "h3", "h4", "h5"};
   const std::string r = args.Get("response", "linear");
   if (r == "linear") return -1;
-  for (int k = 2; k <= 1 + kSweepHarmonics; ++k)
-    if (r == "h" + std::to_string(k)) return k - 2;
+  for (int i = 0; i < kSweepHarmonics; ++i)
+    if (r == kNames[i]) return i;
   throw UsageError{"--response wants linear, h2, h3, h4 or h5"};
 }
 

@@ -48,8 +48,14 @@ double BottomWeight(double f, double f1) {
 
 }  // namespace
 
+int SweepTransformSize(const SweepPlan& plan) {
+  const double responses =
+      plan.HarmonicOffset(1 + kSweepHarmonics) + plan.tail_samples + 2 * kSweepLead;
+  return PowerOfTwoAtLeast(std::max(plan.sweep_samples, static_cast<int>(std::ceil(responses))));
+}
+
 SweepInverse::SweepInverse(const SweepPlan& plan, std::span<const std::int16_t> excitation)
-    : plan_(plan), m_(PowerOfTwoAtLeast(plan.Total())) {
+    : plan_(plan), m_(SweepTransformSize(plan)) {
   const std::size_t m = static_cast<std::size_t>(m_);
   re_.assign(m, 0.0f);
   im_.assign(m, 0.0f);
@@ -85,24 +91,50 @@ SweepInverse::SweepInverse(const SweepPlan& plan, std::span<const std::int16_t> 
 
 void SweepInverse::Deconvolve(std::span<const float> capture, std::vector<float>& response) const {
   const std::size_t m = static_cast<std::size_t>(m_);
+  const std::size_t half = m / 2;
   response.assign(m, 0.0f);
   std::vector<float> im(m, 0.0f);
-  std::copy_n(capture.begin(), std::min(capture.size(), m), response.begin());
+  // The capture folded onto M samples: circular convolution of the folded capture with
+  // the sweep is the device's response folded the same way, which leaves every response
+  // where it is as long as they all fit into M together (SweepTransformSize).
+  for (std::size_t i = 0; i < capture.size(); ++i) response[i % m] += capture[i];
   RealFFT(m_, response.data(), im.data());
-  // Both spectra carry the real transform's factor 2, which the division takes out.
-  for (std::size_t k = 1; k < m / 2; ++k) {
+  // H = Y / X, bins 1 ... M/2 - 1 (both spectra carry the real transform's factor 2, which
+  // the division takes out; the DC and middle bins are zero).
+  for (std::size_t k = 1; k < half; ++k) {
     const float a = response[k], b = im[k];
     const float c = re_[k], d = im_[k];
     response[k] = a * c - b * d;
     im[k] = a * d + b * c;
-    response[m - k] = response[k];
-    im[m - k] = -im[k];
   }
-  response[0] = im[0] = response[m / 2] = im[m / 2] = 0.0f;
-  const Twiddles& t = TwiddlesFor(m_);
-  InverseFFT(m_, response.data(), im.data(), t.Sin.data(), t.Cos.data());
-  const float scale = 1.0f / static_cast<float>(m_);
-  for (float& v : response) v *= scale;
+  response[0] = im[0] = 0.0f;
+  response[half] = im[half] = 0.0f;
+  // Back to time by one transform of half the size: with E and O the transforms of the
+  // even and odd samples, H[k] = E[k] + W^k O[k] and H[k + M/2] = E[k] - W^k O[k] =
+  // conj(H[M/2 - k]), so Z = E + i O comes from H alone, and its inverse holds the even
+  // samples in its real part and the odd ones in its imaginary part. W^k = e^(-i 2 pi k/M).
+  const Twiddles& full = TwiddlesFor(m_);
+  std::vector<float> zr(half), zi(half);
+  for (std::size_t k = 0; k < half; ++k) {
+    const std::size_t j = half - k;  // conj(H[M/2 - k]); j = M/2 for k = 0
+    const double hr = response[k], hi = im[k];
+    const double cr = response[j], ci = -im[j];
+    const double er = 0.5 * (hr + cr), ei = 0.5 * (hi + ci);
+    // O = (H - conj(H[M/2 - k])) W^-k / 2, W^-k = cos + i sin of 2 pi k / M.
+    const double dr = 0.5 * (hr - cr), di = 0.5 * (hi - ci);
+    const double c = full.Cos[k], s = full.Sin[k];
+    const double orr = dr * c - di * s, oi = dr * s + di * c;
+    zr[k] = static_cast<float>(er - oi);  // E + i O
+    zi[k] = static_cast<float>(ei + orr);
+  }
+  const Twiddles& t = TwiddlesFor(static_cast<int>(half));
+  InverseFFT(static_cast<int>(half), zr.data(), zi.data(), t.Sin.data(), t.Cos.data());
+  // InverseFFT leaves M/2 times the real part and minus M/2 times the imaginary part.
+  const float scale = 1.0f / static_cast<float>(half);
+  for (std::size_t n = 0; n < half; ++n) {
+    response[2 * n] = zr[n] * scale;
+    response[2 * n + 1] = -zi[n] * scale;
+  }
 }
 
 std::vector<float> SweepInverse::Impulse() const {

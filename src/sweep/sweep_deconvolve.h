@@ -21,8 +21,15 @@ inline constexpr int kSweepLead = 256;
 // Harmonics 2 ... 5 are separated.
 inline constexpr int kSweepHarmonics = 4;
 
+// The transform size M of a plan: the smallest power of two that holds the sweep, and the
+// responses side by side (the 5th harmonic's lands L ln 5 before the linear one, which
+// lasts as long as the silence after the sweep). The capture is folded onto M samples;
+// harmonics above the 5th land further back and reach the linear response's tail only
+// from orders no device shows (above e^((M - tail) / L rate)).
+int SweepTransformSize(const SweepPlan& plan);
+
 // The inverse filter of one excitation: the spectrum by which a capture's spectrum is
-// multiplied (M bins, M the transform size: a power of two holding the capture). It is
+// multiplied (M bins, M = SweepTransformSize). It is
 // 1 / X with a guard where X nearly vanishes (below f1), and a raised-cosine taper above
 // f2 (a third of an octave, or up to half the rate) takes it to zero.
 class SweepInverse {

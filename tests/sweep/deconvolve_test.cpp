@@ -156,7 +156,7 @@ TEST(SweepDeconvolve, InverseFilterTimesSweepIsAPulseInsideTheBand) {
   const int m = inv.Size();
   // Circular convolution of the excitation with the filter, by its definition.
   std::vector<float> re(m, 0.0f), im(m, 0.0f), gre(g), gim(m, 0.0f);
-  for (std::size_t i = 0; i < x.size(); ++i) re[i] = x[i];
+  for (std::size_t i = 0; i < x.size(); ++i) re[i % m] += x[i];
   const Twiddles& t = TwiddlesFor(m);
   FFT(m, re.data(), im.data(), t.Sin.data(), t.Cos.data());
   FFT(m, gre.data(), gim.data(), t.Sin.data(), t.Cos.data());
