@@ -35,22 +35,6 @@ std::string SettingsJson(const TSweepSettings& s) {
   return o.Str();
 }
 
-MlsExportView TimeView(const CommandArgs& args) {
-  MlsExportView view;
-  const std::string v = args.Get("view", "impulse");
-  if (v == "impulse")
-    view.time_view = kViewImpulse;
-  else if (v == "step")
-    view.time_view = kViewStep;
-  else if (v == "schroeder")
-    view.time_view = kViewSchroeder;
-  else if (v == "etc")
-    view.time_view = kViewEtc;
-  else
-    throw UsageError{"--view wants impulse, step, schroeder or etc"};
-  return view;
-}
-
 // "linear" (-1) or the harmonic's index 0 ... 3 for "h2" ... "h5".
 int ResponseOption(const CommandArgs& args) {
   static const char* kNames[kSweepHarmonics] = {"h2", "h3", "h4", "h5"};
@@ -102,25 +86,15 @@ void SweepFileExport(const std::filesystem::path& file, const std::string& out,
     return;
   }
   const MlsDocument linear = SweepLinearDocument(d);
-  const long mode = args.Integer("mode", 0);
-  if (mode < 0 || mode > 2)
-    throw UsageError{"--mode wants 0 (frequency response), 1 (spectrum) or 2 (time data)"};
   if (format == "txt") {
-    ExportMlsText(linear, static_cast<int>(mode), static_cast<int>(args.Integer("step", 0)), out,
-                  TimeView(args));
+    ExportMlsText(linear, MlsExportModeOption(args), static_cast<int>(args.Integer("step", 0)), out,
+                  MlsExportViewOption(args));
     return;
   }
   const std::optional<MlsFileFormat> f = MlsFileFormatNamed(format);
   if (!f || *f == MlsFileFormat::Zma) throw UsageError{"--format wants txt, frd, wav or csv"};
-  MlsFileExportOptions o;
-  const long ppo = args.Integer("ppo", 48);
-  if (ppo < 48 || ppo > 384) throw UsageError{"--ppo wants 48 ... 384 points per octave"};
-  o.per_octave = static_cast<int>(ppo);
-  o.as_displayed = args.Flag("displayed");
-  o.gated = args.Flag("gated");
-  o.csv_mode = static_cast<int>(mode);
-  o.csv_step = static_cast<int>(args.Integer("step", 0));
-  o.view = TimeView(args);
+  MlsFileExportOptions o = MlsFileExportOptionsOf(args);
+  o.view = MlsExportViewOption(args);
   WriteMlsFile(linear, *f, out, o);
 }
 

@@ -21,7 +21,6 @@ namespace vorn {
 namespace {
 
 constexpr int kOverload = 32700;
-constexpr int kMaxRangeSteps = 9;  // -4 .. +4: autoranging cannot need more
 
 void Notify(const std::function<void(int)>& f, int v) {
   if (f) f(v);
@@ -83,12 +82,9 @@ void TMlsEngine::MeasurePass(const TMlsSettings& s, std::vector<float>& h) {
 
   int delay = 0;
   const bool box = BoxPresent();
-  int peak = PlayAndCapture(n, 2, s.Channel, excitation.data(), capture.data(), delay);
-  if (autorange) {
-    for (int i = 0; i < kMaxRangeSteps && AutoRange(peak, 0.0f); ++i)
-      peak = PlayAndCapture(n, 2, s.Channel, excitation.data(), capture.data(), delay);
-    Notify(callbacks.input_range_shown, Board().InputRange);
-  }
+  const int peak = CaptureAutoRanged(
+      [&] { return PlayAndCapture(n, 2, s.Channel, excitation.data(), capture.data(), delay); },
+      autorange, 0.0f, callbacks.input_range_shown);
   // A range the box did not switch would scale the whole result wrongly.
   RequireBoxAnswering(box);
   overload = peak > kOverload;

@@ -16,7 +16,6 @@ namespace vorn {
 namespace {
 
 constexpr int kOverload = 32700;
-constexpr int kMaxRangeSteps = 9;  // -4 .. +4: autoranging cannot need more
 
 void Notify(const std::function<void(int)>& f, int v) {
   if (f) f(v);
@@ -81,11 +80,7 @@ void TSweepEngine::MeasurePass(const TSweepSettings& s, std::vector<float>& alig
     ReduceToMono(n, s.Channel, capture_.data(), mono.data());
     return ChannelPeak(mono);
   };
-  int peak = cycle();
-  if (autorange) {
-    for (int i = 0; i < kMaxRangeSteps && AutoRange(peak, 0.0f); ++i) peak = cycle();
-    Notify(callbacks.input_range_shown, Board().InputRange);
-  }
+  const int peak = CaptureAutoRanged(cycle, autorange, 0.0f, callbacks.input_range_shown);
   // A range the box did not switch would scale the whole result wrongly.
   RequireBoxAnswering(box);
   overload = peak > kOverload;

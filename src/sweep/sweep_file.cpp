@@ -55,9 +55,7 @@ SweepDocument DecodeSweepFile(std::span<const std::uint8_t> bytes) {
   SweepDocument d;
   d.version = HeaderVersion(h);
   d.version_text = h.VersionText;
-  if (d.version < 600) throw FileError("File not compatible!");
-  if (d.version > kProgramVersion)
-    throw FileError("This file was written by a newer VORN version (" + h.VersionText + ")");
+  RequireMeasurementVersion(h);
   if (bytes.size() < kSweepDataOffset)
     Damaged(std::to_string(bytes.size()) + " bytes, shorter than its fixed part");
   d.name_notes = ReadNameNotes(r);

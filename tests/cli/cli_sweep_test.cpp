@@ -17,10 +17,7 @@ namespace {
 class CliSweep : public ::testing::Test {
  protected:
   CliResult Run(const std::string& dut, const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"--home", home_.path().string(), "--backend", "sim", "--dut",
-                                    dut};
-    all.insert(all.end(), args.begin(), args.end());
-    return RunCli(io_.path(), all);
+    return RunInLab(home_, io_, dut, args);
   }
   CliResult Sweep(const std::string& dut, const std::filesystem::path& out,
                   std::vector<std::string> more = {}) {
@@ -30,10 +27,8 @@ class CliSweep : public ::testing::Test {
     return Run(dut, a);
   }
   CliResult Export(const std::filesystem::path& in, const std::filesystem::path& out,
-                   std::vector<std::string> more) {
-    std::vector<std::string> a = {"export", in.string(), "--out", out.string()};
-    a.insert(a.end(), more.begin(), more.end());
-    return RunCli(io_.path(), a);
+                   const std::vector<std::string>& more) {
+    return ExportFile(io_, in, out, more);
   }
   TempDir home_, io_;
 };
