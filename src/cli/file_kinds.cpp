@@ -13,7 +13,8 @@ const std::vector<FileKind>& FileKinds() {
        MlsFileInfo,
        MlsFileExport,
        "[--mode 0|1|2] [--step S] [--view impulse|step|schroeder|etc]; frd (.mls) or\n"
-       "                            zma (.mlsi) [--ppo 48..384] [--displayed]; wav [--gated]"},
+       "                            zma (.mlsi) [--ppo 48..384] [--displayed]; wav [--gated]",
+       MlsFileImpulse},
       {"FFT", {".fft", ".rta"}, FftFileInfo, FftFileExport, "[--mode 0|1|2|3] (txt or csv)"},
       {"T&S", {".sml"}, TsFileInfo, TsFileExport, "(the parameter list; no options)"},
       {"Sinusoidal",
@@ -31,7 +32,8 @@ const std::vector<FileKind>& FileKinds() {
        "the linear response as .mls: [--mode 0|1|2] [--step S] [--view ...]; frd\n"
        "                            [--ppo 48..384]; csv; wav [--gated] [--response "
        "linear|h2..h5];\n"
-       "                            --response distortion [--step 1..64] (H2 ... H5 in dB)"},
+       "                            --response distortion [--step 1..64] (H2 ... H5 in dB)",
+       SweepFileImpulse},
       {"Process", {".mpro", ".spro"}, ProcessFileInfo, ProcessFileExport, "(none: no data)"},
   };
   return kinds;

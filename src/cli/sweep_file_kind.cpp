@@ -98,4 +98,10 @@ void SweepFileExport(const std::filesystem::path& file, const std::string& out,
   WriteMlsFile(linear, *f, out, o);
 }
 
+// The linear response as the MLS views show it (sample 0 first, the lead at the end).
+RoomImpulse SweepFileImpulse(const std::filesystem::path& file) {
+  const SweepDocument d = ReadSweepFile(file);
+  return RoomImpulse{d.result.linear, static_cast<double>(d.settings.Rate)};
+}
+
 }  // namespace vorn::cli
