@@ -7,6 +7,8 @@
 
 #include "cli/cli_options.h"
 #include "hardware/backend.h"
+#include "interchange/mls_export_files.h"
+#include "mls/mls_export.h"
 #include "mls/mls_file.h"
 
 namespace vorn::cli {
@@ -26,6 +28,13 @@ std::unique_ptr<HardwareSession> StartCliHardware(const GlobalOptions& global,
 // One measurement with the settings on the board in force; the document carries the
 // data, the settings stamped with the date and the unsmoothed magnitude curve.
 MlsDocument MeasureMls(const TMlsSettings& s, bool autorange);
+
+// The export options an MLS response takes (also a sweep's linear response): --mode 0|1|2,
+// --view impulse|step|schroeder|etc, and for the interchange formats --ppo, --displayed,
+// --gated, --mode and --step. Out-of-range values throw UsageError.
+int MlsExportModeOption(const CommandArgs& args);
+MlsExportView MlsExportViewOption(const CommandArgs& args);
+MlsFileExportOptions MlsFileExportOptionsOf(const CommandArgs& args);
 
 // A few lines about a measurement for the terminal.
 void PrintMlsSummary(const MlsDocument& doc, const std::string& path);

@@ -84,34 +84,21 @@ void ExportInterchange(const MlsDocument& d, const std::string& format, const st
                        const CommandArgs& args) {
   const std::optional<MlsFileFormat> f = MlsFileFormatNamed(format);
   if (!f) throw UsageError{"--format wants txt, frd, zma, wav or csv"};
-  MlsFileExportOptions o;
-  const long ppo = args.Integer("ppo", 48);
-  if (ppo < 48 || ppo > 384) throw UsageError{"--ppo wants 48 ... 384 points per octave"};
-  o.per_octave = static_cast<int>(ppo);
-  o.as_displayed = args.Flag("displayed");
-  o.gated = args.Flag("gated");
-  const long mode = args.Integer("mode", 0);
-  if (mode < 0 || mode > 2)
-    throw UsageError{"--mode wants 0 (frequency response), 1 (spectrum) or 2 (time data)"};
-  o.csv_mode = static_cast<int>(mode);
-  o.csv_step = static_cast<int>(args.Integer("step", 0));
+  MlsFileExportOptions o = MlsFileExportOptionsOf(args);
   o.view.processed_relative = d.settings.ProcessedRelative != 0;
   WriteMlsFile(d, *f, out, o);
 }
 
 }  // namespace
 
-void MlsFileExport(const std::filesystem::path& file, const std::string& out,
-                   const CommandArgs& args) {
-  const std::string format = args.Get("format", "txt");
-  if (format != "txt") {
-    ExportInterchange(ReadMlsFile(file), format, out, args);
-    return;
-  }
+int MlsExportModeOption(const CommandArgs& args) {
   const long mode = args.Integer("mode", 0);
   if (mode < 0 || mode > 2)
     throw UsageError{"--mode wants 0 (frequency response), 1 (spectrum) or 2 (time data)"};
-  const long step = args.Integer("step", 0);
+  return static_cast<int>(mode);
+}
+
+MlsExportView MlsExportViewOption(const CommandArgs& args) {
   MlsExportView view;
   const std::string v = args.Get("view", "impulse");
   if (v == "impulse")
@@ -124,9 +111,34 @@ void MlsFileExport(const std::filesystem::path& file, const std::string& out,
     view.time_view = kViewEtc;
   else
     throw UsageError{"--view wants impulse, step, schroeder or etc"};
+  return view;
+}
+
+MlsFileExportOptions MlsFileExportOptionsOf(const CommandArgs& args) {
+  MlsFileExportOptions o;
+  const long ppo = args.Integer("ppo", 48);
+  if (ppo < 48 || ppo > 384) throw UsageError{"--ppo wants 48 ... 384 points per octave"};
+  o.per_octave = static_cast<int>(ppo);
+  o.as_displayed = args.Flag("displayed");
+  o.gated = args.Flag("gated");
+  o.csv_mode = MlsExportModeOption(args);
+  o.csv_step = static_cast<int>(args.Integer("step", 0));
+  return o;
+}
+
+void MlsFileExport(const std::filesystem::path& file, const std::string& out,
+                   const CommandArgs& args) {
+  const std::string format = args.Get("format", "txt");
+  if (format != "txt") {
+    ExportInterchange(ReadMlsFile(file), format, out, args);
+    return;
+  }
+  const int mode = MlsExportModeOption(args);
+  const long step = args.Integer("step", 0);
+  MlsExportView view = MlsExportViewOption(args);
   const MlsDocument d = ReadMlsFile(file);
   view.processed_relative = d.settings.ProcessedRelative != 0;
-  ExportMlsText(d, static_cast<int>(mode), static_cast<int>(step), out, view);
+  ExportMlsText(d, mode, static_cast<int>(step), out, view);
 }
 
 }  // namespace vorn::cli

@@ -86,6 +86,13 @@ int HeaderVersion(const FileHeader& header) {
   return static_cast<int>(std::nearbyint(*v * 100.0));
 }
 
+void RequireMeasurementVersion(const FileHeader& header) {
+  const int version = HeaderVersion(header);
+  if (version < 600) throw FileError("File not compatible!");
+  if (version > kProgramVersion)
+    throw FileError("This file was written by a newer VORN version (" + header.VersionText + ")");
+}
+
 bool AcceptSetupHeader(const FileHeader& header) {
   return header.VersionNumber == kProgramVersion;
 }

@@ -39,6 +39,9 @@ FileHeader ReadFileHeader(RecordReader& in);
 // The version text in hundredths ("6.50" -> 650, "6.0" -> 600), rounded to the nearest
 // integer; text that is not a plain decimal number counts as kUnreadableVersion.
 int HeaderVersion(const FileHeader& header);
+// Measurement files of today's layouts: FileError "File not compatible!" for a version
+// before 6.00, and one naming the version for a file written by a newer program.
+void RequireMeasurementVersion(const FileHeader& header);
 // Setup and calibration files: accepted only when the version number is the program's own.
 bool AcceptSetupHeader(const FileHeader& header);
 

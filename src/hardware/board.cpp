@@ -234,6 +234,16 @@ bool AutoRange(int peak, float frequency) {
   return false;
 }
 
+int CaptureAutoRanged(const std::function<int()>& cycle, bool autorange, float frequency,
+                      const std::function<void(int)>& range_shown) {
+  constexpr int kMaxRangeSteps = 9;  // -4 ... +4: autoranging cannot need more
+  int peak = cycle();
+  if (!autorange) return peak;
+  for (int i = 0; i < kMaxRangeSteps && AutoRange(peak, frequency); ++i) peak = cycle();
+  if (range_shown) range_shown(Board().InputRange);
+  return peak;
+}
+
 void SetOutputLevel(float level) {
   if (NoHardware()) return;
   BoardState& b = Board();

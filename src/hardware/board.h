@@ -6,6 +6,7 @@
 // hardware session (HardwareSession) and is used from the GUI thread only.
 
 #include <cstdint>
+#include <functional>
 
 namespace vorn {
 
@@ -87,6 +88,11 @@ void SetInputRange(int range);
 // repeated. `frequency` in Hz, 0 for broadband signals. Throws AudioError when the box
 // stopped answering while it switched the range.
 bool AutoRange(int peak, float frequency);
+// Makes a play-and-capture `cycle` (which returns its peak) and, with `autorange`, makes it
+// again after each range step AutoRange takes for `frequency` (at most the nine ranges),
+// then tells `range_shown` (when set) the range it ends on. Returns the last peak.
+int CaptureAutoRanged(const std::function<int()>& cycle, bool autorange, float frequency,
+                      const std::function<void(int)>& range_shown);
 // Sets attenuation, pad and SignalScale for `level` dBu and rescales the loaded signal
 // (under the playback stream's lock: the audio I/O thread may be reading it). Does not
 // change Board().OutputLevel.

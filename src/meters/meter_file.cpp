@@ -24,9 +24,7 @@ MeterDocument DecodeMetFile(const std::vector<std::uint8_t>& bytes) {
   MeterDocument d;
   d.version = HeaderVersion(h);
   d.version_text = h.VersionText;
-  if (d.version < 600) throw FileError("File not compatible!");
-  if (d.version > kProgramVersion)
-    throw FileError("This file was written by a newer VORN version (" + h.VersionText + ")");
+  RequireMeasurementVersion(h);
   if (bytes.size() != kMetFileSize)
     throw FileError("Damaged meter file: " + std::to_string(bytes.size()) +
                     " bytes where it holds " + std::to_string(kMetFileSize));

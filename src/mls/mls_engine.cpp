@@ -21,7 +21,6 @@ namespace vorn {
 namespace {
 
 constexpr int kOverload = 32700;
-constexpr int kMaxRangeSteps = 9;  // -4 .. +4: autoranging cannot need more
 
 void Notify(const std::function<void(int)>& f, int v) {
   if (f) f(v);
@@ -83,12 +82,9 @@ void TMlsEngine::MeasurePass(const TMlsSettings& s, std::vector<float>& h) {
 
   int delay = 0;
   const bool box = BoxPresent();
-  int peak = PlayAndCapture(n, 2, s.Channel, excitation.data(), capture.data(), delay);
-  if (autorange) {
-    for (int i = 0; i < kMaxRangeSteps && AutoRange(peak, 0.0f); ++i)
-      peak = PlayAndCapture(n, 2, s.Channel, excitation.data(), capture.data(), delay);
-    Notify(callbacks.input_range_shown, Board().InputRange);
-  }
+  const int peak = CaptureAutoRanged(
+      [&] { return PlayAndCapture(n, 2, s.Channel, excitation.data(), capture.data(), delay); },
+      autorange, 0.0f, callbacks.input_range_shown);
   // A range the box did not switch would scale the whole result wrongly.
   RequireBoxAnswering(box);
   overload = peak > kOverload;
@@ -103,13 +99,16 @@ void TMlsEngine::MeasurePass(const TMlsSettings& s, std::vector<float>& h) {
     DeconvolveMls(s.Size, capture, kMlsReferenceChip, h);
   }
 
-  // Counts to volts (or pascals): a sample s is s * sqrt(2) / (32767 * RangeGain) volts.
-  double g = std::sqrt(2.0);
-  if (s.Unit == kMlsDbspl) g *= 1000.0 / MicSensitivity(MicInputOfChannel(s.Channel));
-  const int range = std::clamp(Board().InputRange, -4, 4);
-  g = g / 32767.0 / Board().RangeGain[range + 4];
-  const float gf = static_cast<float>(g);
+  const float gf = static_cast<float>(CaptureVoltsPerCount(s.Unit, s.Channel));
   for (float& v : h) v *= gf;
+}
+
+double CaptureVoltsPerCount(std::uint8_t unit, std::uint8_t channel) {
+  // A sample s is s * sqrt(2) / (32767 * RangeGain) volts.
+  double g = std::sqrt(2.0);
+  if (unit == kMlsDbspl) g *= 1000.0 / MicSensitivity(MicInputOfChannel(channel));
+  const int range = std::clamp(Board().InputRange, -4, 4);
+  return g / 32767.0 / Board().RangeGain[range + 4];
 }
 
 void TMlsEngine::MeasureAveraged(const TMlsSettings& s) {

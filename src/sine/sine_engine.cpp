@@ -15,7 +15,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kMaxRangeSteps = 9;  // -4 ... +4: autoranging cannot need more
 constexpr std::size_t kAutoDelayBuffer = 21000;
 
 int PeakAbs(const std::int16_t* x, std::size_t n) {
@@ -135,12 +134,9 @@ void SinSweep::OneStep() {
   record_.assign(2 * play_.size(), 0);
   int lag = 0;
   if (e_.callbacks.playing) e_.callbacks.playing(true);
-  int peak = PlayAndCapture(n, 1, e_.running.Channel, play_.data(), record_.data(), lag);
-  if (e_.autorange) {
-    for (int i = 0; i < kMaxRangeSteps && AutoRange(peak, st.Freq); ++i)
-      peak = PlayAndCapture(n, 1, e_.running.Channel, play_.data(), record_.data(), lag);
-    if (e_.callbacks.input_range_shown) e_.callbacks.input_range_shown(Board().InputRange);
-  }
+  const int peak = CaptureAutoRanged(
+      [&] { return PlayAndCapture(n, 1, e_.running.Channel, play_.data(), record_.data(), lag); },
+      e_.autorange, st.Freq, e_.callbacks.input_range_shown);
   if (e_.callbacks.playing) e_.callbacks.playing(false);
   any_overload_ = any_overload_ || peak > kSinOverloadPeak;
   st.Range = static_cast<std::int16_t>(std::clamp(Board().InputRange, -4, 4));

@@ -77,6 +77,23 @@ inline CliResult RunCli(const std::filesystem::path& scratch, const std::vector<
   return r;
 }
 
+// One command on the virtual lab with `dut` between output and input, data root `home`.
+inline CliResult RunInLab(const TempDir& home, const TempDir& io, const std::string& dut,
+                          const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"--home", home.path().string(), "--backend", "sim", "--dut", dut};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunCli(io.path(), all);
+}
+
+// vorn-cli export of `in` to `out` with further options.
+inline CliResult ExportFile(const TempDir& io, const std::filesystem::path& in,
+                            const std::filesystem::path& out,
+                            const std::vector<std::string>& more = {}) {
+  std::vector<std::string> a = {"export", in.string(), "--out", out.string()};
+  a.insert(a.end(), more.begin(), more.end());
+  return RunCli(io.path(), a);
+}
+
 // The lines of a text, without their line ends.
 // Puts the virtual lab's level calibration into `home`, as a calibrated board has it: the
 // lab's board is a few percent off its nominal gains, and absolute levels read right only

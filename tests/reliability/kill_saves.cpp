@@ -36,6 +36,8 @@
 #include "processing/process_record.h"
 #include "sine/sine_file.h"
 #include "sine/sine_plan.h"
+#include "sweep/sweep_file.h"
+#include "sweep/sweep_views.h"
 #include "thiele_small/ts_file.h"
 #include "waterfall/wtf_file.h"
 #include "waterfall/wtf_settings.h"
@@ -166,6 +168,21 @@ std::vector<Kind> Kinds(const fs::path& root) {
                      TAutoSaveDefinition d;
                      d.RootName = v ? "new" : "old";
                      SaveAutoSaveDefinition(d, root / "a.asd");
+                   }});
+  kinds.push_back({"lsw file", root / "s.lsw", [root](int v) {
+                     SweepDocument d;
+                     d.settings.Size = 32768;
+                     d.view = SweepViewSettings(d.settings);
+                     d.result.N = 32768;
+                     d.result.harmonic_size = 8192;
+                     d.result.linear.assign(32768, v ? 0.5f : 0.25f);
+                     for (auto& h : d.result.harmonics) h.assign(8192, v ? 0.01f : 0.02f);
+                     SaveSweepFile(root / "s.lsw", d);
+                   }});
+  kinds.push_back({"lsw setup", SweepSetupPath(), [](int v) {
+                     TSweepSettings s;
+                     s.Seconds = v ? 5.0f : 10.0f;
+                     SaveSweepSetup(s);
                    }});
   kinds.push_back({"wtf setup", WtfSetupPath(), [](int v) {
                      TWtfSettings s = DefaultWtfSettings();
