@@ -39,6 +39,8 @@
 #include "processing/sin_points.h"
 #include "sine/sine_calibration.h"
 #include "sine/sine_file.h"
+#include "sweep/sweep_file.h"
+#include "sweep/sweep_views.h"
 #include "thiele_small/ts_file.h"
 #include "waterfall/wtf_file.h"
 #include "waterfall/wtf_settings.h"
@@ -254,6 +256,25 @@ int main(int argc, char** argv) {
   meter.Readings[kMeterInductance] = 2000.0f;
   SaveMetFile(meter, Root() / "lcr.met", "");
   PutFile("met_file", "lcr", Root() / "lcr.met");
+
+  // A log sweep: a pulse as its linear response and a little of each harmonic.
+  {
+    SweepDocument sweep;
+    sweep.name_notes.Notes = "notes";
+    sweep.settings.TailSeconds = 0.1f;
+    sweep.settings.Size = 4096;
+    sweep.view = SweepViewSettings(sweep.settings);
+    sweep.result.N = 4096;
+    sweep.result.harmonic_size = 512;
+    sweep.result.linear.assign(4096, 0.0f);
+    sweep.result.linear[10] = 1.0f;
+    for (std::size_t k = 0; k < sweep.result.harmonics.size(); ++k) {
+      sweep.result.harmonics[k].assign(512, 0.0f);
+      sweep.result.harmonics[k][0] = 0.01f / static_cast<float>(k + 1);
+    }
+    SaveSweepFile(Root() / "seed.lsw", sweep);
+    PutFile("sweep_file", "pulse", Root() / "seed.lsw");
+  }
 
   // Autosave definitions: the default, and a long series with text exports of 2048 points.
   {

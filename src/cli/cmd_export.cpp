@@ -10,7 +10,7 @@ namespace vorn::cli {
 namespace {
 
 int RunExport(const GlobalOptions&, const std::vector<std::string>& args) {
-  const CommandArgs a(args, {"out", "mode", "step", "view", "format", "ppo"},
+  const CommandArgs a(args, {"out", "mode", "step", "view", "format", "ppo", "response"},
                       {"displayed", "gated"});
   if (a.Positional().size() != 1) throw UsageError{"export wants one file"};
   const std::string out = a.Require("out");

@@ -24,6 +24,14 @@ const std::vector<FileKind>& FileKinds() {
        "                            zma (.sini) [--ppo 48..384] [--displayed] (the fundamental)"},
       {"Waterfall", {".wtf"}, WtfFileInfo, WtfFileExport, "[--step 1|2|4|8]"},
       {"Multi-Meter", {".met"}, MeterFileInfo, MeterFileExport, "(the readings; no options)"},
+      {"Log Sweep",
+       {".lsw"},
+       SweepFileInfo,
+       SweepFileExport,
+       "the linear response as .mls: [--mode 0|1|2] [--step S] [--view ...]; frd\n"
+       "                            [--ppo 48..384]; csv; wav [--gated] [--response "
+       "linear|h2..h5];\n"
+       "                            --response distortion [--step 1..64] (H2 ... H5 in dB)"},
       {"Process", {".mpro", ".spro"}, ProcessFileInfo, ProcessFileExport, "(none: no data)"},
   };
   return kinds;

@@ -56,6 +56,9 @@ void WtfFileExport(const std::filesystem::path& file, const std::string& out,
 std::string MeterFileInfo(const std::filesystem::path& file);
 void MeterFileExport(const std::filesystem::path& file, const std::string& out,
                      const CommandArgs& args);
+std::string SweepFileInfo(const std::filesystem::path& file);
+void SweepFileExport(const std::filesystem::path& file, const std::string& out,
+                     const CommandArgs& args);
 std::string ProcessFileInfo(const std::filesystem::path& file);
 void ProcessFileExport(const std::filesystem::path& file, const std::string& out,
                        const CommandArgs& args);

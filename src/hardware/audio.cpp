@@ -378,14 +378,19 @@ int PeakOf(std::size_t n, const std::int16_t* source, std::int16_t* dest) {
   return peak;
 }
 
-int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_t* signal,
-                   std::int16_t* capture, int& delay) {
+int PlayAndCaptureStereo(std::size_t n, int loops, const std::int16_t* signal,
+                         std::int16_t* capture, int& delay) {
   if (NoHardware() || !St().present) {
     delay = 0;
-    if (n == 0) return 0;
-    if (signal == capture) return PeakOf(n, signal, capture);
-    std::memmove(capture, signal, n * sizeof(std::int16_t));
-    return PeakOf(n, capture, capture);
+    int peak = 0;
+    // Backwards, so that a signal at the start of the capture buffer is read before it is
+    // overwritten.
+    for (std::size_t i = n; i-- > 0;) {
+      const std::int16_t v = signal[i];
+      capture[2 * i] = capture[2 * i + 1] = v;
+      peak = std::max(peak, std::abs(static_cast<int>(v)));
+    }
+    return peak;
   }
   if (n == 0) {
     delay = 0;
@@ -443,8 +448,25 @@ int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_
   const int converter = ConverterLatency();
   delay = d + converter;
 
+  const std::size_t frames = (static_cast<std::size_t>(d) + converter) % n;
+  if (frames > 0) std::rotate(capture, capture + 2 * frames, capture + 2 * n);
+  int peak = 0;
+  for (std::size_t i = 0; i < 2 * n; ++i)
+    peak = std::max(peak, std::abs(static_cast<int>(capture[i])));
+  return peak;
+}
+
+int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_t* signal,
+                   std::int16_t* capture, int& delay) {
+  if (NoHardware() || !St().present) {
+    delay = 0;
+    if (n == 0) return 0;
+    if (signal == capture) return PeakOf(n, signal, capture);
+    std::memmove(capture, signal, n * sizeof(std::int16_t));
+    return PeakOf(n, capture, capture);
+  }
+  PlayAndCaptureStereo(n, loops, signal, capture, delay);
   ReduceToMono(n, channel_mode, capture, capture);
-  RotateLeft(n, static_cast<int>((static_cast<std::size_t>(d) + converter) % n), capture);
   int peak = 0;
   for (std::size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(static_cast<int>(capture[i])));
   return peak;

@@ -106,6 +106,11 @@ std::optional<std::int64_t> LoopArrivalInContinuous();
 // with AudioError(kDeviceGoneText).
 int PlayAndCapture(std::size_t n, int loops, int channel_mode, const std::int16_t* signal,
                    std::int16_t* capture, int& delay);
+// The same cycle keeping both channels: `capture` (2n samples) holds the last period as n
+// stereo frames (A, B interleaved), rotated left by the delay; returns the peak of either
+// channel. Without hardware both channels hold the played signal.
+int PlayAndCaptureStereo(std::size_t n, int loops, const std::int16_t* signal,
+                         std::int16_t* capture, int& delay);
 // Copies n samples and returns their largest absolute value.
 int PeakOf(std::size_t n, const std::int16_t* source, std::int16_t* dest);
 

@@ -103,13 +103,16 @@ void TMlsEngine::MeasurePass(const TMlsSettings& s, std::vector<float>& h) {
     DeconvolveMls(s.Size, capture, kMlsReferenceChip, h);
   }
 
-  // Counts to volts (or pascals): a sample s is s * sqrt(2) / (32767 * RangeGain) volts.
-  double g = std::sqrt(2.0);
-  if (s.Unit == kMlsDbspl) g *= 1000.0 / MicSensitivity(MicInputOfChannel(s.Channel));
-  const int range = std::clamp(Board().InputRange, -4, 4);
-  g = g / 32767.0 / Board().RangeGain[range + 4];
-  const float gf = static_cast<float>(g);
+  const float gf = static_cast<float>(CaptureVoltsPerCount(s.Unit, s.Channel));
   for (float& v : h) v *= gf;
+}
+
+double CaptureVoltsPerCount(std::uint8_t unit, std::uint8_t channel) {
+  // A sample s is s * sqrt(2) / (32767 * RangeGain) volts.
+  double g = std::sqrt(2.0);
+  if (unit == kMlsDbspl) g *= 1000.0 / MicSensitivity(MicInputOfChannel(channel));
+  const int range = std::clamp(Board().InputRange, -4, 4);
+  return g / 32767.0 / Board().RangeGain[range + 4];
 }
 
 void TMlsEngine::MeasureAveraged(const TMlsSettings& s) {

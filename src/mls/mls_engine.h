@@ -64,6 +64,10 @@ class TMlsEngine {
   void Measure(const TMlsSettings& s);
 };
 
+// What one count of a capture is in volts (pascals for dBSPL, through the microphone of
+// the channel) on the input range in force.
+double CaptureVoltsPerCount(std::uint8_t unit, std::uint8_t channel);
+
 // One averaged measurement taken a pass at a time, so that a window can run its events
 // between passes and give up at any of them. The engine's result arrays change only when
 // the last pass is in: an averaging that is abandoned leaves the previous result whole.
