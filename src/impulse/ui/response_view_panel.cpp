@@ -6,6 +6,7 @@
 
 #include "graph/audio_graph.h"
 #include "graph/audio_graph_lin.h"
+#include "room/ui/room_table_widget.h"
 #include "ui/technique_graph.h"
 #include "ui/technique_window.h"
 #include "ui/toolbar_row.h"
@@ -34,11 +35,19 @@ constexpr std::array<ViewName, 6> kViews = {{{"magnitude", -1, false},
 
 ResponseViewPanel::ResponseViewPanel(MeasurementWindow* window, QWidget* graph_area,
                                      ResponseViewSource& source, const QString& caption)
-    : QObject(window), window_(window), source_(source), caption_(caption) {
+    : QObject(window),
+      window_(window),
+      graph_area_(graph_area),
+      source_(source),
+      caption_(caption) {
   freq_ = MakeTechniqueGraph<TAudioGraph>(graph_area, "FreqGraph", {}, this,
                                           &ResponseViewPanel::GraphMessage);
   time_ = MakeTechniqueGraph<TAudioGraphLin>(graph_area, "TimeGraph", {}, this,
                                              &ResponseViewPanel::GraphMessage);
+}
+
+void ResponseViewPanel::AddTo(QBoxLayout* layout) {
+  room_ = PlaceBesideGraphs(layout, graph_area_);
 }
 
 TAudioGraphBase* ResponseViewPanel::GraphInView() const {
@@ -88,6 +97,7 @@ void ResponseViewPanel::ShowDomain(int domain) {
   domain_ = domain;
   freq_->setVisible(domain_ == kFrequencyDomain);
   time_->setVisible(domain_ == kTimeDomain);
+  if (room_ && domain_ != kTimeDomain) room_->hide();
   window_->Button("FreqTB")->setChecked(domain_ == kFrequencyDomain);
   window_->Button("TimeTB")->setChecked(domain_ == kTimeDomain);
   UpdateButtons();
@@ -220,6 +230,10 @@ void ResponseViewPanel::RefreshTime(bool autoscale) {
   }
   time_->YSpan = time_->YMax - time_->YMin;
   time_->Redraw();
+  if (room_) {
+    room_->Follow(domain_ == kTimeDomain && time_view_ == kViewSchroeder, a.impulse_re,
+                  source_.ViewSettings().context.fs);
+  }
 }
 
 void ResponseViewPanel::GraphMessage(int message, int wparam) {

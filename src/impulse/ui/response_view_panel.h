@@ -16,6 +16,7 @@
 #include "impulse/impulse_response.h"
 #include "impulse/response_views.h"
 
+class QBoxLayout;
 class QButtonGroup;
 class QWidget;
 
@@ -25,6 +26,7 @@ class TAudioGraph;
 class TAudioGraphBase;
 class TAudioGraphLin;
 class MeasurementWindow;
+class RoomTableWidget;
 class ToolbarRow;
 
 // What the window gives the panel: the response to draw, the settings it is drawn with,
@@ -64,6 +66,11 @@ class ResponseViewPanel : public QObject {
 
   TAudioGraph* Frequency() const { return freq_; }
   TAudioGraphLin* Time() const { return time_; }
+  // The room-parameter table beside the Schroeder decay (after AddTo).
+  RoomTableWidget* RoomTable() const { return room_; }
+  // Puts the graph area into the window's layout with the room table on its right, shown
+  // while the Schroeder decay is.
+  void AddTo(QBoxLayout* layout);
   // The graph in view: the time graph while its view is shown, else the frequency graph.
   TAudioGraphBase* GraphInView() const;
 
@@ -113,10 +120,12 @@ class ResponseViewPanel : public QObject {
   void SelectDisplay(int display);
 
   MeasurementWindow* window_;
+  QWidget* graph_area_;
   ResponseViewSource& source_;
   QString caption_;
   TAudioGraph* freq_ = nullptr;
   TAudioGraphLin* time_ = nullptr;
+  RoomTableWidget* room_ = nullptr;
   QButtonGroup* domain_group_ = nullptr;
   int domain_ = kFrequencyDomain;
   int time_view_ = kViewImpulse;

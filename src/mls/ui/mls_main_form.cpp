@@ -87,7 +87,7 @@ TMlsMainForm::TMlsMainForm(QWidget* parent) : MeasurementWindow(parent) {
   graph_area_->setObjectName("GraphArea");
   views_ = new ResponseViewPanel(this, graph_area_, *this, "MLS");
   BuildToolbar();
-  layout->addWidget(graph_area_, 1);
+  views_->AddTo(layout);
   freq_ = views_->Frequency();
   time_ = views_->Time();
 

@@ -26,6 +26,7 @@ class QToolButton;
 namespace vorn {
 
 class PassRunner;
+class RoomTableWidget;
 class TAudioGraph;
 class TAudioGraphBase;
 class TAudioGraphLin;
@@ -86,6 +87,7 @@ class TMlsMainForm : public MeasurementWindow, private ResponseViewSource {
   QString StatusSettingsText() const;
   TAudioGraph* FreqGraph() const { return freq_; }
   TAudioGraphLin* TimeGraph() const { return time_; }
+  RoomTableWidget* RoomTable() const { return views_->RoomTable(); }
 
   // The status bar's settings text for a settings record.
   static QString SettingsText(const TMlsSettings& s);

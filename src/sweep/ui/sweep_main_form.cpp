@@ -74,7 +74,7 @@ TSweepMainForm::TSweepMainForm(QWidget* parent) : MeasurementWindow(parent) {
   harm_->setObjectName("HarmGraph");
   harm_->SetMargins(5, 5, 5, 5);
   BuildToolbar();
-  layout->addWidget(graph_area, 1);
+  views_->AddTo(layout);
 
   const StatusPanels status = MakeStatusPanels(this, "StatusSettings");
   status_file_ = status.file;
