@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "app/window_registry.h"
@@ -9,13 +10,15 @@
 #include "meters/ui/lev_met_form.h"
 #include "mls/ui/mls_main_form.h"
 #include "sine/ui/sin_main_form.h"
+#include "sweep/sweep_file.h"
+#include "sweep/ui/sweep_main_form.h"
 #include "thiele_small/ui/ts_main_form.h"
 #include "waterfall/ui/wtf_main_form.h"
 
 namespace vorn {
 
 const char* const kAllFilesFilter =
-    "All VORN measurement files (*.mls *.mlsi *.fft *.met *.wtf *.sin *.sini *.sml)";
+    "All VORN measurement files (*.mls *.mlsi *.fft *.met *.wtf *.sin *.sini *.sml *.lsw)";
 const char* const kTextFilesFilter = "Text files (*.txt)";
 const char* const kTextOrCsvFilter = "Text files (*.txt);;CSV files (*.csv)";
 
@@ -24,6 +27,13 @@ namespace {
 template <typename Window>
 MeasurementWindow* Make() {
   return new Window;
+}
+
+// A file kind's extension without its dot, in lower or upper case.
+std::string ExtensionOf(const char* dotted, bool upper) {
+  std::string e = dotted + 1;
+  for (char& c : e) c = static_cast<char>(upper ? std::toupper(c) : std::tolower(c));
+  return e;
 }
 
 std::vector<TechniqueRow> MakeRows() {
@@ -121,6 +131,25 @@ std::vector<TechniqueRow> MakeRows() {
                   .save = {"T&S Parameters files (*.sml)", "sml"},
                   .export_items = {"T&S Parameters"},
                   .factory = &Make<TTSMainForm>});
+  const std::string lsw = ExtensionOf(kSweepExtension, false);
+  rows.push_back({.technique = Technique::Sweep,
+                  .icon = "sweep",
+                  .menu_text = "Log Sweep",
+                  .hint = "Log Sweep Analysis",
+                  .key = QKeySequence(Qt::CTRL | Qt::Key_L),
+                  // The response views are the MLS window's, whose page explains them.
+                  .help_context = 10000,
+                  .extensions = {ExtensionOf(kSweepExtension, true)},
+                  .open_filter = "Log Sweep files (*." + lsw + ")",
+                  .open_ext = lsw,
+                  .save = {"Log Sweep files (*." + lsw + ")", lsw},
+                  .export_items = {"Display Frequency Data", "FFT Frequency Data", "Time Data",
+                                   "Harmonic Distortion"},
+                  .export_point_counts = true,
+                  .export_files = {{"FRD Response File", {"FRD files (*.frd)", "frd"}, true},
+                                   {"WAV Impulse Response", {"WAV files (*.wav)", "wav"}}},
+                  .exports_pictures = true,
+                  .factory = &Make<TSweepMainForm>});
   return rows;
 }
 

@@ -33,7 +33,7 @@ inline std::string NotesText(std::string_view text) {
 }
 
 // The techniques, one measurement window each (the help window has no technique).
-enum class Technique { Mls, Waterfall, Fft, Sinusoidal, MultiMeter, ThieleSmall };
+enum class Technique { Mls, Waterfall, Fft, Sinusoidal, MultiMeter, ThieleSmall, Sweep };
 
 // One command of a measurement window as the main window's Analysis submenu shows it.
 // `key` is the single-letter shortcut ("G") or empty. `run` does what the window's own

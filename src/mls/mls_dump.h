@@ -14,7 +14,7 @@ namespace vorn {
 
 // The layout of the window's temporary files: a settings record followed by arrays of its
 // N float32 each, in the order given.
-using MlsArrayList = std::initializer_list<std::vector<float> TMlsArrays::*>;
+using MlsArrayList = std::initializer_list<std::vector<float> ImpulseResponse::*>;
 // Writes the file (atomically). Throws FileError.
 void WriteMlsStateFile(const std::filesystem::path& path, const TMlsSettings& s,
                        const TMlsArrays& a, MlsArrayList arrays);

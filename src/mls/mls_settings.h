@@ -9,6 +9,7 @@
 
 #include "core/sample_rates.h"
 #include "files/record_layout.h"
+#include "impulse/phase_mode.h"
 
 namespace vorn {
 
@@ -30,7 +31,6 @@ enum MlsWindow : std::uint8_t {
   kWinHalfBlackman = 3,
   kWinBlackman = 4
 };
-enum MlsPhaseMode : std::uint8_t { kPhaseNormal = 0, kPhaseMinimum = 1, kPhaseExcess = 2 };
 
 struct TMlsSettings {
   float MagTop = 10.0f;

@@ -328,7 +328,8 @@ TEST_F(MainFormTest, OpenDispatchesByExtensionInAnyCase) {
   form->Action("open")->trigger();
   ASSERT_EQ(dialogs.FileRequests().size(), 1u);
   EXPECT_EQ(dialogs.FileRequests()[0].filter,
-            "All VORN measurement files (*.mls *.mlsi *.fft *.met *.wtf *.sin *.sini *.sml)");
+            "All VORN measurement files (*.mls *.mlsi *.fft *.met *.wtf *.sin *.sini *.sml "
+            "*.lsw)");
   ASSERT_NE(mls, nullptr);
   ASSERT_EQ(mls->Calls(test::Op::Open).size(), 1u);
   EXPECT_EQ(mls->Calls(test::Op::Open)[0].path, "/x/Speaker.Mls");
@@ -338,7 +339,7 @@ TEST_F(MainFormTest, OpenDispatchesByExtensionInAnyCase) {
   form->Action("open")->trigger();
   EXPECT_EQ(dialogs.FileRequests()[1].filter,
             "MLS files (*.mls *.mlsi);;All VORN measurement files (*.mls *.mlsi *.fft *.met "
-            "*.wtf *.sin *.sini *.sml)");
+            "*.wtf *.sin *.sini *.sml *.lsw)");
   EXPECT_EQ(dialogs.FileRequests()[1].directory, "/x");
 
   // A technique this build has no window for says so instead of doing nothing.

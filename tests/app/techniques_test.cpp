@@ -13,9 +13,9 @@ namespace vorn {
 namespace {
 
 TEST(TechniqueRows, OneRowPerTechniqueInMenuOrder) {
-  const std::vector<Technique> order = {Technique::Mls,        Technique::Waterfall,
-                                        Technique::Fft,        Technique::Sinusoidal,
-                                        Technique::MultiMeter, Technique::ThieleSmall};
+  const std::vector<Technique> order = {
+      Technique::Mls,        Technique::Waterfall,   Technique::Fft,  Technique::Sinusoidal,
+      Technique::MultiMeter, Technique::ThieleSmall, Technique::Sweep};
   ASSERT_EQ(TechniqueRows().size(), order.size());
   std::set<QString> icons;
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -26,25 +26,19 @@ TEST(TechniqueRows, OneRowPerTechniqueInMenuOrder) {
   }
   // Every technique has its window in this build.
   for (Technique t : {Technique::Mls, Technique::Fft, Technique::Sinusoidal, Technique::Waterfall,
-                      Technique::ThieleSmall, Technique::MultiMeter})
+                      Technique::ThieleSmall, Technique::MultiMeter, Technique::Sweep})
     EXPECT_NE(RowOf(t).factory, nullptr) << static_cast<int>(t);
 }
 
 TEST(TechniqueRows, DispatchByExtensionInAnyCase) {
   const std::pair<const char*, std::optional<Technique>> cases[] = {
-      {"/d/a.mls", Technique::Mls},
-      {"/d/a.Mlsi", Technique::Mls},
-      {"/d/a.SIN", Technique::Sinusoidal},
-      {"/d/a.sini", Technique::Sinusoidal},
-      {"/d/a.frs", Technique::Sinusoidal},
-      {"/d/a.imp", Technique::Sinusoidal},
-      {"/d/a.fft", Technique::Fft},
-      {"/d/a.rta", Technique::Fft},
-      {"/d/a.wtf", Technique::Waterfall},
-      {"/d/a.sml", Technique::ThieleSmall},
-      {"/d/a.met", Technique::MultiMeter},
-      {"/d/a.txt", std::nullopt},
-      {"/d/mls", std::nullopt},
+      {"/d/a.mls", Technique::Mls},        {"/d/a.Mlsi", Technique::Mls},
+      {"/d/a.SIN", Technique::Sinusoidal}, {"/d/a.sini", Technique::Sinusoidal},
+      {"/d/a.frs", Technique::Sinusoidal}, {"/d/a.imp", Technique::Sinusoidal},
+      {"/d/a.fft", Technique::Fft},        {"/d/a.rta", Technique::Fft},
+      {"/d/a.wtf", Technique::Waterfall},  {"/d/a.sml", Technique::ThieleSmall},
+      {"/d/a.met", Technique::MultiMeter}, {"/d/a.Lsw", Technique::Sweep},
+      {"/d/a.txt", std::nullopt},          {"/d/mls", std::nullopt},
       {"/d/a.mls.bak", std::nullopt},
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(TechniqueForFile(path), expected) << path;

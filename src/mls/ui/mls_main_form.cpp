@@ -1,7 +1,6 @@
 #include "mls/ui/mls_main_form.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -36,11 +35,9 @@
 #include "mls/ui/mls_set_dlg.h"
 #include "processing/mls_process_host.h"
 #include "processing/ui/process_tools.h"
-#include "room/ui/room_table_widget.h"
 #include "ui/file_errors.h"
 #include "ui/pass_runner.h"
 #include "ui/status_panels.h"
-#include "ui/technique_graph.h"
 #include "ui/technique_window.h"
 #include "ui/toolbar_row.h"
 
@@ -59,8 +56,6 @@ constexpr const char* kSmoothTexts[] = {"Unsmoothed", "1/12 Octave", "1/6 Octave
                                         "1/2 Octave"};
 constexpr const char* kWindowNames[] = {"Rectangular", "Half Hanning", "Hanning", "Half Blackman",
                                         "Blackman"};
-constexpr const char* kTimeCaptions[] = {"MLS - Impulse Response", "MLS - Step Response",
-                                         "MLS - Schroeder Plot", "MLS - ETC Plot"};
 
 float TimeRangeMs(const TMlsSettings& s) {
   return s.Rate ? static_cast<float>(s.Size) / s.Rate * 1000.0f : 0.0f;
@@ -88,15 +83,13 @@ TMlsProcess& MlsProcess() {
 TMlsMainForm::TMlsMainForm(QWidget* parent) : MeasurementWindow(parent) {
   QVBoxLayout* layout = PrepareTechniqueWindow(this, "TMlsMainForm");
   passes_ = new PassRunner(this, [this] { return RunPass(); });
-  BuildToolbar();
-
   graph_area_ = new QWidget(this);
   graph_area_->setObjectName("GraphArea");
-  room_ = PlaceBesideGraphs(layout, graph_area_);
-  freq_ = MakeTechniqueGraph<TAudioGraph>(graph_area_, "FreqGraph", {}, this,
-                                          &TMlsMainForm::GraphMessage);
-  time_ = MakeTechniqueGraph<TAudioGraphLin>(graph_area_, "TimeGraph", {}, this,
-                                             &TMlsMainForm::GraphMessage);
+  views_ = new ResponseViewPanel(this, graph_area_, *this, "MLS");
+  BuildToolbar();
+  views_->AddTo(layout);
+  freq_ = views_->Frequency();
+  time_ = views_->Time();
 
   const StatusPanels status = MakeStatusPanels(this, "StatusSettings");
   status_file_ = status.file;
@@ -130,14 +123,14 @@ TMlsMainForm::TMlsMainForm(QWidget* parent) : MeasurementWindow(parent) {
   time_->WindowStart = s.WindowStart;
   time_->WindowStop = s.WindowStop;
   if (p.was_open_with_data) RestoreDump();
-  AttachTimeData();
+  views_->AttachTimeData();
   InstallCallbacks();
   UpdateControls();
-  ShowDomain();
+  views_->ShowDomain(kFrequencyDomain);
   processed_relative_ = s.ProcessedRelative != 0;
   if (p.engine.data_present) {
-    RefreshFrequencyView(false);
-    RefreshTimeView(false);
+    views_->RefreshFrequency(false);
+    views_->RefreshTime(false);
   }
   RefreshStatus();
 }
@@ -178,28 +171,7 @@ void TMlsMainForm::BuildToolbar() {
   connect(row.Button("SetTB", "Settings", "settings", false), &QToolButton::clicked, this,
           &TMlsMainForm::SetButtonClick);
   row.Separator();
-  QToolButton* time_tb = row.Button("TimeTB", "Time Domain", "time", true);
-  QToolButton* freq_tb = row.Button("FreqTB", "Frequency Domain", "freq", true);
-  auto* domain = new QButtonGroup(this);
-  domain->addButton(time_tb);
-  domain->addButton(freq_tb);
-  freq_tb->setChecked(true);
-  connect(freq_tb, &QToolButton::clicked, this, &TMlsMainForm::FreqButtonClick);
-  connect(time_tb, &QToolButton::clicked, this, &TMlsMainForm::TimeButtonClick);
-  connect(row.Button("PhTB", "Display Phase Response", "phase", true), &QToolButton::clicked, this,
-          &TMlsMainForm::PhaseButtonClick);
-  connect(row.Button("GdTB", "Display Group Delay", "gd", true), &QToolButton::clicked, this,
-          &TMlsMainForm::GroupDelayButtonClick);
-  auto* views = new QButtonGroup(this);
-  const char* view_names[] = {"ImpulseTB", "StepTB", "ShrTB", "EtcTB"};
-  const char* view_hints[] = {"Impulse Response", "Step Response", "Schroeder Decay", "ETC"};
-  const char* view_icons[] = {"impulse", "step", "schroeder", "etc"};
-  for (int v = 0; v < 4; ++v) {
-    QToolButton* b = row.Button(view_names[v], view_hints[v], view_icons[v], true);
-    views->addButton(b);
-    connect(b, &QToolButton::clicked, this, [this, v] { TimeViewClick(v); });
-  }
-  Button("ImpulseTB")->setChecked(true);
+  views_->AddButtons(row);
   row.Separator();
   ch_cb_ = row.Combo("ChCB", "Input Channel Selection", kChannelTexts);
   unit_cb_ = row.Combo("UnitCB", "Y Scale Unit", kUnitTexts);
@@ -216,16 +188,7 @@ void TMlsMainForm::UpdateControls() {
   ch_cb_->setCurrentIndex(std::min<int>(e.Channel, 2));
   unit_cb_->setCurrentIndex(std::clamp<int>(e.Unit - 1, 0, 4));
   smooth_cb_->setCurrentIndex(std::min<int>(e.Smoothing, 4));
-  const bool freq = domain_ == 0;
-  Button("PhTB")->setVisible(freq);
-  Button("GdTB")->setVisible(freq);
-  for (const char* n : {"ImpulseTB", "StepTB", "ShrTB", "EtcTB"}) Button(n)->setVisible(!freq);
-  Button("PhTB")->setChecked(display_ == 1);
-  Button("GdTB")->setChecked(display_ == 2);
-}
-
-void TMlsMainForm::UpdateCaption() {
-  setWindowTitle(domain_ == 0 ? "MLS - Frequency Response" : kTimeCaptions[time_view_]);
+  views_->UpdateButtons();
 }
 
 QString TMlsMainForm::SettingsText(const TMlsSettings& s) {
@@ -281,158 +244,110 @@ ShownCurve TMlsMainForm::CurveShown() const {
   // Ohm without its calibration is a voltage ratio, which no other window may take for an
   // impedance.
   return {HoldsMeasurement(), ImpedanceMode() && !p.engine.uncalibrated_impedance,
-          display_ == kDisplayMagnitude, freq_->MainInput, p.name_notes.Notes};
+          Display() == kDisplayMagnitude, freq_->MainInput, p.name_notes.Notes};
 }
 
 // ---- views ------------------------------------------------------------------------------
 
-void TMlsMainForm::AttachTimeData() {
-  TMlsProcess& p = MlsProcess();
-  TMlsArrays& a = p.engine.arrays;
-  const TMlsSettings& s = p.settings.running;
-  time_->SampleData = time_view_ == kViewImpulse ? a.impulse_re.data() : a.time_view.data();
-  time_->SampleCount = a.N;
-  time_->DataTime0 = 0.0f;
-  time_->DataTime1 = TimeRangeMs(s);
-  time_->DefaultTimeMin = 0.0f;
-  time_->DefaultTimeMax = TimeRangeMs(s);
+ImpulseResponse& TMlsMainForm::Response() {
+  return MlsProcess().engine.arrays;
 }
 
-void TMlsMainForm::RefreshFrequencyView(bool autoscale) {
-  TMlsProcess& p = MlsProcess();
-  const TMlsArrays& a = p.engine.arrays;
-  if (!p.engine.data_present || a.N == 0) return;
-  // Without automatic scaling the view keeps the scales on show; with it, their spans.
-  TMlsSettings shown = p.settings.running;
-  shown.MagTop = freq_->LeftMax;
-  shown.MagBottom = freq_->LeftMin;
-  float& right_top = display_ == kDisplayGroupDelay ? shown.GdTop : shown.PhaseTop;
-  float& right_bottom = display_ == kDisplayGroupDelay ? shown.GdBottom : shown.PhaseBottom;
-  if (display_ != kDisplayMagnitude) {
-    right_top = freq_->RightMax;
-    right_bottom = freq_->RightMin;
-  }
-  const MlsFrequencyView v = vorn::RefreshFrequencyView(
-      a, shown, display_, autoscale, processed_relative_, MicCorrectionFor(shown.Channel));
-  freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(shown.Unit, processed_relative_));
-  if (v.OnRightScale()) {
-    freq_->RightLabel = QString::fromStdString(v.y_label);
-    freq_->SetRightMax(v.scale.top);
-    freq_->SetRightMin(v.scale.bottom);
-  } else {
-    freq_->SetLeftMax(v.scale.top);
-    freq_->SetLeftMin(v.scale.bottom);
-  }
-  if (freq_->RightAxis != v.OnRightScale()) freq_->SetRightAxis(v.OnRightScale());
-  freq_->MainInput = v.curve.curve;
-  freq_->MainInput.Shown = 1;
-  freq_->DrawAxes(true);
-  freq_->RedrawCurves();
+bool TMlsMainForm::HoldsResponse() const {
+  return MlsProcess().engine.data_present;
 }
 
-void TMlsMainForm::RefreshTimeView(bool autoscale) {
-  TMlsProcess& p = MlsProcess();
-  TMlsArrays& a = p.engine.arrays;
-  const TMlsSettings& s = p.settings.running;
-  if (!p.engine.data_present || a.N == 0) return;
-  const VerticalRange l = ComputeTimeView(a, time_view_);
-  AttachTimeData();
-  // The dB views follow the window's own scale rules, the others the graph's.
-  time_->OwnerScaled = time_view_ >= kViewSchroeder;
-  if (time_view_ >= kViewSchroeder) {
-    time_->YLabel = "dB";
-    time_->YMax = l.top;
-    time_->YMin = l.bottom;
-  } else {
-    time_->YLabel = QString::fromStdString(TimeYLabel(s.Unit));
-    time_->YMax = autoscale ? l.top : s.TimeTop;
-    time_->YMin = autoscale ? l.bottom : s.TimeBottom;
-  }
-  time_->YSpan = time_->YMax - time_->YMin;
-  time_->Redraw();
-  room_->Follow(domain_ == 1 && time_view_ == kViewSchroeder, a.impulse_re, s.Rate);
+ResponseViewSettings TMlsMainForm::ViewSettings() const {
+  const TMlsSettings& s = MlsProcess().settings.running;
+  return ResponseViewsOf(s, processed_relative_, MicCorrectionFor(s.Channel));
 }
 
-void TMlsMainForm::ShowDomain() {
-  freq_->setVisible(domain_ == 0);
-  time_->setVisible(domain_ == 1);
-  if (domain_ != 1) room_->hide();
-  Button("FreqTB")->setChecked(domain_ == 0);
-  Button("TimeTB")->setChecked(domain_ == 1);
+VerticalRange TMlsMainForm::TimeScale() const {
+  const TMlsSettings& s = MlsProcess().settings.running;
+  return {s.TimeTop, s.TimeBottom};
+}
+
+float TMlsMainForm::ResponseMs() const {
+  return TimeRangeMs(MlsProcess().settings.running);
+}
+
+namespace {
+
+// The user's view changes go into both settings copies.
+template <typename F>
+void KeepInBoth(F&& f) {
+  TMlsProcess& p = MlsProcess();
+  f(p.settings.edited);
+  f(p.settings.running);
+}
+
+}  // namespace
+
+void TMlsMainForm::KeepFrequencyRange(float min, float max) {
+  KeepInBoth([&](TMlsSettings& s) {
+    s.FreqXStart = min;
+    s.FreqXStop = max;
+  });
+}
+
+void TMlsMainForm::KeepTimeRange(float min, float max) {
+  KeepInBoth([&](TMlsSettings& s) {
+    s.TimeXStart = min;
+    s.TimeXStop = max;
+  });
+}
+
+void TMlsMainForm::KeepFrequencyScale(int display, VerticalRange r) {
+  KeepInBoth([&](TMlsSettings& s) { KeepDisplayScale(s, display, r); });
+}
+
+void TMlsMainForm::KeepTimeScale(VerticalRange r) {
+  KeepInBoth([&](TMlsSettings& s) {
+    s.TimeTop = r.top;
+    s.TimeBottom = r.bottom;
+  });
+}
+
+void TMlsMainForm::KeepGate(int start, int stop) {
+  KeepInBoth([&](TMlsSettings& s) {
+    s.WindowStart = start;
+    s.WindowStop = stop;
+  });
+  RefreshStatus();
+}
+
+void TMlsMainForm::DomainShown(int domain) {
   UpdateControls();
-  UpdateCaption();
-}
-
-// ---- toolbar ----------------------------------------------------------------------------
-
-void TMlsMainForm::FreqButtonClick() {
-  TMlsProcess& p = MlsProcess();
-  domain_ = 0;
-  ShowDomain();
+  if (domain == kTimeDomain) {
+    setProperty("helpContext", 10500);
+    return;
+  }
   setProperty("helpContext", 10000);
   // The markers may have moved in the time view: the gate follows them.
-  p.settings.running.WindowStart = time_->WindowStart;
-  p.settings.running.WindowStop = time_->WindowStop;
-  p.settings.edited.WindowStart = time_->WindowStart;
-  p.settings.edited.WindowStop = time_->WindowStop;
+  TMlsProcess& p = MlsProcess();
+  KeepGate(time_->WindowStart, time_->WindowStop);
   if (p.engine.data_present) {
     MlsProcessing().Regate(ProcessData(), TMlsSettings(p.settings.running));
     processed_relative_ = p.settings.running.ProcessedRelative != 0;
-    RefreshFrequencyView(MainAutoscaleOn());
   }
+}
+
+void TMlsMainForm::ViewSwitched() {
   RefreshStatus();
   MainRefreshMenu();
 }
 
-void TMlsMainForm::TimeButtonClick() {
-  domain_ = 1;
-  setProperty("helpContext", 10500);
-  ShowDomain();
-  RefreshTimeView(MainAutoscaleOn());
-  MainRefreshMenu();
+bool TMlsMainForm::ShowView(const std::string& name) {
+  return views_->ShowView(name);
 }
 
-void TMlsMainForm::TimeViewClick(int view) {
-  const char* names[] = {"ImpulseTB", "StepTB", "ShrTB", "EtcTB"};
-  Button(names[view])->setChecked(true);
-  if (view == time_view_) return;
-  time_view_ = view;
-  UpdateCaption();
-  RefreshTimeView(true);
-  MainRefreshMenu();
-}
-
-void TMlsMainForm::PhaseButtonClick(bool down) {
-  SelectDisplay(down ? kDisplayPhase : kDisplayMagnitude);
-}
-
-void TMlsMainForm::GroupDelayButtonClick(bool down) {
-  SelectDisplay(down ? kDisplayGroupDelay : kDisplayMagnitude);
-}
-
-void TMlsMainForm::SelectDisplay(int display) {
-  display_ = display;
-  Button("PhTB")->setChecked(display == kDisplayPhase);
-  Button("GdTB")->setChecked(display == kDisplayGroupDelay);
-  ShowStoredScales();
-  if (domain_ == 0) RefreshFrequencyView(false);
-}
-
-void TMlsMainForm::ShowStoredScales() {
-  const TMlsSettings& s = MlsProcess().settings.running;
-  freq_->SetLeftMax(s.MagTop);
-  freq_->SetLeftMin(s.MagBottom);
-  const bool gd = display_ == kDisplayGroupDelay;
-  freq_->RightLabel = gd ? "ms" : "Deg";
-  freq_->SetRightMax(gd ? s.GdTop : s.PhaseTop);
-  freq_->SetRightMin(gd ? s.GdBottom : s.PhaseBottom);
-}
+// ---- toolbar ----------------------------------------------------------------------------
 
 void TMlsMainForm::SmoothCBChange(int index) {
   TMlsProcess& p = MlsProcess();
   p.settings.edited.Smoothing = static_cast<std::uint8_t>(index);
   p.settings.running.Smoothing = static_cast<std::uint8_t>(index);
-  RefreshFrequencyView(false);
+  views_->RefreshFrequency(false);
   RefreshStatus();
 }
 
@@ -457,7 +372,7 @@ void TMlsMainForm::SetButtonClick() {
       MlsProcessing().Regate(ProcessData(), TMlsSettings(now));
       processed_relative_ = now.ProcessedRelative != 0;
     }
-    RefreshFrequencyView(false);
+    views_->RefreshFrequency(false);
   }
   RefreshStatus();
 }
@@ -486,8 +401,8 @@ void TMlsMainForm::ShowProcessed(bool time_data_changed) {
   processed_relative_ = s.ProcessedRelative != 0;
   freq_->LeftLabel = QString::fromStdString(FrequencyYLabel(s.Unit, processed_relative_));
   time_->YLabel = QString::fromStdString(TimeYLabel(s.Unit));
-  RefreshFrequencyView(MainAutoscaleOn());
-  if (time_data_changed) RefreshTimeView(MainAutoscaleOn());
+  views_->RefreshFrequency(MainAutoscaleOn());
+  if (time_data_changed) views_->RefreshTime(MainAutoscaleOn());
   RefreshStatus();
   MainRefreshMenu();  // the menu's "Process" shows the toggle's state
 }
@@ -639,7 +554,7 @@ void TMlsMainForm::ShowMeasurement() {
   TMlsEngine& engine = p.engine;
   const TMlsSettings& s = p.settings.running;
   // Each measurement shows its whole impulse: a zoom of the last one does not stay.
-  AttachTimeData();
+  views_->AttachTimeData();
   time_->TimeMin = 0.0f;
   time_->TimeMax = TimeRangeMs(s);
   time_->Zoomed = false;
@@ -653,8 +568,8 @@ void TMlsMainForm::ShowMeasurement() {
   engine.data_present = true;
   MlsProcessing().NewData(ProcessData());
   processed_relative_ = s.ProcessedRelative != 0;
-  RefreshFrequencyView(MainAutoscaleOn());
-  RefreshTimeView(MainAutoscaleOn());
+  views_->RefreshFrequency(MainAutoscaleOn());
+  views_->RefreshTime(MainAutoscaleOn());
   p.name_notes.Name.clear();
   // The notes travel with the data into files: they say whether the lab made them.
   p.name_notes.Notes = NotesOfMeasurement(p.name_notes.Notes, VirtualLabDut());
@@ -676,60 +591,6 @@ void TMlsMainForm::mousePressEvent(QMouseEvent* e) {
   QWidget::mousePressEvent(e);
 }
 
-// ---- graph notifications ------------------------------------------------------------------
-
-void TMlsMainForm::GraphMessage(int message, int wparam) {
-  TMlsProcess& p = MlsProcess();
-  auto both = [&p](auto&& f) {
-    f(p.settings.edited);
-    f(p.settings.running);
-  };
-  const bool from_freq = sender() == freq_;
-  if (message == WM_GRAPH_XRANGE) {
-    if (from_freq) {
-      both([this](TMlsSettings& s) {
-        s.FreqXStart = freq_->XMin;
-        s.FreqXStop = freq_->XMax;
-      });
-    } else {
-      both([this](TMlsSettings& s) {
-        s.TimeXStart = time_->TimeMin;
-        s.TimeXStop = time_->TimeMax;
-      });
-    }
-  } else if (message == WM_GRAPH_SCALE) {
-    if (from_freq) {
-      both([this](TMlsSettings& s) {
-        if (display_ == kDisplayMagnitude) {
-          s.MagTop = freq_->LeftMax;
-          s.MagBottom = freq_->LeftMin;
-        } else {
-          (display_ == kDisplayPhase ? s.PhaseTop : s.GdTop) = freq_->RightMax;
-          (display_ == kDisplayPhase ? s.PhaseBottom : s.GdBottom) = freq_->RightMin;
-        }
-      });
-    } else if (time_view_ < kViewSchroeder) {
-      both([this](TMlsSettings& s) {
-        s.TimeTop = time_->YMax;
-        s.TimeBottom = time_->YMin;
-      });
-    } else {
-      // The dB views: the graph left the scale to this window.
-      const VerticalRange l = DecayScaleAction({time_->YMax, time_->YMin}, wparam);
-      time_->YMax = l.top;
-      time_->YMin = l.bottom;
-      time_->YSpan = l.top - l.bottom;
-      time_->Redraw();
-    }
-  } else if (message == WM_GRAPH_WINDOW) {
-    both([this](TMlsSettings& s) {
-      s.WindowStart = time_->WindowStart;
-      s.WindowStop = time_->WindowStop;
-    });
-    RefreshStatus();
-  }
-}
-
 // ---- main-window commands ---------------------------------------------------------------
 
 void TMlsMainForm::SetComment(const std::string& text) {
@@ -745,35 +606,25 @@ MeasurementNotes TMlsMainForm::Notes() const {
 }
 
 void TMlsMainForm::ApplyColors() {
-  freq_->ApplyColors();
-  time_->ApplyColors();
+  views_->ApplyColors();
 }
 
 void TMlsMainForm::MoveCurve(bool up) {
-  if (domain_ == 0) {
-    up ? freq_->MoveCurveUp() : freq_->MoveCurveDown();
-  } else {
-    up ? time_->MoveCurveUp() : time_->MoveCurveDown();
-  }
+  views_->MoveCurve(up);
 }
 
 void TMlsMainForm::SetCompactLayout(bool on) {
   const bool full = !on;
-  freq_->ShowOverlayButtons(full);
-  freq_->ShowScaleButtons(full);
-  freq_->ShowZoomButtons(full);
-  time_->ShowScaleButtons(full);
-  time_->ShowZoomButtons(full);
-  time_->ShowWindowButtons(full);
+  views_->ShowGraphButtons(full);
   findChild<QWidget*>("MlsToolBar")->setEnabled(full);
   ShowStatusBar(findChild<QStatusBar*>("StatusBar"), full);
 }
 
 void TMlsMainForm::AutoscaleChanged() {
-  if (domain_ == 0) {
-    RefreshFrequencyView(true);
+  if (Domain() == kFrequencyDomain) {
+    views_->RefreshFrequency(true);
   } else {
-    RefreshTimeView(true);
+    views_->RefreshTime(true);
   }
 }
 
@@ -790,17 +641,7 @@ std::vector<AnalysisCommand> TMlsMainForm::AnalysisCommands() {
   c.push_back(
       {"Processing Tools", "", false, false, Button("MathTB")->isEnabled(), click("MathTB")});
   c.push_back({"&Settings", "S", false, false, true, click("SetTB")});
-  c.push_back({"&Time", "T", true, domain_ == 1, true, click("TimeTB")});
-  c.push_back({"&Frequency", "F", true, domain_ == 0, true, click("FreqTB")});
-  if (domain_ == 0) {
-    c.push_back({"&Phase", "P", true, display_ == 1, true, click("PhTB")});
-    c.push_back({"Group &Delay", "D", true, display_ == 2, true, click("GdTB")});
-  } else {
-    c.push_back({"&Impulse", "I", true, time_view_ == 0, true, click("ImpulseTB")});
-    c.push_back({"Ste&p", "P", true, time_view_ == 1, true, click("StepTB")});
-    c.push_back({"Schroeder &Decay", "D", true, time_view_ == 2, true, click("ShrTB")});
-    c.push_back({"&ETC", "E", true, time_view_ == 3, true, click("EtcTB")});
-  }
+  views_->AppendCommands(c);
   return c;
 }
 
@@ -832,14 +673,14 @@ void TMlsMainForm::ShowDocument(MlsDocument doc, const std::string& name) {
   freq_->XMax = s.FreqXStop;
   freq_->DefaultXMin = s.StartFreq;
   freq_->DefaultXMax = s.StopFreq;
-  ShowStoredScales();
+  views_->ShowStoredScales();
   time_->TimeMin = s.TimeXStart;
   time_->TimeMax = s.TimeXStop;
   time_->WindowStart = s.WindowStart;
   time_->WindowStop = s.WindowStop;
   UpdateControls();
-  RefreshFrequencyView(false);
-  RefreshTimeView(false);
+  views_->RefreshFrequency(false);
+  views_->RefreshTime(false);
   RefreshStatus();
 }
 
@@ -870,7 +711,7 @@ void TMlsMainForm::AutoSaveMeasurement() {
     p.name_notes.Name = SaveMlsFile(path, doc).filename().string();
   };
   w.export_text = [&](const std::filesystem::path& path, int points) {
-    ExportMlsText(doc, 0, points, path, {time_view_, processed_relative_});
+    ExportMlsText(doc, 0, points, path, {TimeView(), processed_relative_});
   };
   const bool go_on = autosave_.Save(w);
   RefreshStatus();

@@ -12,6 +12,7 @@
 #include "files/file_header.h"
 #include "files/window_messages.h"
 #include "graph/model/print_page.h"
+#include "impulse/ui/response_view_panel.h"
 #include "mls/mls_engine.h"
 #include "mls/mls_file.h"
 #include "mls/mls_settings.h"
@@ -40,7 +41,7 @@ struct TMlsProcess {
 };
 TMlsProcess& MlsProcess();
 
-class TMlsMainForm : public MeasurementWindow {
+class TMlsMainForm : public MeasurementWindow, private ResponseViewSource {
   Q_OBJECT
  public:
   explicit TMlsMainForm(QWidget* parent = nullptr);
@@ -67,15 +68,11 @@ class TMlsMainForm : public MeasurementWindow {
   bool ImpedanceMode() const override;
   ShownCurve CurveShown() const override;
   void RunCalibration() override;
+  bool ShowView(const std::string& name) override;
 
   // Toolbar handlers.
   void GoButtonClick();
   void SetButtonClick();
-  void FreqButtonClick();
-  void TimeButtonClick();
-  void TimeViewClick(int view);
-  void PhaseButtonClick(bool down);
-  void GroupDelayButtonClick(bool down);
   void SmoothCBChange(int index);
   void ChCBChange(int index);
   void UnitCBChange(int index);
@@ -83,14 +80,14 @@ class TMlsMainForm : public MeasurementWindow {
   void PProcButtonClick(bool down);
 
   // State shown (tests).
-  int Domain() const { return domain_; }
-  int TimeView() const { return time_view_; }
-  int Display() const { return display_; }
+  int Domain() const { return views_->Domain(); }
+  int TimeView() const { return views_->TimeView(); }
+  int Display() const { return views_->Display(); }
   QString StatusFileText() const;
   QString StatusSettingsText() const;
   TAudioGraph* FreqGraph() const { return freq_; }
   TAudioGraphLin* TimeGraph() const { return time_; }
-  RoomTableWidget* RoomTable() const { return room_; }
+  RoomTableWidget* RoomTable() const { return views_->RoomTable(); }
 
   // The status bar's settings text for a settings record.
   static QString SettingsText(const TMlsSettings& s);
@@ -103,7 +100,6 @@ class TMlsMainForm : public MeasurementWindow {
  private:
   void BuildToolbar();
   void UpdateControls();
-  void UpdateCaption();
   void RefreshStatus();
   void ApplySettingChanges(const TMlsSettings& before, TMlsSettings& s);
   void ApplyGraphChanges(const TMlsSettings& before, const TMlsSettings& s);
@@ -119,39 +115,41 @@ class TMlsMainForm : public MeasurementWindow {
   // (mls_output.cpp).
   void ImportFrequencyFile(const std::string& path);
   void ImportImpulseFile(const std::string& path);
-  void SelectDisplay(int display);
-  // The scales stored for the magnitude (left) and the phase or delay display (right).
-  void ShowStoredScales();
-  void RefreshFrequencyView(bool autoscale);
-  void RefreshTimeView(bool autoscale);
   // After a measurement pass: spectrum, views at the full time range, overload colour.
   void ShowMeasurement();
-  void AttachTimeData();
-  void ShowDomain();
-  void GraphMessage(int message, int wparam);
+
+  // ResponseViewSource: the arrays and settings the response views draw, where the
+  // user's ranges, scales and gate are kept (both settings copies).
+  ImpulseResponse& Response() override;
+  bool HoldsResponse() const override;
+  ResponseViewSettings ViewSettings() const override;
+  VerticalRange TimeScale() const override;
+  float ResponseMs() const override;
+  void KeepFrequencyRange(float min, float max) override;
+  void KeepTimeRange(float min, float max) override;
+  void KeepFrequencyScale(int display, VerticalRange scale) override;
+  void KeepTimeScale(VerticalRange scale) override;
+  void KeepGate(int start, int stop) override;
+  void DomainShown(int domain) override;
+  void ViewSwitched() override;
   // The page texts of the measurement shown (mls_output.cpp).
   TPageTexts PageTexts() const;
-  // The graph in view: the time graph while its view is shown, else the frequency graph.
-  TAudioGraphBase* GraphInView() const;
   void WriteDump();
   void RestoreDump();
   void InstallCallbacks();
   // After a process ran on the data on show: labels and views follow it.
   void ShowProcessed(bool time_data_changed);
 
+  ResponseViewPanel* views_ = nullptr;
   TAudioGraph* freq_ = nullptr;
   TAudioGraphLin* time_ = nullptr;
   QWidget* graph_area_ = nullptr;
-  RoomTableWidget* room_ = nullptr;  // beside the Schroeder decay
   QLabel* status_file_ = nullptr;
   QLabel* status_settings_ = nullptr;
   QLabel* status_origin_ = nullptr;
   QComboBox* ch_cb_ = nullptr;
   QComboBox* unit_cb_ = nullptr;
   QComboBox* smooth_cb_ = nullptr;
-  int domain_ = 0;     // 0 frequency, 1 time
-  int time_view_ = 0;  // impulse, step, Schroeder, ETC
-  int display_ = 0;    // magnitude, phase, group delay
   bool running_ = false;
   bool stop_requested_ = false;
   bool close_after_pass_ = false;

@@ -27,7 +27,7 @@ void TMlsMainForm::ExportText(const TextExport& e) {
   doc.name_notes = p.name_notes;
   doc.settings = p.settings.running;
   doc.arrays = p.engine.arrays;
-  const MlsExportView view{time_view_, processed_relative_};
+  const MlsExportView view{TimeView(), processed_relative_};
   ShowingFileErrors([&] {
     // After the three text items: FRD, ZMA, the whole impulse and the gated one as WAV.
     constexpr int kFileItems = 3;
@@ -57,17 +57,12 @@ TPageTexts TMlsMainForm::PageTexts() const {
                          p.name_notes.Name, p.settings.running.Date);
 }
 
-TAudioGraphBase* TMlsMainForm::GraphInView() const {
-  if (domain_ == 1) return time_;
-  return freq_;
-}
-
 void TMlsMainForm::ExportPicture(const PictureExport& e) {
-  ExportGraphPictures(e, GraphInView(), nullptr, PageTexts());
+  ExportGraphPictures(e, views_->GraphInView(), nullptr, PageTexts());
 }
 
 void TMlsMainForm::Print(bool graph1, bool) {
-  PrintGraphs(graph1, false, GraphInView(), nullptr, PageTexts());
+  PrintGraphs(graph1, false, views_->GraphInView(), nullptr, PageTexts());
 }
 
 void TMlsMainForm::ImportCurve(const std::string& path) {
@@ -79,7 +74,7 @@ void TMlsMainForm::ImportCurve(const std::string& path) {
 }
 
 void TMlsMainForm::ImportFrequencyFile(const std::string& path) {
-  if (display_ == 2) {
+  if (Display() == kDisplayGroupDelay) {
     ShowMessage(
         "An FRD or ZMA file holds magnitude and phase, not group delay: show the "
         "magnitude or the phase to import it.",
@@ -89,7 +84,7 @@ void TMlsMainForm::ImportFrequencyFile(const std::string& path) {
   const bool impedance = IsImpedanceFile(path);
   const bool measured = HoldsMeasurement();
   // Beside a measurement the file is compared with it, so it must hold the same quantity.
-  if (measured && display_ == 0 && impedance != ImpedanceMode()) {
+  if (measured && Display() == kDisplayMagnitude && impedance != ImpedanceMode()) {
     ShowMessage(impedance ? "A ZMA file holds an impedance: the graph shows a response. "
                             "Import an FRD file, or measure in Ohm."
                           : "An FRD file holds a response: the graph shows an impedance. "
@@ -99,7 +94,7 @@ void TMlsMainForm::ImportFrequencyFile(const std::string& path) {
   }
   TCurveRecord curve;
   if (!ShowingFileErrors(
-          [&] { curve = CurveFromFrd(ReadFrdFile(path), impedance, display_ == 1); }))
+          [&] { curve = CurveFromFrd(ReadFrdFile(path), impedance, Display() == kDisplayPhase); }))
     return;
   PlaceImportedCurve(*freq_, curve, measured);
 }

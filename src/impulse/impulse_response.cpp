@@ -1,10 +1,10 @@
-#include "mls/mls_arrays.h"
+#include "impulse/impulse_response.h"
 
 #include <cmath>
 
 namespace vorn {
 
-void TMlsArrays::Resize(int n) {
+void ImpulseResponse::Resize(int n) {
   if (n == N && static_cast<int>(impulse_re.size()) == n) return;
   N = n;
   for (auto* v : {&impulse_re, &impulse_im, &spectrum_re, &spectrum_im, &time_view})
@@ -12,7 +12,7 @@ void TMlsArrays::Resize(int n) {
   peak_impulse = 0.0f;
 }
 
-void TMlsArrays::RecomputePeak() {
+void ImpulseResponse::RecomputePeak() {
   float p = 0.0f;
   for (float v : impulse_re) p = std::fmax(p, std::fabs(v));
   peak_impulse = p;

@@ -1,0 +1,195 @@
+#include "sweep/ui/sweep_main_form.h"
+
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+#include <filesystem>
+
+#include "files/user_dialogs.h"
+#include "graph/audio_graph.h"
+#include "graph/audio_graph_lin.h"
+#include "hardware/backend.h"
+#include "hardware/board.h"
+#include "hardware/virtual_lab.h"
+#include "qt_test_support.h"
+#include "sweep/sweep_settings_edit.h"
+#include "sweep/sweep_views.h"
+#include "sweep/ui/sweep_set_dlg.h"
+#include "test_support.h"
+
+namespace vorn {
+namespace {
+
+float CurveAt(const TCurveRecord& c, float f) {
+  const double pos = std::log(f / c.FirstX) / std::log(c.LastX / c.FirstX) * kCurvePoints;
+  return c.Points[static_cast<int>(std::lround(pos))];
+}
+
+// The lab's distorting device: y = x + 2 h2 x^2 + 4 h3 x^3 on x normalised to the 12 dBu
+// full-scale peak, so a sine of peak fraction a has its 2nd harmonic h2 a and its 3rd
+// h3 a^2 times the fundamental.
+constexpr double kH2 = 0.01, kH3 = 0.01;
+constexpr char kDistort[] = "distort:h2=0.01,h3=0.01";
+
+class SweepWindowTest : public test::TechniqueWindowTest<TSweepMainForm> {
+ protected:
+  void SetUp() override {
+    TechniqueWindowTest::SetUp();
+    TSweepProcess& p = SweepProcess();
+    found = std::move(p);
+    p = TSweepProcess{};
+    p.edited = DefaultSweepSettings();
+    p.edited.Seconds = 1.0f;
+    SetSweepTail(p.edited, 0.5f);
+    p.shown.view = SweepViewSettings(p.edited);
+    HardwareOptions o;
+    o.backend = "sim";
+    o.dut = kDistort;
+    o.noise = 0;
+    o.ideal_board = true;
+    Board().InputRange = 0;
+    session = std::make_unique<HardwareSession>(o);
+    SetLevel(0.0f);
+  }
+  void TearDown() override {
+    TechniqueWindowTest::TearDown();
+    SweepProcess() = std::move(found);
+  }
+  static void SetLevel(float dbu) {
+    Board().OutputLevel = dbu;
+    SetOutputLevel(dbu);
+  }
+  TSweepMainForm& Open() { return OpenWindow({900, 600}); }
+  static void Measure(TSweepMainForm& w) {
+    w.Button("GoTB")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsMeasuring(); }, 60000));
+    ASSERT_TRUE(w.HoldsMeasurement());
+  }
+  TSweepProcess found;
+};
+
+// The linear response stays the device's linear part and the harmonics graph shows the
+// 2nd and 3rd harmonics at their analytic levels, falling as a square and a cubic term
+// must when the level drops.
+TEST_F(SweepWindowTest, LinearResponseAndHarmonicsOfADistortingDevice) {
+  TSweepMainForm& w = Open();
+  EXPECT_EQ(w.windowTitle(), "Log Sweep - Frequency Response");
+  struct Case {
+    float level_dbu;
+  };
+  for (const Case c : {Case{0.0f}, Case{-6.0f}}) {
+    SCOPED_TRACE(c.level_dbu);
+    SetLevel(c.level_dbu);
+    Measure(w);
+    const double volts = 0.775 * std::pow(10.0, c.level_dbu / 20.0);
+    const double a = volts / kSimMaxOutVolts;
+    const TCurveRecord& magnitude = w.FreqGraph()->MainInput;
+    for (float f : {100.0f, 1000.0f, 5000.0f})
+      EXPECT_NEAR(CurveAt(magnitude, f), 20.0 * std::log10(volts), 0.1) << f;
+    w.Button("HarmTB")->click();
+    EXPECT_TRUE(w.HarmonicsGraph()->isVisible());
+    EXPECT_FALSE(w.FreqGraph()->isVisible());
+    EXPECT_EQ(w.windowTitle(), "Log Sweep - Harmonic Distortion");
+    const TAudioGraph* h = w.HarmonicsGraph();
+    for (float f : {200.0f, 1000.0f, 3000.0f}) {
+      EXPECT_NEAR(CurveAt(h->MainInput, f), 20.0 * std::log10(kH2 * a), 0.3) << f;
+      EXPECT_NEAR(CurveAt(h->Display[1], f), 20.0 * std::log10(kH3 * a * a), 0.3) << f;
+    }
+    w.Button("FreqTB")->click();
+  }
+}
+
+// Every view of the shared response views is reached from the toolbar, with its caption
+// and graph; the dB views start at 0 dB.
+TEST_F(SweepWindowTest, ViewsSwitchFromTheToolbar) {
+  TSweepMainForm& w = Open();
+  Measure(w);
+  struct Case {
+    const char* button;
+    const char* caption;
+    bool time;
+  };
+  const Case cases[] = {{"PhTB", "Log Sweep - Frequency Response", false},
+                        {"GdTB", "Log Sweep - Frequency Response", false},
+                        {"TimeTB", "Log Sweep - Impulse Response", true},
+                        {"StepTB", "Log Sweep - Step Response", true},
+                        {"ShrTB", "Log Sweep - Schroeder Plot", true},
+                        {"EtcTB", "Log Sweep - ETC Plot", true},
+                        {"HarmTB", "Log Sweep - Harmonic Distortion", false},
+                        {"FreqTB", "Log Sweep - Frequency Response", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(w.Button(c.button)->isVisible());
+    w.Button(c.button)->click();
+    EXPECT_EQ(w.windowTitle(), c.caption);
+    EXPECT_EQ(w.TimeGraph()->isVisible(), c.time);
+  }
+  // Group delay was the last frequency display chosen: the delay of the lab's chain is
+  // flat, well inside a millisecond.
+  EXPECT_EQ(w.Views().Display(), kDisplayGroupDelay);
+  EXPECT_NEAR(CurveAt(w.FreqGraph()->MainInput, 1000.0f), 0.0, 1.0);
+  w.Button("TimeTB")->click();
+  w.Button("ShrTB")->click();
+  EXPECT_NEAR(w.TimeGraph()->SampleData[0], 0.0f, 1e-3f);
+}
+
+// Save As writes the measurement shown; opening the file shows it again in a fresh window.
+TEST_F(SweepWindowTest, SaveAndOpenAgain) {
+  TSweepMainForm& w = Open();
+  Measure(w);
+  const TSweepResult result = SweepProcess().shown.result;
+  const TCurveRecord magnitude = w.FreqGraph()->MainInput;
+  const std::string path = (root.path() / "data/d.lsw").string();
+  w.SaveFile(path);
+  EXPECT_EQ(w.StatusFileText(), "Filename: d.lsw");
+  window.reset();
+  SweepProcess().data_present = false;
+  SweepProcess().shown = SweepDocument{};
+  TSweepMainForm& again = Open();
+  EXPECT_FALSE(again.HoldsMeasurement());
+  again.OpenFile(path);
+  ASSERT_TRUE(again.HoldsMeasurement());
+  EXPECT_EQ(SweepProcess().shown.result, result);
+  EXPECT_EQ(again.FreqGraph()->MainInput, magnitude);
+  EXPECT_EQ(again.StatusFileText(), "Filename: d.lsw");
+  EXPECT_NE(again.StatusSettingsText().indexOf("CH A"), -1);
+}
+
+// The dialog applies the sweep's rules: a field out of range keeps it open with the rule's
+// text and the settings unchanged; valid fields are taken.
+TEST(SweepSetDlg, RefusesWhatTheRulesRefuseAndTakesTheRest) {
+  test::App();
+  RecordingDialogs dialogs;
+  ScopedDialogs scoped{dialogs};
+  TSweepSettings s = DefaultSweepSettings();
+  const TSweepSettings before = s;
+  TSweepSetDlg dlg(s);
+  struct Case {
+    const char* field;
+    const char* text;
+  };
+  for (const Case c :
+       {Case{"SecondsEdit", "0.1"}, Case{"StopEdit", "40"}, Case{"StartEdit", "x"}}) {
+    SCOPED_TRACE(c.field);
+    dialogs.Clear();
+    TSweepSetDlg bad(s);
+    bad.findChild<QLineEdit*>(c.field)->setText(c.text);
+    bad.OkClick();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "WARNING");
+    EXPECT_EQ(s, before);
+  }
+  dialogs.Clear();
+  dlg.findChild<QLineEdit*>("SecondsEdit")->setText("3");
+  dlg.findChild<QLineEdit*>("TailEdit")->setText("0.2");
+  dlg.OkClick();
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_EQ(s.Seconds, 3.0f);
+  EXPECT_EQ(s.TailSeconds, 0.2f);
+  EXPECT_EQ(s.Size, SweepSizeForTail(0.2f, s.Rate));  // cut to what the tail holds
+}
+
+}  // namespace
+}  // namespace vorn
