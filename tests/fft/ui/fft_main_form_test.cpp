@@ -26,6 +26,7 @@
 #include "hardware/backend.h"
 #include "hardware/backends/lab_faults.h"
 #include "hardware/board.h"
+#include "hardware/box.h"
 #include "hardware/generator.h"
 #include "qt_test_support.h"
 #include "test_support.h"
@@ -172,6 +173,59 @@ TEST_F(FftWindowTest, AFailingDeviceEndsTheRunWithItsReasonAndGoWorksAgain) {
     EXPECT_EQ(w.AveragesText(), "4");
     EXPECT_TRUE(FftProcess().Failure().empty());
     EXPECT_NEAR(10.0 * std::log10(FftProcess().Averaged(0)[88]), kToneDbv, 0.05);
+  }
+}
+
+// With automatic ranging on, a signal that rises during the run makes the analyser switch
+// the box; a box that answers garbage, nothing or late then ends the run with the reason,
+// the blocks averaged before stay as they were and the window is ready. Once the box answers
+// again (the main window's watch finds it) Go ranges and measures.
+TEST_F(FftWindowTest, ABoxThatFailsWhileRangingEndsTheRunAndGoWorksAgain) {
+  TFFTMainForm& w = Open();
+  ChooseAveraging(true);
+  frame.autorange = true;
+  // -30 dBu: the first block ranges down while the box still answers.
+  auto go_quiet = [&](const char* averages) {
+    TypeAverages(w, averages);
+    SetLevel(-30.0f);
+    Board().InputRange = 0;
+    SetInputRange(0);
+    QTest::mouseClick(w.Button("GoButton"), Qt::LeftButton);
+  };
+  for (const char* fault : {"box-garbage", "box-silent", "box-late"}) {
+    SCOPED_TRACE(fault);
+    ASSERT_TRUE(BoxPresent());
+    dialogs.Clear();
+    SetLabFault((std::string(fault) + ":after=10000").c_str());
+    go_quiet("64");
+    ASSERT_TRUE(RunUntil(
+        [&] { return ContinuousPosition() > 12000 && FftProcess().Running().AverageCount >= 2; }));
+    ASSERT_TRUE(w.IsMeasuring());
+    const int range = Board().InputRange;
+    EXPECT_LT(range, 0);
+    // The output louder by the board's mixer alone (the box keeps its pad): the next
+    // block is over the range and the box must switch it.
+    SetPlaybackAttenuation(0);
+    ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+    EXPECT_EQ(dialogs.Messages()[0].text, kBoxLostText);
+    EXPECT_EQ(FftProcess().Failure(), kBoxLostText);
+    EXPECT_TRUE(w.Button("GoButton")->isEnabled());
+    EXPECT_FALSE(w.Button("StopButton")->isEnabled());
+    // Only the quiet blocks went into the average: no clipped block joined it.
+    EXPECT_NEAR(10.0 * std::log10(FftProcess().Averaged(0)[88]), kToneDbv - 30.0, 0.05);
+    EXPECT_NEAR(Peak(w.Graph1()->MainInput), kToneDbv - 30.0, 0.05);
+
+    SetLabFault("");
+    ASSERT_TRUE(BoxHandshake());
+    dialogs.Clear();
+    go_quiet("4");
+    ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_TRUE(FftProcess().Failure().empty());
+    EXPECT_EQ(Board().InputRange, range);
+    EXPECT_NEAR(10.0 * std::log10(FftProcess().Averaged(0)[88]), kToneDbv - 30.0, 0.05);
   }
 }
 

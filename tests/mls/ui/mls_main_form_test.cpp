@@ -29,6 +29,7 @@
 #include "hardware/backend.h"
 #include "hardware/backends/lab_faults.h"
 #include "hardware/board.h"
+#include "hardware/box.h"
 #include "hardware/mic_tables.h"
 #include "hardware/microphone.h"
 #include "hardware/virtual_lab.h"
@@ -356,6 +357,48 @@ TEST_F(MlsWindowTest, AFailingDeviceEndsTheMeasurementWithItsReasonAndKeepsTheRe
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_NE(p.engine.arrays.impulse_re, previous);
     EXPECT_NE(w.FreqGraph()->MainInput.Points, curve.Points);
+  }
+}
+
+// With automatic ranging on, the measurement switches the box; a box that answers garbage,
+// nothing or late while it does ends the measurement with the reason, keeps the previous
+// result and leaves the window ready. Once the box answers again (the main window's watch
+// finds it) the same Go measures with the range it switches.
+TEST_F(MlsWindowTest, ABoxThatFailsWhileRangingEndsTheMeasurementAndKeepsTheResult) {
+  TMlsMainForm& w = OpenWithA4kResult();
+  TMlsProcess& p = MlsProcess();
+  frame.autorange = true;
+  // A quiet output: the ranging steps the input range down after the first cycle.
+  Board().OutputLevel = -30.0f;
+  SetOutputLevel(-30.0f);
+  for (const char* fault : {"box-garbage", "box-silent", "box-late"}) {
+    SCOPED_TRACE(fault);
+    Board().InputRange = 0;
+    SetInputRange(0);
+    ASSERT_TRUE(BoxPresent());
+    const std::vector<float> previous = p.engine.arrays.impulse_re;
+    const TCurveRecord curve = w.FreqGraph()->MainInput;
+    dialogs.Clear();
+    SetLabFault(fault);
+    Measure(w);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+    EXPECT_EQ(dialogs.Messages()[0].text, std::string("The measurement stopped: ") + kBoxLostText);
+    EXPECT_EQ(p.engine.arrays.impulse_re, previous);
+    EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w.Button("GoTB")->isEnabled());
+
+    SetLabFault("");
+    ASSERT_TRUE(BoxHandshake());
+    Board().InputRange = 0;
+    SetInputRange(0);
+    dialogs.Clear();
+    Measure(w, [&] { w.Button("GoTB")->click(); });
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_LT(Board().InputRange, 0);
+    // -30 dBu through the wire: -32.21 dBV, whatever range the ranging chose.
+    EXPECT_NEAR(CurveAt(w.FreqGraph()->MainInput, 1000.0f), 20.0 * std::log10(0.775) - 30.0, 0.1);
   }
 }
 
