@@ -28,6 +28,7 @@
 #include "hardware/board.h"
 #include "hardware/box.h"
 #include "hardware/generator.h"
+#include "lab_fault_reasons.h"
 #include "qt_test_support.h"
 #include "test_support.h"
 
@@ -154,10 +155,7 @@ TEST_F(FftWindowTest, AFailingDeviceEndsTheRunWithItsReasonAndGoWorksAgain) {
     ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
-    // A device that has gone says so; the others have only stopped delivering.
-    const std::string reason = fault == std::string("unplug")
-                                   ? kDeviceGoneText
-                                   : "The audio device stopped delivering samples";
+    const std::string reason = test::AudioFaultReason(fault);
     EXPECT_EQ(dialogs.Messages()[0].text.rfind(reason, 0), 0u) << dialogs.Messages()[0].text;
     EXPECT_TRUE(w.Button("GoButton")->isEnabled());
     EXPECT_FALSE(w.Button("StopButton")->isEnabled());

@@ -33,6 +33,7 @@
 #include "hardware/mic_tables.h"
 #include "hardware/microphone.h"
 #include "hardware/virtual_lab.h"
+#include "lab_fault_reasons.h"
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
 #include "mls/mls_spectrum.h"
@@ -339,11 +340,8 @@ TEST_F(MlsWindowTest, AFailingDeviceEndsTheMeasurementWithItsReasonAndKeepsTheRe
     Measure(w);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
-    // A device that has gone says so; the others have only stopped delivering.
     const std::string reason =
-        std::string("The measurement stopped: ") +
-        (fault == std::string("unplug") ? kDeviceGoneText
-                                        : "The audio device stopped delivering samples");
+        std::string("The measurement stopped: ") + test::AudioFaultReason(fault);
     EXPECT_EQ(dialogs.Messages()[0].text.rfind(reason, 0), 0u) << dialogs.Messages()[0].text;
     EXPECT_EQ(p.engine.arrays.impulse_re, previous);
     EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
