@@ -131,6 +131,8 @@ void FftAnalyser::FinishLoad() {
   Transform(0);
   Transform(1);
   data_present_ = true;
+  // The data shown are no run's: none of their blocks were dropped.
+  dropped_blocks_ = 0;
   hold_max = HoldKindFromRecord(running_, hold_max);
   sens_a_ = running_.MicSensA;
   sens_b_ = running_.MicSensB;
@@ -214,6 +216,7 @@ void FftAnalyser::Start() {
 
 void FftAnalyser::PrepareCapture() {
   capture_started_ = false;
+  dropped_blocks_ = 0;
   if (NoHardware()) return;
   if (CurrentRate() != running_.Rate) {
     const bool playing = GeneratorPlaying();
@@ -231,7 +234,6 @@ void FftAnalyser::PrepareCapture() {
     // Each half holds `frames` / 2 stereo frames: that many bytes per channel.
     StartContinuous(static_cast<int>(frames), running_.Rate, true, cap.data());
     ring_.Reset(frames);
-    dropped_blocks_ = 0;
     after_gap_ = 0;
     gaps_in_a_row_ = 0;
     need_sync_ = true;

@@ -21,6 +21,7 @@
 #include "files/lab_notes.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
+#include "generic_lab_support.h"
 #include "graph/audio_graph.h"
 #include "hardware/audio.h"
 #include "hardware/backend.h"
@@ -162,6 +163,8 @@ TEST_F(FftWindowTest, AFailingDeviceEndsTheRunWithItsReasonAndGoWorksAgain) {
     EXPECT_EQ(FftProcess().Failure(), dialogs.Messages()[0].text);
     // The blocks taken before the device stopped (10000 frames: two of 4096) are shown.
     EXPECT_NEAR(Peak(w.Graph1()->MainInput), kToneDbv, 0.05);
+    // Losing samples dropped the block around each of the three overruns it took to give up.
+    EXPECT_EQ(w.StatusDroppedText(), fault == std::string("overrun") ? "Dropped blocks: 3" : "");
 
     SetLabFault("");
     dialogs.Clear();
@@ -171,7 +174,38 @@ TEST_F(FftWindowTest, AFailingDeviceEndsTheRunWithItsReasonAndGoWorksAgain) {
     EXPECT_EQ(w.AveragesText(), "4");
     EXPECT_TRUE(FftProcess().Failure().empty());
     EXPECT_NEAR(10.0 * std::log10(FftProcess().Averaged(0)[88]), kToneDbv, 0.05);
+    EXPECT_EQ(w.StatusDroppedText(), "");
   }
+}
+
+// An interface that overruns now and then: the analyser drops the block around each
+// overrun, and the status bar says how many blocks were dropped while the run goes on and
+// after it, until the next run starts.
+TEST_F(FftWindowTest, DroppedBlocksShowInTheStatusBarWhileMeasuringAndAfter) {
+  window.reset();
+  session = std::make_unique<HardwareSession>(test::InterfaceLab("wire", "generic:xruns=12000"));
+  Board().InputRange = 0;
+  SetInputRange(0);
+  PlaySine(1031.25f, 0.0f, 0.0f);
+  TFFTMainForm& w = Open();
+  ChooseAveraging(true);
+  TypeAverages(w, "24");
+  EXPECT_EQ(w.StatusDroppedText(), "");
+  QTest::mouseClick(w.Button("GoButton"), Qt::LeftButton);
+  ASSERT_TRUE(RunUntil([&] { return FftProcess().DroppedBlocks() > 0 || !w.IsMeasuring(); }));
+  ASSERT_TRUE(w.IsMeasuring());
+  EXPECT_EQ(w.StatusDroppedText(), "Dropped blocks: 1");
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_EQ(w.AveragesText(), "24");
+  const std::uint64_t xruns = CurrentGenericLab()->Xruns();
+  ASSERT_GE(xruns, 2u);
+  EXPECT_EQ(w.StatusDroppedText(), QString("Dropped blocks: %1").arg(xruns));
+
+  // The next run starts with nothing dropped.
+  QTest::mouseClick(w.Button("GoButton"), Qt::LeftButton);
+  EXPECT_EQ(w.StatusDroppedText(), "");
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
 }
 
 // With automatic ranging on, a signal that rises during the run makes the analyser switch
