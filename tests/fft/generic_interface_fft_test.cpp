@@ -20,19 +20,25 @@
 namespace vorn {
 namespace {
 
-// The analyser's reading of the tone's bin, volts rms, one rectangular block of 4096.
-double AnalyserVolts() {
-  FftAnalyser a;
+// A linear average of `averages` rectangular blocks of 4096, a pass after every `step` of a
+// block's duration, until the run ends (at most `passes` passes).
+void RunRectangular(FftAnalyser& a, int averages, double step, int passes) {
   a.Edited().Window = kFftRectangular;
   a.Edited().AvgMode = kFftAvgLin;
-  a.Edited().TargetAverages = 1;
+  a.Edited().TargetAverages = averages;
   a.Edited().Size = 4096;
   ApplyFrequencyRange(a.Edited());
   a.Start();
-  for (int pass = 0; pass < 100 && a.IsRunning(); ++pass) {
-    ActiveBackend().clock->SleepMs(0.9 * 1000.0 * 4096 / 48000);
+  for (int pass = 0; pass < passes && a.IsRunning(); ++pass) {
+    ActiveBackend().clock->SleepMs(step * 1000.0 * 4096 / 48000);
     a.ProcessPass();
   }
+}
+
+// The analyser's reading of the tone's bin, volts rms, one rectangular block of 4096.
+double AnalyserVolts() {
+  FftAnalyser a;
+  RunRectangular(a, 1, 0.9, 100);
   return std::sqrt(a.Shown(0)[88]);  // 1031.25 Hz
 }
 
@@ -86,17 +92,8 @@ TEST(AnalyserOnAGenericInterface, BlocksAroundAnOverrunAreDroppedAndCounted) {
     SetInputRange(0);
     PlaySine(1031.25f, 0.0f, 0.0f);
     FftAnalyser a;
-    a.Edited().Window = kFftRectangular;
-    a.Edited().AvgMode = kFftAvgLin;
-    a.Edited().TargetAverages = 24;
-    a.Edited().Size = 4096;
-    ApplyFrequencyRange(a.Edited());
     dialogs.Clear();
-    a.Start();
-    for (int pass = 0; pass < 400 && a.IsRunning(); ++pass) {
-      ActiveBackend().clock->SleepMs(0.3 * 1000.0 * 4096 / 48000);
-      a.ProcessPass();
-    }
+    RunRectangular(a, 24, 0.3, 400);
     StopGenerator();
     EXPECT_FALSE(a.IsRunning());
     ASSERT_GE(CurrentGenericLab()->Xruns(), 2u);

@@ -89,6 +89,27 @@ class MlsWindowTest : public test::TechniqueWindowTest<TMlsMainForm> {
   static void Measure(TMlsMainForm& w) {
     Measure(w, [&] { w.GoButtonClick(); });
   }
+  // Go with the lab's `fault` set: the measurement ends with an ERROR box whose text starts
+  // with `reason`, the previous result stays as it was and the window is ready again. The
+  // fault is cleared afterwards.
+  void FailsAndKeepsTheResult(TMlsMainForm& w, const std::string& fault,
+                              const std::string& reason) {
+    const TMlsProcess& p = MlsProcess();
+    const std::vector<float> previous = p.engine.arrays.impulse_re;
+    const TCurveRecord curve = w.FreqGraph()->MainInput;
+    dialogs.Clear();
+    SetLabFault(fault);
+    Measure(w);
+    SetLabFault("");
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+    EXPECT_EQ(dialogs.Messages()[0].text.rfind("The measurement stopped: " + reason, 0), 0u)
+        << dialogs.Messages()[0].text;
+    EXPECT_EQ(p.engine.arrays.impulse_re, previous);
+    EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w.Button("GoTB")->isEnabled());
+  }
 };
 
 TEST_F(MlsWindowTest, GoMeasuresTheWireAtTheOutputLevel) {
@@ -335,20 +356,8 @@ TEST_F(MlsWindowTest, AFailingDeviceEndsTheMeasurementWithItsReasonAndKeepsTheRe
     SCOPED_TRACE(fault);
     const std::vector<float> previous = p.engine.arrays.impulse_re;
     const TCurveRecord curve = w.FreqGraph()->MainInput;
-    dialogs.Clear();
-    SetLabFault(fault);
-    Measure(w);
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
-    const std::string reason =
-        std::string("The measurement stopped: ") + test::AudioFaultReason(fault);
-    EXPECT_EQ(dialogs.Messages()[0].text.rfind(reason, 0), 0u) << dialogs.Messages()[0].text;
-    EXPECT_EQ(p.engine.arrays.impulse_re, previous);
-    EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(w.Button("GoTB")->isEnabled());
+    FailsAndKeepsTheResult(w, fault, test::AudioFaultReason(fault));
 
-    SetLabFault("");
     CurrentVirtualLab()->SetDut(duts[turn++ % 2]);
     dialogs.Clear();
     Measure(w, [&] { w.Button("GoTB")->click(); });
@@ -364,7 +373,6 @@ TEST_F(MlsWindowTest, AFailingDeviceEndsTheMeasurementWithItsReasonAndKeepsTheRe
 // finds it) the same Go measures with the range it switches.
 TEST_F(MlsWindowTest, ABoxThatFailsWhileRangingEndsTheMeasurementAndKeepsTheResult) {
   TMlsMainForm& w = OpenWithA4kResult();
-  TMlsProcess& p = MlsProcess();
   frame.autorange = true;
   // A quiet output: the ranging steps the input range down after the first cycle.
   Board().OutputLevel = -30.0f;
@@ -374,20 +382,8 @@ TEST_F(MlsWindowTest, ABoxThatFailsWhileRangingEndsTheMeasurementAndKeepsTheResu
     Board().InputRange = 0;
     SetInputRange(0);
     ASSERT_TRUE(BoxPresent());
-    const std::vector<float> previous = p.engine.arrays.impulse_re;
-    const TCurveRecord curve = w.FreqGraph()->MainInput;
-    dialogs.Clear();
-    SetLabFault(fault);
-    Measure(w);
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
-    EXPECT_EQ(dialogs.Messages()[0].text, std::string("The measurement stopped: ") + kBoxLostText);
-    EXPECT_EQ(p.engine.arrays.impulse_re, previous);
-    EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(w.Button("GoTB")->isEnabled());
+    FailsAndKeepsTheResult(w, fault, kBoxLostText);
 
-    SetLabFault("");
     ASSERT_TRUE(BoxHandshake());
     Board().InputRange = 0;
     SetInputRange(0);
