@@ -41,12 +41,13 @@ class RecordingFrame : public MainFrameLink {
   void RefreshMenu() override { sent.push_back({WM_MENU_REFRESH, 0}); }
   bool PromptOnPlay() const override { return prompt; }
   bool AutoscaleOn() const override { return autoscale; }
-  bool AutorangeOn() const override { return false; }
-  void SetAutorangeOn(bool) override {}
+  bool AutorangeOn() const override { return autorange; }
+  void SetAutorangeOn(bool on) override { autorange = on; }
   void ShowProgress(int, const std::string&) override {}
   std::vector<std::pair<int, int>> sent;
   bool autoscale = false;
   bool prompt = false;
+  bool autorange = false;
 };
 
 // A technique window's origin panel: its text while it shows (simulated data), else empty.

@@ -131,6 +131,8 @@ void FftAnalyser::FinishLoad() {
   Transform(0);
   Transform(1);
   data_present_ = true;
+  // The data shown are no run's: none of their blocks were dropped.
+  dropped_blocks_ = 0;
   hold_max = HoldKindFromRecord(running_, hold_max);
   sens_a_ = running_.MicSensA;
   sens_b_ = running_.MicSensB;
@@ -214,6 +216,7 @@ void FftAnalyser::Start() {
 
 void FftAnalyser::PrepareCapture() {
   capture_started_ = false;
+  dropped_blocks_ = 0;
   if (NoHardware()) return;
   if (CurrentRate() != running_.Rate) {
     const bool playing = GeneratorPlaying();
@@ -231,7 +234,8 @@ void FftAnalyser::PrepareCapture() {
     // Each half holds `frames` / 2 stereo frames: that many bytes per channel.
     StartContinuous(static_cast<int>(frames), running_.Rate, true, cap.data());
     ring_.Reset(frames);
-    dropped_blocks_ = 0;
+    after_gap_ = 0;
+    gaps_in_a_row_ = 0;
     need_sync_ = true;
     capture_started_ = true;
   }
@@ -318,13 +322,19 @@ bool FftAnalyser::AcquireFreeRunning(int& peak) {
     }
     start = *s;
   }
-  if (!SignalArrived(position - static_cast<std::int64_t>(n))) return false;
-  // A block around an overrun would join two pieces of signal: it is dropped and the
-  // analyser starts again from the next whole block.
+  const std::int64_t block_start = position - static_cast<std::int64_t>(n);
+  if (!SignalArrived(block_start)) return false;
+  // Frames were lost up to `after_gap_`: a block reaching back before it would join two
+  // pieces of signal, so the analyser waits for the first whole block after it.
+  if (block_start < after_gap_) return false;
   if (ContinuousGap()) {
-    need_sync_ = true;
+    ++dropped_blocks_;
+    after_gap_ = position;
+    // No whole block between overruns, again and again: nothing can be analysed.
+    if (++gaps_in_a_row_ >= kGapAttempts) throw StreamGapError();
     return false;
   }
+  gaps_in_a_row_ = 0;
   CopyFrames(SharedTransform().Capture.data(), ring_.Frames(), start, peak);
   return true;
 }

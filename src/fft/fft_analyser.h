@@ -108,8 +108,9 @@ class FftAnalyser {
   bool SecondGraphShown() const;
   // Frames recorded between the last two free-running passes (0 otherwise).
   std::uint32_t NewFramesPerPass() const { return ring_.LastCount(); }
-  // Free-running passes since Start that found more than a block of new frames and skipped
-  // them because the analysis fell behind: frames that were never analysed.
+  // Free-running passes since Start that skipped frames: they found more than a block of
+  // new frames because the analysis fell behind, or a block around an overrun (samples
+  // lost) that would join two pieces of signal. Frames that were never analysed.
   std::uint64_t DroppedBlocks() const { return dropped_blocks_; }
   // The generator as it was at the last Stop while it played (stored in .fft files).
   const GeneratorState& GeneratorAtStop() const { return generator_at_stop_; }
@@ -182,7 +183,9 @@ class FftAnalyser {
   CaptureRing ring_;
   std::string failure_;
   std::uint64_t dropped_blocks_ = 0;
-  bool box_at_start_ = false;  // the box answered when the measurement started
+  std::int64_t after_gap_ = 0;  // capture position after the last overrun seen
+  int gaps_in_a_row_ = 0;       // overruns seen with no whole block between them
+  bool box_at_start_ = false;   // the box answered when the measurement started
   std::vector<std::int16_t> block_buf_;
   std::vector<float> spline_x_, spline_y_, spline_t_;
   std::minstd_rand rng_{12345};

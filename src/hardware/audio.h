@@ -18,9 +18,9 @@ namespace vorn {
 inline constexpr const char* kDeviceGoneText =
     "The audio device has gone (unplugged or switched off), so the measurement was stopped. "
     "Reconnect it and choose it again in Options > Hardware (or restart the program).";
-// Every attempt of a transfer was interrupted by an overrun or underrun.
+// Every attempt of a transfer lost samples to an overrun or underrun.
 inline constexpr const char* kStreamGapText =
-    "The audio stream was interrupted (an overrun or underrun) in every attempt, so the "
+    "The audio stream lost samples (an overrun or underrun) in every attempt, so the "
     "measurement was refused: its samples would not fit together. Close other programs that "
     "use the audio device and measure again.";
 // How often a transfer interrupted by a gap is made again before it is refused.

@@ -20,6 +20,7 @@
 #include "files/record_io.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
+#include "hardware/backends/lab_faults.h"
 #include "hardware/board.h"
 #include "hardware/box.h"
 #include "hardware/generator.h"
@@ -432,6 +433,44 @@ TEST_F(MainFormTest, CalibrationWithAStuckComparatorStopsWithItsMessage) {
   EXPECT_FALSE(std::filesystem::exists(LevelCalibrationPath()));
   EXPECT_EQ(mls, nullptr);
   EXPECT_FALSE(form->findChild<TProgressForm*>("TProgressForm")->isVisible());
+}
+
+// A box that answers garbage, nothing or late in the middle of the level calibration ends
+// it with the reason: the calibration in force and its file stay as they were, the MLS
+// calibration does not run, and once the box answers again (the watch finds it) the command
+// runs through.
+TEST_F(MainFormTest, CalibrationWithAFailingBoxStopsWithItsMessageAndKeepsThePreviousOne) {
+  Start("sim");
+  form->Action("calibration")->trigger();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  ASSERT_NE(mls, nullptr);
+  ASSERT_EQ(mls->calibrations, 1);
+  auto range_gains = [] {
+    return std::vector<float>(std::begin(Board().RangeGain), std::end(Board().RangeGain));
+  };
+  for (const char* fault : {"box-garbage", "box-silent", "box-late"}) {
+    SCOPED_TRACE(fault);
+    const std::vector<std::uint8_t> file = ReadFileBytes(LevelCalibrationPath());
+    const std::vector<float> gains = range_gains();
+    dialogs.Clear();
+    SetLabFault(fault);
+    form->Action("calibration")->trigger();
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[1].caption, "ERROR");
+    EXPECT_EQ(dialogs.Messages()[1].text, kBoxLostText);
+    EXPECT_EQ(ReadFileBytes(LevelCalibrationPath()), file);
+    EXPECT_EQ(range_gains(), gains);
+    EXPECT_EQ(mls->calibrations, 1);
+    EXPECT_FALSE(form->findChild<TProgressForm*>("TProgressForm")->isVisible());
+
+    SetLabFault("");
+    ASSERT_TRUE(BoxHandshake());
+    dialogs.Clear();
+    form->Action("calibration")->trigger();
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(mls->calibrations, 2);
+    mls->calibrations = 1;
+  }
 }
 
 TEST_F(MainFormTest, ClosingSavesTheGeneralSetupAndTheNextStartRestoresIt) {

@@ -19,6 +19,7 @@ struct FaultCase {
 
 const char* const kStopped = "The audio device stopped delivering samples";
 const char* const kGone = "The audio device has gone";
+const char* const kLost = "The audio stream lost samples (an overrun or underrun)";
 const char* const kBoxLost = "The VORN Box stopped answering during the measurement";
 
 class CliFault : public ::testing::TestWithParam<FaultCase> {};
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"stall", {"mls", "--size", "4k", "--out", "OUT"}, "m.mls", kStopped},
         FaultCase{"short", {"mls", "--size", "4k", "--out", "OUT"}, "m.mls", kStopped},
-        FaultCase{"overrun", {"mls", "--size", "4k", "--out", "OUT"}, "m.mls", kStopped},
+        FaultCase{"overrun", {"mls", "--size", "4k", "--out", "OUT"}, "m.mls", kLost},
         FaultCase{"unplug", {"mls", "--size", "4k", "--out", "OUT"}, "m.mls", kGone},
         FaultCase{"stall",
                   {"fft", "--size", "1024", "--averages", "8", "--out", "OUT"},
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"overrun",
                   {"fft", "--size", "1024", "--averages", "8", "--out", "OUT"},
                   "f.fft",
-                  kStopped},
+                  kLost},
         FaultCase{
             "unplug", {"fft", "--size", "1024", "--averages", "8", "--out", "OUT"}, "f.fft", kGone},
         FaultCase{"box-garbage", {"calibrate", "level"}, "cal/levpci.cal", kBoxLost},

@@ -57,7 +57,7 @@ TEST(CliGenericInterface, OverrunsAndUnplugEndTheMeasurementWithTheirMessage) {
     const char* interface;
     const char* message;
   };
-  for (const Case& c : {Case{"generic:xruns=3000", "was interrupted (an overrun or underrun)"},
+  for (const Case& c : {Case{"generic:xruns=3000", "lost samples (an overrun or underrun)"},
                         Case{"generic:unplug=3000", "The audio device has gone"},
                         Case{"generic:clock=2", "Unknown interface"}}) {
     TempDir home, io;

@@ -112,6 +112,14 @@ TFFTMainForm::TFFTMainForm(QWidget* parent) : MeasurementWindow(parent) {
   AddStatusPanels(this, layout, "StatusInfo",
                   {status_, status_file_, status_info_, status_origin_});
   status_file_->setContentsMargins(4, 0, 4, 0);
+  status_dropped_ = new QLabel(status_);
+  status_dropped_->setObjectName("StatusDropped");
+  status_dropped_->setContentsMargins(4, 0, 4, 0);
+  status_dropped_->setToolTip(
+      "Blocks of the input that were never analysed: the analysis fell behind the recording, "
+      "or the audio device lost samples (an overrun).");
+  status_->addPermanentWidget(status_dropped_);
+  status_dropped_->hide();
 
   passes_ = new PassRunner(this, [this] { return RunPass(); });
 
@@ -294,6 +302,13 @@ void TFFTMainForm::RefreshStatus() {
   ShowFileName(status_file_, a.file_name);
   status_info_->setText(QString::fromStdString(a.InfoText()));
   ShowDataOrigin(status_origin_, FftNotes());
+  ShowDroppedBlocks();
+}
+
+void TFFTMainForm::ShowDroppedBlocks() {
+  const std::uint64_t dropped = FftProcess().DroppedBlocks();
+  status_dropped_->setVisible(dropped > 0);
+  if (dropped > 0) status_dropped_->setText(QString("Dropped blocks: %1").arg(dropped));
 }
 
 void TFFTMainForm::SyncView() {
@@ -313,6 +328,10 @@ QString TFFTMainForm::StatusFileText() const {
 
 QString TFFTMainForm::StatusInfoText() const {
   return status_info_->text();
+}
+
+QString TFFTMainForm::StatusDroppedText() const {
+  return status_dropped_->isHidden() ? QString() : status_dropped_->text();
 }
 
 bool TFFTMainForm::StatusFileRed() const {
@@ -367,6 +386,8 @@ bool TFFTMainForm::RunPass() {
   // The main window's range and scale switches may change between passes.
   TakeAppSwitches();
   const bool worked = a.ProcessPass();
+  // A pass that dropped frames analyses nothing: the count shows at once.
+  ShowDroppedBlocks();
   if (!worked) return a.IsRunning();
   ShowAverages();
   ApplyGraphRanges();

@@ -71,6 +71,8 @@ class TFFTMainForm : public MeasurementWindow {
   QString StatusFileText() const;
   QString StatusInfoText() const;
   bool StatusFileRed() const;
+  // The dropped-blocks panel's text while it shows, else empty.
+  QString StatusDroppedText() const;
   QString AveragesText() const;
   TAudioGraph* Graph1() const { return graph1_; }
   TAudioGraph* Graph2() const { return graph2_; }
@@ -94,6 +96,8 @@ class TFFTMainForm : public MeasurementWindow {
   void ShowCurves();
   void ShowAverages();
   void RefreshStatus();
+  // The blocks of the run that were never analysed, while there are any.
+  void ShowDroppedBlocks();
   void SyncView();
   void LayoutGraphs();
   void GraphMessage(int message, int wparam);
@@ -112,6 +116,7 @@ class TFFTMainForm : public MeasurementWindow {
   QLabel* status_file_ = nullptr;
   QLabel* status_info_ = nullptr;
   QLabel* status_origin_ = nullptr;
+  QLabel* status_dropped_ = nullptr;
   QLabel* avg_disp_ = nullptr;
   QComboBox* window_cb_ = nullptr;
   QComboBox* ch_cb_ = nullptr;

@@ -12,8 +12,10 @@ struct LabFaultState {
   std::int64_t captured_before = 0;  // frames of the finished transfers since the fault was set
   std::int64_t transfer = 0;         // frames of the current transfer seen so far
   bool fired = false;
-  std::int64_t capture_stop = 0;  // where the current transfer's capture stands still
-  std::int64_t play_stop = 0;     // where the playback stands still (stall, unplug)
+  std::int64_t capture_stop = 0;   // where the current transfer's capture stands still
+  std::int64_t play_stop = 0;      // where the playback stands still (stall, unplug)
+  std::uint64_t overruns = 0;      // overruns the capture has fallen into (overrun)
+  std::int64_t overrun_seen = -1;  // the capture position at the last look (overrun)
 };
 
 namespace {
@@ -74,8 +76,8 @@ class FaultStreams : public AudioStreams {
     st_->transfer = 0;
     st_->capture_stop = 0;
     in_->StartCapture(buffer, ring_frames, total_frames);
-    // A stream in an overrun or gone delivers nothing more until the fault is cleared.
-    if (Fired() && (st_->fault.kind == LabFaultKind::Overrun || Gone())) in_->StopCapture();
+    // A gone device delivers nothing more until the fault is cleared.
+    if (Gone()) in_->StopCapture();
   }
   void StopCapture() override { in_->StopCapture(); }
   std::int64_t PlaybackPosition() override {
@@ -93,10 +95,17 @@ class FaultStreams : public AudioStreams {
       st_->fired = true;
       st_->capture_stop = std::max<std::int64_t>(0, st_->fault.after - st_->captured_before);
       st_->play_stop = in_->PlaybackPosition();
-      if (kind == LabFaultKind::Overrun || kind == LabFaultKind::Unplug) in_->StopCapture();
+      if (kind == LabFaultKind::Unplug) in_->StopCapture();
+    }
+    if (kind == LabFaultKind::Overrun) {
+      // Frames were lost again since the last look: the stream recovers and runs on.
+      if (p != st_->overrun_seen) ++st_->overruns;
+      st_->overrun_seen = p;
+      return p;
     }
     return IsAudio(kind) ? std::min(p, st_->capture_stop) : p;
   }
+  std::uint64_t Gaps() const override { return in_->Gaps() + st_->overruns; }
 
  private:
   bool Fired() const { return st_->fired && IsAudio(st_->fault.kind); }
@@ -215,7 +224,10 @@ void SetLabFault(const std::string& text) {
   const LabFault f = ParseLabFault(text);
   const std::shared_ptr<LabFaultState> st = g_state.lock();
   if (!st) throw std::logic_error("No virtual lab runs.");
+  // The streams' count of gaps only grows, whatever fault comes next.
+  const std::uint64_t overruns = st->overruns;
   *st = LabFaultState{};
+  st->overruns = overruns;
   st->fault = f;
   st->fired = f.kind != LabFaultKind::None && f.after == 0;
 }

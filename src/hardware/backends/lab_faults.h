@@ -9,8 +9,9 @@
 //   stall       the audio device hangs: capture and playback positions stop moving;
 //   short       reads return fewer frames than asked and then none: the capture position
 //               stops short of the transfer while the output plays on;
-//   overrun     the capture falls into an overrun: its stream stops where frames were lost
-//               (nothing after that point is written) while the output plays on;
+//   overrun     the capture keeps falling into overruns (the machine cannot keep up):
+//               frames are lost between any two looks at its position, each loss is
+//               reported as a gap of the streams, and the stream recovers and runs on;
 //   unplug      the device disappears: both streams stop, it is no longer listed and
 //               cannot be opened until it is back;
 //   box-garbage the box answers with wrong bytes;

@@ -21,15 +21,18 @@
 #include "files/lab_notes.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
+#include "generic_lab_support.h"
 #include "graph/audio_graph.h"
 #include "graph/overlay_box.h"
 #include "hardware/audio.h"
 #include "hardware/backend.h"
 #include "hardware/backends/lab_faults.h"
 #include "hardware/board.h"
+#include "hardware/box.h"
 #include "hardware/generator.h"
 #include "interchange/frd.h"
 #include "interchange/frd_curve.h"
+#include "lab_fault_reasons.h"
 #include "qt_test_support.h"
 #include "test_support.h"
 
@@ -156,16 +159,15 @@ TEST_F(FftWindowTest, AFailingDeviceEndsTheRunWithItsReasonAndGoWorksAgain) {
     ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
-    // A device that has gone says so; the others have only stopped delivering.
-    const std::string reason = fault == std::string("unplug")
-                                   ? kDeviceGoneText
-                                   : "The audio device stopped delivering samples";
+    const std::string reason = test::AudioFaultReason(fault);
     EXPECT_EQ(dialogs.Messages()[0].text.rfind(reason, 0), 0u) << dialogs.Messages()[0].text;
     EXPECT_TRUE(w.Button("GoButton")->isEnabled());
     EXPECT_FALSE(w.Button("StopButton")->isEnabled());
     EXPECT_EQ(FftProcess().Failure(), dialogs.Messages()[0].text);
     // The blocks taken before the device stopped (10000 frames: two of 4096) are shown.
     EXPECT_NEAR(Peak(w.Graph1()->MainInput), kToneDbv, 0.05);
+    // Losing samples dropped the block around each of the three overruns it took to give up.
+    EXPECT_EQ(w.StatusDroppedText(), fault == std::string("overrun") ? "Dropped blocks: 3" : "");
 
     SetLabFault("");
     dialogs.Clear();
@@ -175,6 +177,90 @@ TEST_F(FftWindowTest, AFailingDeviceEndsTheRunWithItsReasonAndGoWorksAgain) {
     EXPECT_EQ(w.AveragesText(), "4");
     EXPECT_TRUE(FftProcess().Failure().empty());
     EXPECT_NEAR(10.0 * std::log10(FftProcess().Averaged(0)[88]), kToneDbv, 0.05);
+    EXPECT_EQ(w.StatusDroppedText(), "");
+  }
+}
+
+// An interface that overruns now and then: the analyser drops the block around each
+// overrun, and the status bar says how many blocks were dropped while the run goes on and
+// after it, until the next run starts.
+TEST_F(FftWindowTest, DroppedBlocksShowInTheStatusBarWhileMeasuringAndAfter) {
+  window.reset();
+  session = std::make_unique<HardwareSession>(test::InterfaceLab("wire", "generic:xruns=12000"));
+  Board().InputRange = 0;
+  SetInputRange(0);
+  PlaySine(1031.25f, 0.0f, 0.0f);
+  TFFTMainForm& w = Open();
+  ChooseAveraging(true);
+  TypeAverages(w, "24");
+  EXPECT_EQ(w.StatusDroppedText(), "");
+  QTest::mouseClick(w.Button("GoButton"), Qt::LeftButton);
+  ASSERT_TRUE(RunUntil([&] { return FftProcess().DroppedBlocks() > 0 || !w.IsMeasuring(); }));
+  ASSERT_TRUE(w.IsMeasuring());
+  EXPECT_EQ(w.StatusDroppedText(), "Dropped blocks: 1");
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_EQ(w.AveragesText(), "24");
+  const std::uint64_t xruns = CurrentGenericLab()->Xruns();
+  ASSERT_GE(xruns, 2u);
+  EXPECT_EQ(w.StatusDroppedText(), QString("Dropped blocks: %1").arg(xruns));
+
+  // The next run starts with nothing dropped.
+  QTest::mouseClick(w.Button("GoButton"), Qt::LeftButton);
+  EXPECT_EQ(w.StatusDroppedText(), "");
+  ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+}
+
+// With automatic ranging on, a signal that rises during the run makes the analyser switch
+// the box; a box that answers garbage, nothing or late then ends the run with the reason,
+// the blocks averaged before stay as they were and the window is ready. Once the box answers
+// again (the main window's watch finds it) Go ranges and measures.
+TEST_F(FftWindowTest, ABoxThatFailsWhileRangingEndsTheRunAndGoWorksAgain) {
+  TFFTMainForm& w = Open();
+  ChooseAveraging(true);
+  frame.autorange = true;
+  // -30 dBu: the first block ranges down while the box still answers.
+  auto go_quiet = [&](const char* averages) {
+    TypeAverages(w, averages);
+    SetLevel(-30.0f);
+    Board().InputRange = 0;
+    SetInputRange(0);
+    QTest::mouseClick(w.Button("GoButton"), Qt::LeftButton);
+  };
+  for (const char* fault : {"box-garbage", "box-silent", "box-late"}) {
+    SCOPED_TRACE(fault);
+    ASSERT_TRUE(BoxPresent());
+    dialogs.Clear();
+    SetLabFault((std::string(fault) + ":after=10000").c_str());
+    go_quiet("64");
+    ASSERT_TRUE(RunUntil(
+        [&] { return ContinuousPosition() > 12000 && FftProcess().Running().AverageCount >= 2; }));
+    ASSERT_TRUE(w.IsMeasuring());
+    const int range = Board().InputRange;
+    EXPECT_LT(range, 0);
+    // The output louder by the board's mixer alone (the box keeps its pad): the next
+    // block is over the range and the box must switch it.
+    SetPlaybackAttenuation(0);
+    ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+    EXPECT_EQ(dialogs.Messages()[0].text, kBoxLostText);
+    EXPECT_EQ(FftProcess().Failure(), kBoxLostText);
+    EXPECT_TRUE(w.Button("GoButton")->isEnabled());
+    EXPECT_FALSE(w.Button("StopButton")->isEnabled());
+    // Only the quiet blocks went into the average: no clipped block joined it.
+    EXPECT_NEAR(10.0 * std::log10(FftProcess().Averaged(0)[88]), kToneDbv - 30.0, 0.05);
+    EXPECT_NEAR(Peak(w.Graph1()->MainInput), kToneDbv - 30.0, 0.05);
+
+    SetLabFault("");
+    ASSERT_TRUE(BoxHandshake());
+    dialogs.Clear();
+    go_quiet("4");
+    ASSERT_TRUE(RunUntil([&] { return !w.IsMeasuring(); }));
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_TRUE(FftProcess().Failure().empty());
+    EXPECT_EQ(Board().InputRange, range);
+    EXPECT_NEAR(10.0 * std::log10(FftProcess().Averaged(0)[88]), kToneDbv - 30.0, 0.05);
   }
 }
 

@@ -29,9 +29,11 @@
 #include "hardware/backend.h"
 #include "hardware/backends/lab_faults.h"
 #include "hardware/board.h"
+#include "hardware/box.h"
 #include "hardware/mic_tables.h"
 #include "hardware/microphone.h"
 #include "hardware/virtual_lab.h"
+#include "lab_fault_reasons.h"
 #include "mls/mls_calibration_file.h"
 #include "mls/mls_file.h"
 #include "mls/mls_spectrum.h"
@@ -86,6 +88,27 @@ class MlsWindowTest : public test::TechniqueWindowTest<TMlsMainForm> {
   }
   static void Measure(TMlsMainForm& w) {
     Measure(w, [&] { w.GoButtonClick(); });
+  }
+  // Go with the lab's `fault` set: the measurement ends with an ERROR box whose text starts
+  // with `reason`, the previous result stays as it was and the window is ready again. The
+  // fault is cleared afterwards.
+  void FailsAndKeepsTheResult(TMlsMainForm& w, const std::string& fault,
+                              const std::string& reason) {
+    const TMlsProcess& p = MlsProcess();
+    const std::vector<float> previous = p.engine.arrays.impulse_re;
+    const TCurveRecord curve = w.FreqGraph()->MainInput;
+    dialogs.Clear();
+    SetLabFault(fault);
+    Measure(w);
+    SetLabFault("");
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
+    EXPECT_EQ(dialogs.Messages()[0].text.rfind("The measurement stopped: " + reason, 0), 0u)
+        << dialogs.Messages()[0].text;
+    EXPECT_EQ(p.engine.arrays.impulse_re, previous);
+    EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w.Button("GoTB")->isEnabled());
   }
 };
 
@@ -333,29 +356,43 @@ TEST_F(MlsWindowTest, AFailingDeviceEndsTheMeasurementWithItsReasonAndKeepsTheRe
     SCOPED_TRACE(fault);
     const std::vector<float> previous = p.engine.arrays.impulse_re;
     const TCurveRecord curve = w.FreqGraph()->MainInput;
-    dialogs.Clear();
-    SetLabFault(fault);
-    Measure(w);
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].caption, "ERROR");
-    // A device that has gone says so; the others have only stopped delivering.
-    const std::string reason =
-        std::string("The measurement stopped: ") +
-        (fault == std::string("unplug") ? kDeviceGoneText
-                                        : "The audio device stopped delivering samples");
-    EXPECT_EQ(dialogs.Messages()[0].text.rfind(reason, 0), 0u) << dialogs.Messages()[0].text;
-    EXPECT_EQ(p.engine.arrays.impulse_re, previous);
-    EXPECT_EQ(w.FreqGraph()->MainInput.Points, curve.Points);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(w.Button("GoTB")->isEnabled());
+    FailsAndKeepsTheResult(w, fault, test::AudioFaultReason(fault));
 
-    SetLabFault("");
     CurrentVirtualLab()->SetDut(duts[turn++ % 2]);
     dialogs.Clear();
     Measure(w, [&] { w.Button("GoTB")->click(); });
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_NE(p.engine.arrays.impulse_re, previous);
     EXPECT_NE(w.FreqGraph()->MainInput.Points, curve.Points);
+  }
+}
+
+// With automatic ranging on, the measurement switches the box; a box that answers garbage,
+// nothing or late while it does ends the measurement with the reason, keeps the previous
+// result and leaves the window ready. Once the box answers again (the main window's watch
+// finds it) the same Go measures with the range it switches.
+TEST_F(MlsWindowTest, ABoxThatFailsWhileRangingEndsTheMeasurementAndKeepsTheResult) {
+  TMlsMainForm& w = OpenWithA4kResult();
+  frame.autorange = true;
+  // A quiet output: the ranging steps the input range down after the first cycle.
+  Board().OutputLevel = -30.0f;
+  SetOutputLevel(-30.0f);
+  for (const char* fault : {"box-garbage", "box-silent", "box-late"}) {
+    SCOPED_TRACE(fault);
+    Board().InputRange = 0;
+    SetInputRange(0);
+    ASSERT_TRUE(BoxPresent());
+    FailsAndKeepsTheResult(w, fault, kBoxLostText);
+
+    ASSERT_TRUE(BoxHandshake());
+    Board().InputRange = 0;
+    SetInputRange(0);
+    dialogs.Clear();
+    Measure(w, [&] { w.Button("GoTB")->click(); });
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_LT(Board().InputRange, 0);
+    // -30 dBu through the wire: -32.21 dBV, whatever range the ranging chose.
+    EXPECT_NEAR(CurveAt(w.FreqGraph()->MainInput, 1000.0f), 20.0 * std::log10(0.775) - 30.0, 0.1);
   }
 }
 
