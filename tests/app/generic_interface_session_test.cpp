@@ -12,15 +12,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <cmath>
 
+#include "analyser_tone.h"
 #include "app/audio_interface_group.h"
 #include "app/main_form.h"
 #include "app/qt_dialogs.h"
 #include "app/setup_form.h"
 #include "app/window_registry.h"
 #include "app_test_support.h"
-#include "fft/fft_analyser.h"
 #include "files/setup_file.h"
 #include "generic_lab_support.h"
 #include "hardware/board.h"
@@ -76,21 +75,6 @@ class GenericInterfaceSession : public ::testing::Test {
   test::RecordingWindow* mls = nullptr;
 };
 
-double AnalyserVolts() {
-  FftAnalyser a;
-  a.Edited().Window = kFftRectangular;
-  a.Edited().AvgMode = kFftAvgLin;
-  a.Edited().TargetAverages = 1;
-  a.Edited().Size = 4096;
-  ApplyFrequencyRange(a.Edited());
-  a.Start();
-  for (int pass = 0; pass < 100 && a.IsRunning(); ++pass) {
-    ActiveBackend().clock->SleepMs(0.9 * 1000.0 * 4096 / 48000);
-    a.ProcessPass();
-  }
-  return std::sqrt(a.Shown(0)[88]);  // 1031.25 Hz
-}
-
 TEST_F(GenericInterfaceSession, ChooseCalibrateAndReadVolts) {
   HardwareStart start{"sim", "wire"};
   start.lab_interface = "generic";
@@ -137,14 +121,9 @@ TEST_F(GenericInterfaceSession, ChooseCalibrateAndReadVolts) {
   EXPECT_NEAR(t->MaxOut, 1.7371, 1.7371 * 0.001);
 
   // 1.000 V rms out reads 1.000 V rms.
-  const float one_volt = static_cast<float>(20.0 * std::log10(1.0 / 0.775));
-  Board().InputRange = 0;
-  SetInputRange(0);
-  Board().OutputLevel = one_volt;
-  SetOutputLevel(one_volt);
-  PlaySine(1031.25f, 0.0f, 0.0f);
+  test::PlayOneVoltTone(0);
   EXPECT_NEAR(CurrentGenericLab()->OutputVolts(Board().SignalScale), 1.0, 0.005);
-  EXPECT_NEAR(AnalyserVolts(), 1.0, 0.005);
+  EXPECT_NEAR(test::AnalyserVolts(), 1.0, 0.005);
   StopGenerator();
 }
 

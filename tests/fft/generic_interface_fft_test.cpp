@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "fft/fft_analyser.h"
+#include "analyser_tone.h"
 #include "files/setup_file.h"
 #include "generic_lab_support.h"
 #include "hardware/board.h"
@@ -16,34 +16,16 @@
 namespace vorn {
 namespace {
 
-// The analyser's reading of the tone's bin, volts rms, one rectangular block of 4096.
-double AnalyserVolts() {
-  FftAnalyser a;
-  a.Edited().Window = kFftRectangular;
-  a.Edited().AvgMode = kFftAvgLin;
-  a.Edited().TargetAverages = 1;
-  a.Edited().Size = 4096;
-  ApplyFrequencyRange(a.Edited());
-  a.Start();
-  for (int pass = 0; pass < 100 && a.IsRunning(); ++pass) {
-    ActiveBackend().clock->SleepMs(0.9 * 1000.0 * 4096 / 48000);
-    a.ProcessPass();
-  }
-  return std::sqrt(a.Shown(0)[88]);  // 1031.25 Hz
-}
+using test::AnalyserVolts;
+using test::PlayOneVoltTone;
 
 TEST(AnalyserOnAGenericInterface, OneVoltReadsOneVoltAfterItsCalibration) {
   test::TempDataRoot root;
   GeneralSetup() = SetupRecord{};
   HardwareSession hw(test::InterfaceLab());
   GenericLab* lab = CurrentGenericLab();
-  const float one_volt = static_cast<float>(20.0 * std::log10(1.0 / 0.775));
   auto play = [&] {
-    Board().InputRange = 0;
-    SetInputRange(0);
-    Board().OutputLevel = one_volt;
-    SetOutputLevel(one_volt);
-    PlaySine(1031.25f, 0.0f, 0.0f);
+    PlayOneVoltTone(0);
     const double out = lab->OutputVolts(Board().SignalScale);
     const double read = AnalyserVolts();
     StopGenerator();
