@@ -18,7 +18,6 @@
 #include "app/main_form.h"
 #include "app/qt_dialogs.h"
 #include "app/setup_form.h"
-#include "app/window_registry.h"
 #include "app_test_support.h"
 #include "files/setup_file.h"
 #include "generic_lab_support.h"
@@ -56,14 +55,9 @@ class GenericInterfaceSession : public ::testing::Test {
   void SetUp() override {
     test::QtApp();
     GeneralSetup() = SetupRecord{};
-    RegisterMeasurementWindow(Technique::Mls, [this] {
-      mls = new test::RecordingWindow(Technique::Mls);
-      return mls;
-    });
   }
   void TearDown() override {
     form.reset();
-    UnregisterMeasurementWindow(Technique::Mls);
     GeneralSetup() = SetupRecord{};
   }
   QLabel* Badge() { return form->findChild<QLabel*>("HardwareBadge"); }
@@ -72,7 +66,8 @@ class GenericInterfaceSession : public ::testing::Test {
   TypingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
   std::unique_ptr<TMainForm> form;
-  test::RecordingWindow* mls = nullptr;
+  test::RecordingWindowSlot slot{Technique::Mls};
+  test::RecordingWindow*& mls = slot.window;
 };
 
 TEST_F(GenericInterfaceSession, ChooseCalibrateAndReadVolts) {
