@@ -13,7 +13,8 @@ const std::vector<FileKind>& FileKinds() {
        MlsFileInfo,
        MlsFileExport,
        "[--mode 0|1|2] [--step S] [--view impulse|step|schroeder|etc]; frd (.mls) or\n"
-       "                            zma (.mlsi) [--ppo 48..384] [--displayed]; wav [--gated]"},
+       "                            zma (.mlsi) [--ppo 48..384] [--displayed]; wav [--gated]",
+       MlsFileImpulse},
       {"FFT", {".fft", ".rta"}, FftFileInfo, FftFileExport, "[--mode 0|1|2|3] (txt or csv)"},
       {"T&S", {".sml"}, TsFileInfo, TsFileExport, "(the parameter list; no options)"},
       {"Sinusoidal",

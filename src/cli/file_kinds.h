@@ -3,13 +3,15 @@
 // the extensions that choose it (in any case, as the window program's file dispatch
 // matches them), the JSON description and the text export. Every row reads through the
 // same reader as the technique's window, so a damaged file is refused by the same checks.
-// A technique adds its kind as one row of the table in file_kinds.cpp.
+// A technique adds its kind as one row of the table in file_kinds.cpp; a kind that holds an
+// impulse response names its reader in the row, and `vorn-cli room` takes its files.
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "room/room_parameters.h"
 
 namespace vorn::cli {
 
@@ -24,6 +26,9 @@ struct FileKind {
   void (*export_text)(const std::filesystem::path& file, const std::string& out,
                       const CommandArgs& args);
   const char* export_options;  // for the usage text
+  // The impulse response the file holds, for `vorn-cli room`; null for kinds without one.
+  // Throws on a file the reader refuses or whose data is no acoustic impulse response.
+  RoomImpulse (*impulse)(const std::filesystem::path& file) = nullptr;
 };
 
 const std::vector<FileKind>& FileKinds();
@@ -41,6 +46,7 @@ const FileKind& FileKindOf(const std::filesystem::path& file, const std::string&
 std::string MlsFileInfo(const std::filesystem::path& file);
 void MlsFileExport(const std::filesystem::path& file, const std::string& out,
                    const CommandArgs& args);
+RoomImpulse MlsFileImpulse(const std::filesystem::path& file);
 std::string FftFileInfo(const std::filesystem::path& file);
 void FftFileExport(const std::filesystem::path& file, const std::string& out,
                    const CommandArgs& args);

@@ -130,3 +130,15 @@ void MlsFileExport(const std::filesystem::path& file, const std::string& out,
 }
 
 }  // namespace vorn::cli
+
+namespace vorn::cli {
+
+RoomImpulse MlsFileImpulse(const std::filesystem::path& file) {
+  const MlsDocument d = ReadMlsFile(file);
+  if (d.settings.Unit == kMlsOhm)
+    throw std::runtime_error(file.string() +
+                             " is an impedance measurement: it holds no acoustic impulse response");
+  return RoomImpulse{d.arrays.impulse_re, static_cast<double>(d.settings.Rate)};
+}
+
+}  // namespace vorn::cli

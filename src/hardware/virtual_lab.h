@@ -72,12 +72,16 @@ class DutSegment {
   virtual void Process(double* samples, std::size_t n) = 0;
   virtual void Reset() = 0;
   virtual int Latency() const = 0;
+  // The response of a device known by its samples (the room), which the chain's analytic
+  // response leaves out; 1 for the others.
+  virtual std::complex<double> SampledResponse(double) const { return 1.0; }
 };
 struct AnalogResponse;
 
 // A parsed DUT: devices applied in order. Names: wire, lowpass1:fc, highpass1:fc,
 // lowpass2:fc,q, highpass2:fc,q, delay:ms, resistor:r, capacitor:c, inductor:l,r,
-// speaker:re,le,fs,qms,qes,vas,sd[,mass,box], distort:h2,h3; joined with '+'.
+// speaker:re,le,fs,qms,qes,vas,sd[,mass,box], distort:h2,h3, room:t60[,drr,position] (a direct
+// sound and a seeded exponential noise tail: hardware/backends/lab_room.h); joined with '+'.
 // Each linear device is its analog self (its analytic response from DC to 0.45 of the
 // rate); a delay is exact to a fraction of a sample.
 class Dut {
@@ -89,7 +93,8 @@ class Dut {
   void Process(double* samples, std::size_t n);
   void Reset();
   int Latency() const;
-  // The analytic small-signal response of the chain at `hz` (the nonlinearity counts 1).
+  // The small-signal response of the chain at `hz` (the nonlinearity counts 1): the
+  // analytic one, times a room's own.
   std::complex<double> Response(double hz) const;
   const std::string& Text() const { return text_; }
 

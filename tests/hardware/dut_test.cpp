@@ -3,6 +3,7 @@
 #include <numbers>
 #include <string>
 
+#include "hardware/backends/lab_room.h"
 #include "hw_fixture.h"
 
 namespace vorn::test {
@@ -248,6 +249,43 @@ TEST(Distortion, HarmonicRatiosAtFullScale) {
   EXPECT_NEAR(bin(30) / bin(10), 0.001, 1e-5);
 }
 
+// The room plays its impulse response: fed in blocks of changing size, its output (read
+// its latency later) is the direct convolution of the input with LabRoomImpulse, and its
+// response is that impulse response's Fourier sum.
+TEST(Room, PlaysItsImpulseResponse) {
+  const double rate = 8000;
+  const LabRoom room{0.3, -3.0, 2};
+  const std::vector<double> h = LabRoomImpulse(room, rate);
+  // Unit energy, split by the direct-to-reverberant ratio.
+  double tail = 0;
+  for (std::size_t k = 1; k < h.size(); ++k) tail += h[k] * h[k];
+  EXPECT_NEAR(h[0] * h[0] + tail, 1.0, 1e-12);
+  EXPECT_NEAR(10 * std::log10(h[0] * h[0] / tail), -3.0, 1e-9);
+  Dut d = Dut::Parse("room:t60=0.3,drr=-3,position=2", rate);
+  const auto lag = static_cast<std::size_t>(d.Latency());
+  std::vector<double> x(20000), y;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    x[i] = std::sin(0.37 * i) + 0.5 * std::cos(0.011 * i * i);
+  y = x;
+  const std::size_t blocks[] = {1, 4096, 37, 5000, 2, 777};
+  for (std::size_t at = 0, b = 0; at < y.size(); ++b) {
+    const std::size_t n = std::min(blocks[b % std::size(blocks)], y.size() - at);
+    d.Process(y.data() + at, n);
+    at += n;
+  }
+  for (std::size_t n = 0; n + lag < y.size(); n += 7) {
+    double want = 0;
+    for (std::size_t k = 0; k <= n && k < h.size(); ++k) want += h[k] * x[n - k];
+    ASSERT_NEAR(y[n + lag], want, 1e-5) << n;
+  }
+  for (double f : {50.0, 1000.0, 3000.0}) {
+    cd sum = 0;
+    for (std::size_t k = 0; k < h.size(); ++k)
+      sum += h[k] * std::polar(1.0, -2 * kPi * f * static_cast<double>(k) / rate);
+    EXPECT_LT(std::abs(d.Response(f) - sum), 1e-9) << f;
+  }
+}
+
 TEST(DutParse, ResponseIsTheChainsAnalyticResponse) {
   Dut chain = Dut::Parse("highpass2:fc=60+distort:h2=0.01+lowpass1:fc=2000", kRate);
   for (double f : {20.0, 60.0, 1000.0, 2000.0, 10000.0, 23000.0}) {
@@ -266,9 +304,11 @@ TEST(DutParse, CornersAboveHalfTheRateAreAccepted) {
 }
 
 TEST(DutParse, RejectsBadDescriptions) {
-  for (const char* bad : {"", "foo", "lowpass1", "lowpass1:fc=abc", "lowpass1:fc=0",
-                          "lowpass1:fc=-5", "wire+", "+wire", "resistor:x=1", "resistor:r",
-                          "speaker:qms=0", "delay:ms=1e9", "capacitor:c=1e-6,,"}) {
+  for (const char* bad :
+       {"", "foo", "lowpass1", "lowpass1:fc=abc", "lowpass1:fc=0", "lowpass1:fc=-5", "wire+",
+        "+wire", "resistor:x=1", "resistor:r", "speaker:qms=0", "delay:ms=1e9",
+        "capacitor:c=1e-6,,", "room", "room:t60=0", "room:t60=0.6,drr=40",
+        "room:t60=0.6,position=1.5", "room:t60=11"}) {
     EXPECT_THROW(Dut::Parse(bad, kRate), std::invalid_argument) << bad;
   }
   HardwareOptions o;

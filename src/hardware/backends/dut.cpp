@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "hardware/backends/analog_filter.h"
+#include "hardware/backends/lab_room.h"
 #include "hardware/virtual_lab.h"
 
 namespace vorn {
@@ -144,15 +145,15 @@ Mech SpeakerMech(const SpeakerParams& p) {
   return m;
 }
 
-// One device: a linear analog response, or the static nonlinearity (returned through
-// `distort`).
+// One device: a linear analog response, or a device run as its own segment (the static
+// nonlinearity, the room).
 struct Device {
   std::optional<AnalogResponse::Factor> factor;
   double delay = 0;
-  std::shared_ptr<DutSegment> distort;
+  std::shared_ptr<DutSegment> segment;
 };
 
-Device MakeDevice(const std::string& whole, const DutDescription& s) {
+Device MakeDevice(const std::string& whole, const DutDescription& s, double rate) {
   const double nan = std::nan("");
   Device d;
   auto rational = [&](Poly num, Poly den) {
@@ -212,8 +213,17 @@ Device MakeDevice(const std::string& whole, const DutDescription& s) {
     rational(nz, Add(nz, Scale(dz, kDividerOhms)));
   } else if (s.name == "distort") {
     const auto p = Params(whole, s, {{"h2", 0.0}, {"h3", 0.0}});
-    d.distort = std::make_shared<DistortStage>(p.at("h2"), p.at("h3"),
+    d.segment = std::make_shared<DistortStage>(p.at("h2"), p.at("h3"),
                                                kSimMaxOutVolts * std::numbers::sqrt2);
+  } else if (s.name == "room") {
+    const auto p = Params(whole, s, {{"t60", nan}, {"drr", 0.0}, {"position", 1.0}});
+    if (!(p.at("t60") >= 0.05 && p.at("t60") <= 10)) Bad(whole, "t60 must be 0.05 ... 10 s");
+    if (!(p.at("drr") >= -30 && p.at("drr") <= 30)) Bad(whole, "drr must be -30 ... 30 dB");
+    const double position = p.at("position");
+    if (!(position >= 1 && position <= 1000) || position != std::floor(position))
+      Bad(whole, "position must be a whole number 1 ... 1000");
+    d.segment = std::make_shared<RoomDevice>(
+        LabRoom{p.at("t60"), p.at("drr"), static_cast<int>(position)}, rate);
   } else {
     Bad(whole, "unknown device \"" + s.name + "\"");
   }
@@ -247,10 +257,10 @@ Dut Dut::Parse(const std::string& text, double rate) {
   std::string item;
   while (std::getline(items, item, '+')) {
     if (item.empty()) Bad(text, "empty stage");
-    Device dev = MakeDevice(text, ParseStage(text, item));
-    if (dev.distort) {
+    Device dev = MakeDevice(text, ParseStage(text, item), rate);
+    if (dev.segment) {
       flush();
-      d.segments_.push_back(dev.distort);
+      d.segments_.push_back(dev.segment);
       continue;
     }
     if (dev.factor) linear.factors.push_back(*dev.factor);
@@ -277,7 +287,9 @@ int Dut::Latency() const {
 }
 
 std::complex<double> Dut::Response(double hz) const {
-  return response_ ? response_->At(hz) : 1.0;
+  std::complex<double> h = response_ ? response_->At(hz) : 1.0;
+  for (const auto& s : segments_) h *= s->SampledResponse(hz);
+  return h;
 }
 
 }  // namespace vorn

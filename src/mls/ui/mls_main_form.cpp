@@ -36,6 +36,7 @@
 #include "mls/ui/mls_set_dlg.h"
 #include "processing/mls_process_host.h"
 #include "processing/ui/process_tools.h"
+#include "room/ui/room_table_widget.h"
 #include "ui/file_errors.h"
 #include "ui/pass_runner.h"
 #include "ui/status_panels.h"
@@ -91,7 +92,7 @@ TMlsMainForm::TMlsMainForm(QWidget* parent) : MeasurementWindow(parent) {
 
   graph_area_ = new QWidget(this);
   graph_area_->setObjectName("GraphArea");
-  layout->addWidget(graph_area_, 1);
+  room_ = PlaceBesideGraphs(layout, graph_area_);
   freq_ = MakeTechniqueGraph<TAudioGraph>(graph_area_, "FreqGraph", {}, this,
                                           &TMlsMainForm::GraphMessage);
   time_ = MakeTechniqueGraph<TAudioGraphLin>(graph_area_, "TimeGraph", {}, this,
@@ -349,11 +350,13 @@ void TMlsMainForm::RefreshTimeView(bool autoscale) {
   }
   time_->YSpan = time_->YMax - time_->YMin;
   time_->Redraw();
+  room_->Follow(domain_ == 1 && time_view_ == kViewSchroeder, a.impulse_re, s.Rate);
 }
 
 void TMlsMainForm::ShowDomain() {
   freq_->setVisible(domain_ == 0);
   time_->setVisible(domain_ == 1);
+  if (domain_ != 1) room_->hide();
   Button("FreqTB")->setChecked(domain_ == 0);
   Button("TimeTB")->setChecked(domain_ == 1);
   UpdateControls();

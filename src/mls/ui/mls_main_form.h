@@ -25,6 +25,7 @@ class QToolButton;
 namespace vorn {
 
 class PassRunner;
+class RoomTableWidget;
 class TAudioGraph;
 class TAudioGraphBase;
 class TAudioGraphLin;
@@ -89,6 +90,7 @@ class TMlsMainForm : public MeasurementWindow {
   QString StatusSettingsText() const;
   TAudioGraph* FreqGraph() const { return freq_; }
   TAudioGraphLin* TimeGraph() const { return time_; }
+  RoomTableWidget* RoomTable() const { return room_; }
 
   // The status bar's settings text for a settings record.
   static QString SettingsText(const TMlsSettings& s);
@@ -142,6 +144,7 @@ class TMlsMainForm : public MeasurementWindow {
   TAudioGraph* freq_ = nullptr;
   TAudioGraphLin* time_ = nullptr;
   QWidget* graph_area_ = nullptr;
+  RoomTableWidget* room_ = nullptr;  // beside the Schroeder decay
   QLabel* status_file_ = nullptr;
   QLabel* status_settings_ = nullptr;
   QLabel* status_origin_ = nullptr;
