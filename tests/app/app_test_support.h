@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_registry.h"
 #include "files/window_messages.h"
 #include "graph/model/curve_record.h"
 #include "ui/technique_window.h"
@@ -125,6 +126,27 @@ class RecordingWindow : public MeasurementWindow {
   bool holds = true;
   bool impedance = false;
   int graphs = 1;
+
+ private:
+  Technique kind_;
+};
+
+// A recording window registered in place of technique `t`'s window for as long as this
+// lives (so no test leaves it registered, whatever fails); `window` is the one the main
+// window opened last, null before.
+class RecordingWindowSlot {
+ public:
+  explicit RecordingWindowSlot(Technique t) : kind_(t) {
+    RegisterMeasurementWindow(kind_, [this] {
+      window = new RecordingWindow(kind_);
+      return window;
+    });
+  }
+  ~RecordingWindowSlot() { UnregisterMeasurementWindow(kind_); }
+  RecordingWindowSlot(const RecordingWindowSlot&) = delete;
+  RecordingWindowSlot& operator=(const RecordingWindowSlot&) = delete;
+
+  RecordingWindow* window = nullptr;
 
  private:
   Technique kind_;

@@ -12,6 +12,7 @@
 #include "app_test_support.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
+#include "record_bytes.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -123,8 +124,7 @@ TEST_F(AutoSaveDlgTest, DefinitionFilesFolderAndCancel) {
   other.Start = 3.0f;
   other.TotalNumber = 12;
   std::vector<std::uint8_t> bytes = EncodeAutoSaveDefinition(other);
-  const std::int32_t big = 600;
-  std::memcpy(bytes.data(), &big, 4);
+  test::Put<std::int32_t>(bytes, 0, 600);
   bytes.resize(600, 0x55);
   WriteFileAtomic(root / "data/woofer.asd", bytes);
 

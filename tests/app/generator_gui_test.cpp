@@ -19,7 +19,6 @@
 
 #include "app/gen_input_form.h"
 #include "app/main_form.h"
-#include "app/window_registry.h"
 #include "app_test_support.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
@@ -42,10 +41,6 @@ class GeneratorGuiTest : public ::testing::Test {
     test::QtApp();
     vorn::Setup() = SetupRecord{};
     GeneratorSettings() = GeneratorState{};
-    RegisterMeasurementWindow(Technique::MultiMeter, [this] {
-      meter = new test::RecordingWindow(Technique::MultiMeter);
-      return meter;
-    });
     form = std::make_unique<TMainForm>(HardwareStart{"sim", "wire"});
     form->show();
     form->activateWindow();
@@ -57,7 +52,6 @@ class GeneratorGuiTest : public ::testing::Test {
   void TearDown() override {
     StopGenerator();
     form.reset();
-    UnregisterMeasurementWindow(Technique::MultiMeter);
   }
 
   // Runs `fill` on the input form once the drop-down item has opened it.
@@ -95,7 +89,8 @@ class GeneratorGuiTest : public ::testing::Test {
   RecordingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
   std::unique_ptr<TMainForm> form;
-  test::RecordingWindow* meter = nullptr;
+  test::RecordingWindowSlot slot{Technique::MultiMeter};
+  test::RecordingWindow*& meter = slot.window;
   int forms_seen = 0;
 };
 

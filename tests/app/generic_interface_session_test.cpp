@@ -12,15 +12,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <cmath>
 
+#include "analyser_tone.h"
 #include "app/audio_interface_group.h"
 #include "app/main_form.h"
 #include "app/qt_dialogs.h"
 #include "app/setup_form.h"
-#include "app/window_registry.h"
 #include "app_test_support.h"
-#include "fft/fft_analyser.h"
 #include "files/setup_file.h"
 #include "generic_lab_support.h"
 #include "hardware/board.h"
@@ -57,14 +55,9 @@ class GenericInterfaceSession : public ::testing::Test {
   void SetUp() override {
     test::QtApp();
     GeneralSetup() = SetupRecord{};
-    RegisterMeasurementWindow(Technique::Mls, [this] {
-      mls = new test::RecordingWindow(Technique::Mls);
-      return mls;
-    });
   }
   void TearDown() override {
     form.reset();
-    UnregisterMeasurementWindow(Technique::Mls);
     GeneralSetup() = SetupRecord{};
   }
   QLabel* Badge() { return form->findChild<QLabel*>("HardwareBadge"); }
@@ -73,23 +66,9 @@ class GenericInterfaceSession : public ::testing::Test {
   TypingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
   std::unique_ptr<TMainForm> form;
-  test::RecordingWindow* mls = nullptr;
+  test::RecordingWindowSlot slot{Technique::Mls};
+  test::RecordingWindow*& mls = slot.window;
 };
-
-double AnalyserVolts() {
-  FftAnalyser a;
-  a.Edited().Window = kFftRectangular;
-  a.Edited().AvgMode = kFftAvgLin;
-  a.Edited().TargetAverages = 1;
-  a.Edited().Size = 4096;
-  ApplyFrequencyRange(a.Edited());
-  a.Start();
-  for (int pass = 0; pass < 100 && a.IsRunning(); ++pass) {
-    ActiveBackend().clock->SleepMs(0.9 * 1000.0 * 4096 / 48000);
-    a.ProcessPass();
-  }
-  return std::sqrt(a.Shown(0)[88]);  // 1031.25 Hz
-}
 
 TEST_F(GenericInterfaceSession, ChooseCalibrateAndReadVolts) {
   HardwareStart start{"sim", "wire"};
@@ -137,14 +116,9 @@ TEST_F(GenericInterfaceSession, ChooseCalibrateAndReadVolts) {
   EXPECT_NEAR(t->MaxOut, 1.7371, 1.7371 * 0.001);
 
   // 1.000 V rms out reads 1.000 V rms.
-  const float one_volt = static_cast<float>(20.0 * std::log10(1.0 / 0.775));
-  Board().InputRange = 0;
-  SetInputRange(0);
-  Board().OutputLevel = one_volt;
-  SetOutputLevel(one_volt);
-  PlaySine(1031.25f, 0.0f, 0.0f);
+  test::PlayOneVoltTone(0);
   EXPECT_NEAR(CurrentGenericLab()->OutputVolts(Board().SignalScale), 1.0, 0.005);
-  EXPECT_NEAR(AnalyserVolts(), 1.0, 0.005);
+  EXPECT_NEAR(test::AnalyserVolts(), 1.0, 0.005);
   StopGenerator();
 }
 

@@ -15,7 +15,6 @@
 
 #include "app/gen_input_form.h"
 #include "app/progress_form.h"
-#include "app/window_registry.h"
 #include "app_test_support.h"
 #include "files/record_io.h"
 #include "files/setup_file.h"
@@ -36,15 +35,8 @@ class MainFormTest : public ::testing::Test {
   void SetUp() override {
     test::QtApp();
     vorn::Setup() = SetupRecord{};
-    RegisterMeasurementWindow(Technique::Mls, [this] {
-      mls = new test::RecordingWindow(Technique::Mls);
-      return mls;
-    });
   }
-  void TearDown() override {
-    form.reset();
-    UnregisterMeasurementWindow(Technique::Mls);
-  }
+  void TearDown() override { form.reset(); }
 
   TMainForm& Start(const std::string& backend = "none") {
     form = std::make_unique<TMainForm>(HardwareStart{backend, ""});
@@ -65,7 +57,8 @@ class MainFormTest : public ::testing::Test {
   RecordingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
   std::unique_ptr<TMainForm> form;
-  test::RecordingWindow* mls = nullptr;
+  test::RecordingWindowSlot slot{Technique::Mls};
+  test::RecordingWindow*& mls = slot.window;
 };
 
 TEST_F(MainFormTest, StartsWithItsCaptionAndTheInitialLevelsWithoutHardware) {

@@ -13,7 +13,6 @@
 #include <functional>
 
 #include "app/main_form.h"
-#include "app/window_registry.h"
 #include "app_test_support.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
@@ -34,10 +33,6 @@ class SetupFormTest : public ::testing::Test {
     vorn::Setup() = SetupRecord{};
     ApplyColourScheme(InitialColourSets(), 0);
     ApplyLineWidths(1, 1);
-    RegisterMeasurementWindow(Technique::Mls, [this] {
-      mls = new test::RecordingWindow(Technique::Mls);
-      return mls;
-    });
     TSetupForm::SetColourChooser([this](std::uint32_t colour, const ColourDialogPreset& p) {
       presets.push_back({colour, p});
       return next_colour;
@@ -45,7 +40,6 @@ class SetupFormTest : public ::testing::Test {
   }
   void TearDown() override {
     form.reset();
-    UnregisterMeasurementWindow(Technique::Mls);
     TSetupForm::SetColourChooser(nullptr);
   }
   void Start(const std::string& backend = "sim") {
@@ -71,7 +65,8 @@ class SetupFormTest : public ::testing::Test {
   RecordingDialogs dialogs;
   ScopedDialogs scoped{dialogs};
   std::unique_ptr<TMainForm> form;
-  test::RecordingWindow* mls = nullptr;
+  test::RecordingWindowSlot slot{Technique::Mls};
+  test::RecordingWindow*& mls = slot.window;
   std::vector<std::pair<std::uint32_t, ColourDialogPreset>> presets;
   std::optional<std::uint32_t> next_colour;
 };

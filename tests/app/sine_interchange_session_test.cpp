@@ -20,7 +20,6 @@
 
 #include "app/export_form.h"
 #include "app/main_form.h"
-#include "app/techniques.h"
 #include "app_test_support.h"
 #include "export_data_support.h"
 #include "files/setup_file.h"
@@ -28,6 +27,7 @@
 #include "graph/audio_graph.h"
 #include "interchange/frd.h"
 #include "interchange/sine_interchange.h"
+#include "program_session.h"
 #include "sine/sine_file.h"
 #include "sine/ui/sin_main_form.h"
 #include "test_support.h"
@@ -42,25 +42,18 @@ std::string Text(const std::filesystem::path& p) {
   return s.str();
 }
 
-class SinInterchangeSession : public ::testing::Test {
+class SinInterchangeSession : public test::ProgramSession {
  protected:
   void SetUp() override {
-    test::QtApp();
-    vorn::Setup() = SetupRecord{};
+    ProgramSession::SetUp();
     LastExportChoices() = {};
     found = SinProcess();
     SinProcess() = TSinEngine{};
     SinNotes().clear();
-    windows.emplace();
-    form = std::make_unique<TMainForm>(HardwareStart{"sim", "lowpass1:fc=1000"});
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    StartMainWindow(HardwareStart{"sim", "lowpass1:fc=1000"});
   }
   void TearDown() override {
-    if (form) form->close();
-    form.reset();
-    windows.reset();
+    ProgramSession::TearDown();
     SinProcess() = found;
   }
   // Export Data with item `item` chosen, saved as `path`.
@@ -68,12 +61,7 @@ class SinInterchangeSession : public ::testing::Test {
     test::ExportDataItem(*form, dialogs, item, path);
   }
 
-  test::TempDataRoot root;
   test::TempDir io;
-  RecordingDialogs dialogs;
-  ScopedDialogs scoped{dialogs};
-  std::unique_ptr<TMainForm> form;
-  std::optional<TechniqueWindows> windows;
   TSinEngine found;
 };
 

@@ -18,10 +18,8 @@
 #include <numbers>
 #include <optional>
 
-#include "app/app_options.h"
 #include "app/export_form.h"
 #include "app/main_form.h"
-#include "app/techniques.h"
 #include "app/window_registry.h"
 #include "app_test_support.h"
 #include "files/setup_file.h"
@@ -31,6 +29,7 @@
 #include "processing/sin_process_host.h"
 #include "processing/ui/math_dlg.h"
 #include "processing/ui/math_dlg_driver.h"
+#include "program_session.h"
 #include "sine/ui/sin_main_form.h"
 #include "test_support.h"
 #include "ui/graph_output.h"
@@ -38,11 +37,10 @@
 namespace vorn {
 namespace {
 
-class SinProcessingSession : public ::testing::Test {
+class SinProcessingSession : public test::ProgramSession {
  protected:
   void SetUp() override {
-    test::QtApp();
-    vorn::Setup() = SetupRecord{};
+    ProgramSession::SetUp();
     LastExportChoices() = {};
     found_ = SinProcess();
     SinProcess() = TSinEngine{};
@@ -50,37 +48,25 @@ class SinProcessingSession : public ::testing::Test {
     SinProcessing().Reset();
     SinProcessing().current = {};
     SinProcessing().place = {};
-    windows_.emplace();
   }
   void TearDown() override {
     SetPrinterChooser({});
-    if (form_) form_->close();
-    form_.reset();
-    windows_.reset();
+    ProgramSession::TearDown();
     SinProcess() = found_;
     SinProcessing().Reset();
   }
   TSinMainForm* Start() {
-    AppOptions o;
-    std::string error;
-    EXPECT_TRUE(ParseAppOptions({"vorn", "--home", QString::fromStdString(root_.path().string()),
-                                 "--backend", "sim", "--dut", "delay:ms=1"},
-                                o, error))
-        << error;
-    form_ = std::make_unique<TMainForm>(HardwareStart{o.backend, o.dut});
-    form_->show();
-    form_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
+    StartProgram("delay:ms=1");
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
     // A short third-octave sweep.
     TSinSettings& s = SinProcess().edited;
     s.FreqMin = 100;
     s.FreqMax = 10000;
     s.Resolution = 0;
-    return dynamic_cast<TSinMainForm*>(form_->TechniqueWindow(Technique::Sinusoidal));
+    return dynamic_cast<TSinMainForm*>(form->TechniqueWindow(Technique::Sinusoidal));
   }
   QAction* Menu(const char* text) {
-    return form_->findChild<QAction*>(QStringLiteral("cmd_") + text);
+    return form->findChild<QAction*>(QStringLiteral("cmd_") + text);
   }
   bool Tools(const std::function<void(TMathDlg&)>& use) {
     return test::WithMathDlg(
@@ -99,21 +85,16 @@ class SinProcessingSession : public ::testing::Test {
       f->DataCB->setCurrentIndex(item);
       f->ExportButton->click();
     });
-    form_->Action(action)->trigger();
+    form->Action(action)->trigger();
   }
 
-  test::TempDataRoot root_;
-  RecordingDialogs dialogs_;
-  ScopedDialogs scoped_{dialogs_};
-  std::unique_ptr<TMainForm> form_;
-  std::optional<TechniqueWindows> windows_;
   TSinEngine found_;
 };
 
 TEST_F(SinProcessingSession, SweepProcessedUndonePrintedAndExported) {
   TSinMainForm* w = Start();
   ASSERT_NE(w, nullptr);
-  QTest::keyClick(form_.get(), Qt::Key_G);
+  QTest::keyClick(form.get(), Qt::Key_G);
   ASSERT_TRUE(test::MeasurementEnds(w));
   ASSERT_TRUE(w->HoldsMeasurement());
   QApplication::processEvents();  // the menu follows the end of the sweep
@@ -157,13 +138,13 @@ TEST_F(SinProcessingSession, SweepProcessedUndonePrintedAndExported) {
 
   // Printed to a PDF file from the toolbar: one landscape page with the window's title and the
   // brand.
-  const auto pdf = root_ / "printed.pdf";
+  const auto pdf = root / "printed.pdf";
   SetPrinterChooser([&](QPrinter& p) {
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(QString::fromStdString(pdf.string()));
     return true;
   });
-  form_->Action("print")->trigger();
+  form->Action("print")->trigger();
   const auto facts = test::ReadPdfFacts(pdf);
   ASSERT_TRUE(facts.has_value());
   EXPECT_EQ(facts->pages, 1);
@@ -174,24 +155,24 @@ TEST_F(SinProcessingSession, SweepProcessedUndonePrintedAndExported) {
   EXPECT_TRUE(text->contains("VORN"));
 
   // Export Graphics is offered and writes the page as a 1024 x 768 picture.
-  ASSERT_TRUE(form_->Action("export_graphics")->isEnabled());
-  const auto png = root_ / "page.png";
-  dialogs_.QueueFileName(png.string());
+  ASSERT_TRUE(form->Action("export_graphics")->isEnabled());
+  const auto png = root / "page.png";
+  dialogs.QueueFileName(png.string());
   Export("export_graphics", 3);
   EXPECT_EQ(test::ReadPicture(png).size(), QSize(1024, 768));
 
   // The sweep's own text export imported again: the main curve where it was at the steps.
-  ASSERT_TRUE(form_->Action("import")->isEnabled());
-  const auto txt = root_ / "sweep.txt";
-  dialogs_.QueueFileName(txt.string());
+  ASSERT_TRUE(form->Action("import")->isEnabled());
+  const auto txt = root / "sweep.txt";
+  dialogs.QueueFileName(txt.string());
   Export("export_data", 0);
   ASSERT_TRUE(std::filesystem::exists(txt));
-  dialogs_.QueueFileName(txt.string());
-  form_->Action("import")->trigger();
+  dialogs.QueueFileName(txt.string());
+  form->Action("import")->trigger();
   EXPECT_EQ(w->Graph()->LeftLabel, "dBV");
   for (double f : {200.0, 1000.0, 5000.0})
     EXPECT_NEAR(test::CurveAt(w->Graph()->MainInput, f), test::CurveAt(measured, f), 0.05) << f;
-  EXPECT_TRUE(dialogs_.Messages().empty());
+  EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 }  // namespace

@@ -14,15 +14,14 @@
 #include <memory>
 #include <optional>
 
-#include "app/app_options.h"
 #include "app/main_form.h"
-#include "app/techniques.h"
 #include "app_test_support.h"
 #include "files/record_io.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "mls/mls_views.h"
+#include "program_session.h"
 #include "sine/sine_curves.h"
 #include "sine/sine_export.h"
 #include "sine/sine_file.h"
@@ -37,37 +36,22 @@ double CurveAt(const TCurveRecord& c, double f) {
   return c.Points[std::clamp<long>(std::lround(x), 0, 2047)];
 }
 
-class SinUserSession : public ::testing::Test {
+class SinUserSession : public test::ProgramSession {
  protected:
   void SetUp() override {
-    test::QtApp();
-    vorn::Setup() = SetupRecord{};
+    ProgramSession::SetUp();
     found_ = SinProcess();
     SinProcess() = TSinEngine{};
     SinNotes().clear();
-    windows_.emplace();
   }
   void TearDown() override {
-    if (form_) form_->close();
-    form_.reset();
-    windows_.reset();
+    ProgramSession::TearDown();
     SinProcess() = found_;
   }
-  void StartProgram() {
-    AppOptions o;
-    std::string error;
-    ASSERT_TRUE(ParseAppOptions({"vorn", "--home", QString::fromStdString(root_.path().string()),
-                                 "--backend", "sim", "--dut", "lowpass1:fc=1000"},
-                                o, error))
-        << error;
-    form_ = std::make_unique<TMainForm>(HardwareStart{o.backend, o.dut});
-    form_->show();
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-  }
+  void StartProgram() { ProgramSession::StartProgram("lowpass1:fc=1000"); }
   TSinMainForm* OpenSineWindow() {
-    QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
-    return dynamic_cast<TSinMainForm*>(form_->TechniqueWindow(Technique::Sinusoidal));
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    return dynamic_cast<TSinMainForm*>(form->TechniqueWindow(Technique::Sinusoidal));
   }
   static void Click(TSinMainForm* w, const char* button) {
     QToolButton* b = w->Button(button);
@@ -82,11 +66,6 @@ class SinUserSession : public ::testing::Test {
     s.Resolution = 0;
   }
 
-  test::TempDataRoot root_;
-  RecordingDialogs dialogs_;
-  ScopedDialogs scoped_{dialogs_};
-  std::unique_ptr<TMainForm> form_;
-  std::optional<TechniqueWindows> windows_;
   TSinEngine found_;
 };
 
@@ -100,11 +79,11 @@ TEST_F(SinUserSession, SweepHarmonicsPhaseSmoothingSaveAndReopen) {
   // The sinusoidal calibration of the board's loop (the window's part of the Calibration
   // command) writes cal/sinpci.cal and leaves no result behind.
   w->RunCalibration();
-  ASSERT_TRUE(std::filesystem::exists(root_ / "cal/sinpci.cal"));
+  ASSERT_TRUE(std::filesystem::exists(root / "cal/sinpci.cal"));
   EXPECT_FALSE(w->HoldsMeasurement());
   // The progress window came and went: the main window is active again.
-  form_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   ShortSweep(SinProcess().edited);
 
   // The steps show in the status bar while the sweep runs, highest first; the last one
@@ -169,22 +148,22 @@ TEST_F(SinUserSession, SweepHarmonicsPhaseSmoothingSaveAndReopen) {
 
   // Save As, then the next start of the program opens the file to the same curve.
   const TSinResults results = SinProcess().results;
-  const std::string path = (root_ / "data/lowpass.sin").string();
-  dialogs_.QueueFileName(path);
-  QTest::keyClick(form_.get(), Qt::Key_F2);
-  for (const auto& m : dialogs_.Messages()) ADD_FAILURE() << m.text;
-  EXPECT_EQ(dialogs_.FileRequests().size(), 1u);
+  const std::string path = (root / "data/lowpass.sin").string();
+  dialogs.QueueFileName(path);
+  QTest::keyClick(form.get(), Qt::Key_F2);
+  for (const auto& m : dialogs.Messages()) ADD_FAILURE() << m.text;
+  EXPECT_EQ(dialogs.FileRequests().size(), 1u);
   EXPECT_EQ(w->StatusFileText(), "Filename: lowpass.sin");
   ASSERT_TRUE(std::filesystem::exists(path));
-  form_->close();
-  form_.reset();
+  form->close();
+  form.reset();
   SinProcess() = TSinEngine{};
   StartProgram();
   w = OpenSineWindow();
   ASSERT_NE(w, nullptr);
   ASSERT_FALSE(w->HoldsMeasurement());
-  dialogs_.QueueFileName(path);
-  QTest::keyClick(form_.get(), Qt::Key_F3);
+  dialogs.QueueFileName(path);
+  QTest::keyClick(form.get(), Qt::Key_F3);
   ASSERT_TRUE(w->HoldsMeasurement());
   EXPECT_EQ(w->StatusFileText(), "Filename: lowpass.sin");
   EXPECT_EQ(SinProcess().results, results);

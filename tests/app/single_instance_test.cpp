@@ -8,7 +8,6 @@
 
 #include "app/autofile.h"
 #include "app/main_form.h"
-#include "app/window_registry.h"
 #include "app_test_support.h"
 #include "files/record_io.h"
 #include "files/setup_file.h"
@@ -59,11 +58,8 @@ TEST_F(SingleInstanceTest, OneInstancePerDataRoot) {
 TEST_F(SingleInstanceTest, SecondStartHandsItsFileToTheFirstAndEnds) {
   RecordingDialogs dialogs;
   ScopedDialogs scoped(dialogs);
-  test::RecordingWindow* mls = nullptr;
-  RegisterMeasurementWindow(Technique::Mls, [&mls] {
-    mls = new test::RecordingWindow(Technique::Mls);
-    return mls;
-  });
+  test::RecordingWindowSlot slot(Technique::Mls);
+  test::RecordingWindow*& mls = slot.window;
   SingleInstance instance;
   ASSERT_TRUE(instance.BecomeFirst());
   TMainForm form({"none", ""});
@@ -90,7 +86,6 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsFileToTheFirstAndEnds) {
   EXPECT_EQ(form.MdiArea()->subWindowList().size(), 1);
 
   form.close();
-  UnregisterMeasurementWindow(Technique::Mls);
 }
 
 TEST_F(SingleInstanceTest, AProgramThatDiedLeavesNoObstacle) {

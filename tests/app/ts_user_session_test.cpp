@@ -20,9 +20,7 @@
 #include <numbers>
 #include <optional>
 
-#include "app/app_options.h"
 #include "app/main_form.h"
-#include "app/techniques.h"
 #include "app_test_support.h"
 #include "files/lab_notes.h"
 #include "files/record_io.h"
@@ -30,6 +28,7 @@
 #include "files/user_dialogs.h"
 #include "hardware/virtual_lab.h"
 #include "mls/ui/mls_main_form.h"
+#include "program_session.h"
 #include "sine/ui/sin_main_form.h"
 #include "test_support.h"
 #include "thiele_small/ts_file.h"
@@ -73,21 +72,17 @@ void ExpectWithin(const char* name, double got, double want, double tolerance) {
               100.0 * (got / want - 1.0));
 }
 
-class TsUserSession : public ::testing::Test {
+class TsUserSession : public test::ProgramSession {
  protected:
   void SetUp() override {
-    test::QtApp();
-    vorn::Setup() = SetupRecord{};
+    ProgramSession::SetUp();
     found_mls = MlsProcess();
     found_sin = SinProcess();
     SinProcess() = TSinEngine{};
     TsProcess() = TTSProcess{};
-    windows.emplace();
   }
   void TearDown() override {
-    if (form) form->close();
-    form.reset();
-    windows.reset();
+    ProgramSession::TearDown();
     MlsProcess() = found_mls;
     SinProcess() = found_sin;
     TsProcess() = TTSProcess{};
@@ -95,18 +90,7 @@ class TsUserSession : public ::testing::Test {
   }
 
   // `vorn --home ROOT --backend sim --dut <speaker>`.
-  void StartProgram() {
-    AppOptions o;
-    std::string error;
-    ASSERT_TRUE(ParseAppOptions({"vorn", "--home", QString::fromStdString(root.path().string()),
-                                 "--backend", "sim", "--dut", kSpeaker},
-                                o, error))
-        << error;
-    form = std::make_unique<TMainForm>(HardwareStart{o.backend, o.dut});
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  }
+  void StartProgram() { ProgramSession::StartProgram(kSpeaker); }
   void Activate(QWidget* w) {
     form->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
     ASSERT_EQ(form->ActiveMeasurement(), w);
@@ -138,11 +122,6 @@ class TsUserSession : public ::testing::Test {
     EXPECT_EQ(LabDutOf(TsProcess().doc.Comment), kSpeaker);
   }
 
-  test::TempDataRoot root;
-  RecordingDialogs dialogs;
-  ScopedDialogs scoped{dialogs};
-  std::unique_ptr<TMainForm> form;
-  std::optional<TechniqueWindows> windows;
   TMlsProcess found_mls;
   TSinEngine found_sin;
 };

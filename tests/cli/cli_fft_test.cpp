@@ -9,6 +9,7 @@
 
 #include "cli/cli_support.h"
 #include "damaged_files.h"
+#include "record_bytes.h"
 
 namespace vorn::test {
 namespace {
@@ -36,11 +37,7 @@ TEST_P(CliFftFirstBlock, OneAverageReadsTheToneAloneOnItsBin) {
   // The displayed power spectrum A (V^2 per bin) follows header, name, comment and settings.
   const std::string bytes = ReadText(out);
   ASSERT_EQ(bytes.size(), 9784 + 16 * std::size_t{n} + 8212);
-  auto power = [&](std::size_t k) {
-    float p = 0.0f;
-    std::memcpy(&p, bytes.data() + 1028 + 4 * k, 4);
-    return static_cast<double>(p);
-  };
+  auto power = [&](std::size_t k) { return static_cast<double>(At<float>(bytes, 1028 + 4 * k)); };
   const std::size_t tone = n * 11 / 512;
   EXPECT_NEAR(10.0 * std::log10(power(tone)), 20.0 * std::log10(0.775), 0.01);
   double rest = 0.0;
@@ -180,21 +177,18 @@ TEST_F(CliFftFiles, DamagedFilesAreRefusedByTheWindowsChecks) {
 // version-4 narrow-band file (".FFT").
 std::vector<std::uint8_t> Version4(std::size_t total) {
   std::vector<std::uint8_t> b(total, 0);
-  const char version[] = "4.00";
-  b[21] = 4;
-  std::memcpy(&b[22], version, 4);
-  const std::uint16_t rate = 48000;
-  std::memcpy(&b[316], &rate, 2);
+  SetVersionText(b, "4.00");
+  Put<std::uint16_t>(b, 316, 48000);
   return b;
 }
 
 TEST_F(CliFftFiles, InfoAndExportReadVersion4Files) {
   auto rta = Version4(334 + 2 + 31 * 4);
   const std::int16_t d = 10;
-  std::memcpy(&rta[334], &d, 2);
+  Put(rta, 334, d);
   for (int i = 0; i < 31; ++i) {
     const float v = static_cast<float>((84.2875 + i) * d);  // bands at 0 ... 30 dB
-    std::memcpy(&rta[336 + 4 * i], &v, 4);
+    Put(rta, 336 + 4 * i, v);
   }
   std::ofstream(io_ / "old.rta", std::ios::binary)
       .write(reinterpret_cast<const char*>(rta.data()), static_cast<std::streamsize>(rta.size()));
@@ -218,10 +212,8 @@ TEST_F(CliFftFiles, InfoAndExportReadVersion4Files) {
   EXPECT_EQ(lines[31], "20000.00        30.00");
 
   auto narrow = Version4(334 + 60 + 2 * 3 * 8);
-  const std::uint32_t n = 1024;
-  std::memcpy(&narrow[334], &n, 4);
-  const std::uint16_t pairs = 2;
-  std::memcpy(&narrow[334 + 58], &pairs, 2);
+  Put<std::uint32_t>(narrow, 334, 1024);
+  Put<std::uint16_t>(narrow, 334 + 58, 2);
   std::ofstream(io_ / "OLD.FFT", std::ios::binary)
       .write(reinterpret_cast<const char*>(narrow.data()),
              static_cast<std::streamsize>(narrow.size()));
@@ -238,7 +230,8 @@ TEST_F(CliFftFiles, OtherExtensionsAreNamedInTheRefusal) {
   const CliResult r = RunCli(io_.path(), {"info", (io_ / "tone.txt").string()});
   EXPECT_EQ(r.code, 1);
   // Every extension read is named (one row of the file-kind table each).
-  for (const char* ext : {"(.mls, .mlsi", ".fft", ".rta", ".sml", ".sin", ".sini", ".frs", ".imp", ".wtf", ".met"})
+  for (const char* ext :
+       {"(.mls, .mlsi", ".fft", ".rta", ".sml", ".sin", ".sini", ".frs", ".imp", ".wtf", ".met"})
     EXPECT_NE(r.err.find(ext), std::string::npos) << ext << ": " << r.err;
 }
 

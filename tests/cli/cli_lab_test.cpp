@@ -8,6 +8,7 @@
 
 #include "cli/cli_support.h"
 #include "files/lab_notes.h"
+#include "record_bytes.h"
 
 namespace vorn::test {
 namespace {
@@ -64,15 +65,11 @@ TEST_P(CliFft, ToneThroughTheWireIsSavedAtItsBinAndLevel) {
   constexpr std::size_t n = 4096;
   const std::string bytes = ReadText(out);
   ASSERT_EQ(bytes.size(), 9784 + 16 * n + 8212);
-  float power = 0.0f;
-  std::memcpy(&power, bytes.data() + 1028 + 4 * c.bin, 4);
+  const float power = At<float>(bytes, 1028 + 4 * c.bin);
   EXPECT_NEAR(power, c.volts * c.volts, 0.01 * c.volts * c.volts);
   float block_peak = 0.0f;
-  for (std::size_t i = 0; i < n; ++i) {
-    float s = 0.0f;
-    std::memcpy(&s, bytes.data() + 1028 + 8 * n + 4 * i, 4);
-    block_peak = std::max(block_peak, std::abs(s));
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    block_peak = std::max(block_peak, std::abs(At<float>(bytes, 1028 + 8 * n + 4 * i)));
   EXPECT_GT(block_peak, 1000.0f);  // the tone's time block is stored, not zeros
   // The comment says where the spectrum came from.
   const std::string mark = std::string(kLabMarkPrefix) + "wire";

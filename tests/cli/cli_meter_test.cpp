@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "cli/cli_support.h"
+#include "record_bytes.h"
 
 namespace vorn::test {
 namespace {
@@ -178,8 +179,7 @@ TEST(CliMeter, BadUsageAndDamagedFiles) {
       0);
   std::string bytes = ReadText(met);
   std::ofstream(io / "cut.met", std::ios::binary) << bytes.substr(0, 1000);
-  const std::uint32_t n = 12345;
-  std::memcpy(bytes.data() + 772 + 12, &n, 4);
+  Put<std::uint32_t>(bytes, 772 + 12, 12345);
   std::ofstream(io / "size.met", std::ios::binary) << bytes;
   for (const char* name : {"cut.met", "size.met"}) {
     const CliResult r = RunCli(io.path(), {"info", (io / name).string()});

@@ -13,6 +13,7 @@
 #include "files/file_header.h"
 #include "files/lab_notes.h"
 #include "mls/mls_file.h"
+#include "record_bytes.h"
 
 namespace vorn::test {
 namespace {
@@ -214,7 +215,7 @@ TEST_F(CliMls, DamagedFilesFailWithAReason) {
     const auto path = io_ / b.name;
     if (b.keep != std::string::npos) {
       std::string bytes = good.substr(0, b.keep);
-      if (b.size_n != 0) std::memcpy(bytes.data() + kSizeField, &b.size_n, 4);
+      if (b.size_n != 0) Put(bytes, kSizeField, b.size_n);
       std::ofstream(path, std::ios::binary) << bytes;
     }
     const CliResult info = RunCli(io_.path(), {"info", path.string()});

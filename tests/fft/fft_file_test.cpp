@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 
 #include "core/levels.h"
@@ -15,10 +14,14 @@
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/generator.h"
+#include "record_bytes.h"
 #include "test_support.h"
 
 namespace vorn {
 namespace {
+
+using test::At;
+using test::Put;
 
 double Db(double p) {
   return 10.0 * std::log10(p + 1e-18);
@@ -92,22 +95,15 @@ TEST_F(FftFiles, SaveAndReloadGiveIdenticalCurvesSpectraAndSettings) {
       // and the two curve records.
       const auto bytes = ReadFileBytes(path);
       const std::size_t n = a.Running().Size;
-      auto f32 = [&](std::size_t off) {
-        float v;
-        std::memcpy(&v, &bytes[off], 4);
-        return v;
-      };
       EXPECT_EQ(bytes[260], 5);
       EXPECT_EQ(std::string(bytes.begin() + 261, bytes.begin() + 266), "m.fft");
-      std::uint32_t size;
-      std::memcpy(&size, &bytes[772 + 16], 4);
-      EXPECT_EQ(size, n);
-      EXPECT_EQ(f32(1028 + 4 * 88), a.Shown(0)[88]);
-      EXPECT_EQ(f32(1028 + 12 * n + 4 * 5), a.TimeBlock(1)[5]);
+      EXPECT_EQ(At<std::uint32_t>(bytes, 772 + 16), n);
+      EXPECT_EQ(At<float>(bytes, 1028 + 4 * 88), a.Shown(0)[88]);
+      EXPECT_EQ(At<float>(bytes, 1028 + 12 * n + 4 * 5), a.TimeBlock(1)[5]);
       EXPECT_EQ(bytes[1028 + 16 * n], 2);  // generator kind: sine
-      EXPECT_EQ(f32(1028 + 16 * n + 4), 1031.25f);
-      EXPECT_EQ(f32(1572 + 16 * n + 4 * 100), a.Curve(1).Points[100]);
-      EXPECT_EQ(f32(9784 + 16 * n + 4 * 100), a.Curve(2).Points[100]);
+      EXPECT_EQ(At<float>(bytes, 1028 + 16 * n + 4), 1031.25f);
+      EXPECT_EQ(At<float>(bytes, 1572 + 16 * n + 4 * 100), a.Curve(1).Points[100]);
+      EXPECT_EQ(At<float>(bytes, 9784 + 16 * n + 4 * 100), a.Curve(2).Points[100]);
     }
 
     FftAnalyser b;
@@ -266,35 +262,29 @@ std::vector<std::uint8_t> Version4(std::size_t total) {
   auto b = w.Take();
   SetVersionText(b, "4.00");
   b.resize(total, 0);
-  std::uint16_t rate = 48000;
-  std::memcpy(&b[316], &rate, 2);
-  const float sa = 20.0f, sb = 30.0f;
-  std::memcpy(&b[316 + 3], &sa, 4);
-  std::memcpy(&b[316 + 7], &sb, 4);
+  Put<std::uint16_t>(b, 316, 48000);
+  Put(b, 316 + 3, 20.0f);
+  Put(b, 316 + 7, 30.0f);
   return b;
 }
 
 TEST_F(FftFiles, Version4NarrowBandFile) {
   const std::uint16_t n = 100;
   auto b = Version4(334 + 60 + 2 * (n + 1) * 8);
-  std::uint8_t* st = &b[334];
-  const std::uint32_t size = 1024;
-  std::memcpy(st, &size, 4);
-  const std::uint16_t target = 8, count = 3;
-  std::memcpy(st + 7, &target, 2);
-  std::memcpy(st + 9, &count, 2);
-  st[11] = 0;  // Hanning (0 + 1) ...
-  st[12] = 1;  // ... weighting on
-  st[18] = 3;  // A-B
-  st[21] = 1;  // logarithmic
-  const float top = 10.0f, range = 80.0f;
-  std::memcpy(st + 26, &top, 4);
-  std::memcpy(st + 38, &range, 4);
-  std::memcpy(st + 58, &n, 2);
-  for (int i = 0; i <= n; ++i) {
-    const float re = static_cast<float>(i), im = 1.0f;
-    std::memcpy(&b[394 + 8 * i], &re, 4);
-    std::memcpy(&b[394 + 8 * i + 4], &im, 4);
+  const std::size_t st = 334;
+  Put<std::uint32_t>(b, st, 1024);
+  Put<std::uint16_t>(b, st + 7, 8);  // target averages
+  Put<std::uint16_t>(b, st + 9, 3);  // averages done
+  b[st + 11] = 0;                    // Hanning (0 + 1) ...
+  b[st + 12] = 1;                    // ... weighting on
+  b[st + 18] = 3;                    // A-B
+  b[st + 21] = 1;                    // logarithmic
+  Put(b, st + 26, 10.0f);            // top
+  Put(b, st + 38, 80.0f);            // range
+  Put(b, st + 58, n);
+  for (std::size_t i = 0; i <= n; ++i) {
+    Put(b, 394 + 8 * i, static_cast<float>(i));
+    Put(b, 394 + 8 * i + 4, 1.0f);
   }
   WriteFileAtomic(root_ / "old.FFT", b);
   FftAnalyser a;
@@ -323,8 +313,7 @@ TEST_F(FftFiles, Version4NarrowBandFile) {
   for (std::size_t len : {200ul, 300ul, 333ul, 393ul, b.size() - 1})
     bad.emplace_back(b.begin(), b.begin() + static_cast<long>(len));
   auto too_long = b;
-  const std::uint16_t absurd = 600;  // more than N/2 + 1 pairs
-  std::memcpy(&too_long[334 + 58], &absurd, 2);
+  Put<std::uint16_t>(too_long, 334 + 58, 600);  // more than N/2 + 1 pairs
   bad.push_back(too_long);
   for (const auto& bytes : bad) {
     WriteFileAtomic(root_ / "bad.FFT", bytes);
@@ -337,11 +326,9 @@ TEST_F(FftFiles, Version4BandFile) {
   auto b = Version4(334 + 2 + 31 * 4);
   b[316 + 2] = 1;  // acoustic
   const std::int16_t d = 10;
-  std::memcpy(&b[334], &d, 2);
-  for (int i = 0; i < 31; ++i) {
-    const float v = static_cast<float>((84.2875 + i) * d);  // levels 0 ... 30 dB
-    std::memcpy(&b[336 + 4 * i], &v, 4);
-  }
+  Put(b, 334, d);
+  for (int i = 0; i < 31; ++i)
+    Put(b, 336 + 4 * i, static_cast<float>((84.2875 + i) * d));  // levels 0 ... 30 dB
   WriteFileAtomic(root_ / "old.rta", b);
   FftAnalyser a;
   ASSERT_TRUE(OpenFftFile(a, root_ / "old.rta"));
@@ -384,8 +371,7 @@ TEST_F(FftFiles, SetupFileAndDump) {
   EXPECT_FALSE(b.hold_max);
 
   auto bytes = ReadFileBytes(DataPath(kFftSetupFile));
-  const std::int32_t v649 = 649;
-  std::memcpy(&bytes[28], &v649, 4);
+  Put<std::int32_t>(bytes, 28, 649);
   WriteFileAtomic(DataPath(kFftSetupFile), bytes);
   FftAnalyser c;
   EXPECT_FALSE(LoadFftSetup(c));

@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-#include "fft/fft_analyser.h"
-#include "hardware/backend.h"
+#include "analyser_tone.h"
 #include "hardware/board.h"
 #include "hardware/generator.h"
 #include "hardware/level_calibration.h"
@@ -15,33 +14,15 @@
 namespace vorn {
 namespace {
 
-// The analyser's reading of the tone's bin, volts rms, one rectangular block of 4096.
-double AnalyserVolts() {
-  FftAnalyser a;
-  a.Edited().Window = kFftRectangular;
-  a.Edited().AvgMode = kFftAvgLin;
-  a.Edited().TargetAverages = 1;
-  a.Edited().Size = 4096;
-  ApplyFrequencyRange(a.Edited());
-  a.Start();
-  for (int pass = 0; pass < 100 && a.IsRunning(); ++pass) {
-    ActiveBackend().clock->SleepMs(0.9 * 1000.0 * 4096 / 48000);
-    a.ProcessPass();
-  }
-  return std::sqrt(a.Shown(0)[88]);  // 1031.25 Hz
-}
+using test::AnalyserVolts;
+using test::PlayOneVoltTone;
 
 TEST(AnalyserOnTheLabBoard, OneVoltReadsOneVoltAfterTheLevelCalibration) {
   test::TempDataRoot root;
   HardwareSession hw({.backend = "sim", .dut = "wire", .noise = 0});
   VirtualLab* lab = CurrentVirtualLab();
-  const float one_volt = static_cast<float>(20.0 * std::log10(1.0 / 0.775));
   auto play = [&] {
-    Board().InputRange = 1;  // 3.16 V full scale
-    SetInputRange(1);
-    Board().OutputLevel = one_volt;
-    SetOutputLevel(one_volt);
-    PlaySine(1031.25f, 0.0f, 0.0f);
+    PlayOneVoltTone(1);  // 3.16 V full scale
     // What the board really puts out, and what the analyser reads of it.
     const double out = lab->OutputGain() * Board().SignalScale;
     const double read = AnalyserVolts();

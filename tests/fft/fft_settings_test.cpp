@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include "record_bytes.h"
 
 namespace vorn {
 namespace {
 
-template <typename T>
-T At(const std::vector<std::uint8_t>& b, std::size_t off) {
-  T v;
-  std::memcpy(&v, b.data() + off, sizeof v);
-  return v;
-}
+using test::At;
 
 TEST(FftSettings, DefaultRecordBytesSitAtTheirOffsets) {
   RecordWriter w;

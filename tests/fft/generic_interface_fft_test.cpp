@@ -7,7 +7,7 @@
 #include <cmath>
 #include <span>
 
-#include "fft/fft_analyser.h"
+#include "analyser_tone.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "generic_lab_support.h"
@@ -35,25 +35,17 @@ void RunRectangular(FftAnalyser& a, int averages, double step, int passes) {
   }
 }
 
-// The analyser's reading of the tone's bin, volts rms, one rectangular block of 4096.
-double AnalyserVolts() {
-  FftAnalyser a;
-  RunRectangular(a, 1, 0.9, 100);
-  return std::sqrt(a.Shown(0)[88]);  // 1031.25 Hz
-}
+
+using test::AnalyserVolts;
+using test::PlayOneVoltTone;
 
 TEST(AnalyserOnAGenericInterface, OneVoltReadsOneVoltAfterItsCalibration) {
   test::TempDataRoot root;
   GeneralSetup() = SetupRecord{};
   HardwareSession hw(test::InterfaceLab());
   GenericLab* lab = CurrentGenericLab();
-  const float one_volt = static_cast<float>(20.0 * std::log10(1.0 / 0.775));
   auto play = [&] {
-    Board().InputRange = 0;
-    SetInputRange(0);
-    Board().OutputLevel = one_volt;
-    SetOutputLevel(one_volt);
-    PlaySine(1031.25f, 0.0f, 0.0f);
+    PlayOneVoltTone(0);
     const double out = lab->OutputVolts(Board().SignalScale);
     const double read = AnalyserVolts();
     StopGenerator();

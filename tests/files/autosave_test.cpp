@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "files/record_io.h"
+#include "record_bytes.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -25,12 +25,8 @@ void Spit(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-template <typename T>
-T At(const std::vector<std::uint8_t>& b, std::size_t offset) {
-  T v;
-  std::memcpy(&v, &b[offset], sizeof(T));
-  return v;
-}
+using test::At;
+using test::Put;
 
 TAutoSaveDefinition Edited() {
   TAutoSaveDefinition d;
@@ -94,7 +90,7 @@ TEST(AutoSaveDefinition, SizeFieldRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> file = whole;
-    std::memcpy(file.data(), &c.size_field, 4);
+    Put<std::int32_t>(file, 0, c.size_field);
     file.insert(file.end(), c.extra_bytes, 0xEE);
     TAutoSaveDefinition d;
     d.RootName = "before";
@@ -114,8 +110,7 @@ TEST(AutoSaveDefinition, SizeFieldRules) {
 TEST(AutoSaveDefinition, DamagedFilesLeaveTheRecord) {
   const TAutoSaveDefinition before = Edited();
   std::vector<std::uint8_t> negative = EncodeAutoSaveDefinition(before);
-  const std::int32_t minus = -5;
-  std::memcpy(negative.data(), &minus, 4);
+  Put<std::int32_t>(negative, 0, -5);
   const std::vector<std::vector<std::uint8_t>> bad = {{}, {1, 2, 3}, negative};
   for (const auto& bytes : bad) {
     TAutoSaveDefinition d = before;
@@ -131,8 +126,7 @@ TEST(AutoSaveDefinition, DamagedFilesLeaveTheRecord) {
   EXPECT_EQ(d.Start, 1.0f);
   // A point choice no combo item has.
   std::vector<std::uint8_t> points = EncodeAutoSaveDefinition(before);
-  const std::int32_t seven = 7;
-  std::memcpy(&points[532], &seven, 4);
+  Put<std::int32_t>(points, 532, 7);
   ApplyAutoSaveBytes(d, points);
   EXPECT_EQ(d.MlsExportPoints, 0);
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "record_bytes.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -104,7 +105,7 @@ std::vector<std::uint8_t> SetupFile(std::int32_t version, std::size_t size) {
   w.I32(1234);
   w.PadTo(size);
   std::vector<std::uint8_t> b = w.Take();
-  std::memcpy(b.data() + 28, &version, 4);
+  test::Put(b, 28, version);
   return b;
 }
 

@@ -8,10 +8,14 @@
 
 #include "files/data_root.h"
 #include "files/record_io.h"
+#include "record_bytes.h"
 #include "test_support.h"
 
 namespace vorn {
 namespace {
+
+using test::At;
+using test::Put;
 
 SetupRecord Edited() {
   SetupRecord s;
@@ -56,36 +60,24 @@ void ExpectSame(const SetupRecord& a, const SetupRecord& b) {
 TEST(SetupFile, LayoutOfTheFile) {
   const std::vector<std::uint8_t> b = EncodeSetup(Edited());
   ASSERT_EQ(b.size(), 1640u);
-  std::int32_t range;
-  float level, scale;
-  std::uint32_t box, grid;
-  std::memcpy(&range, &b[0], 4);
-  std::memcpy(&level, &b[4], 4);
-  std::memcpy(&scale, &b[8], 4);
-  std::memcpy(&box, &b[12], 4);
-  EXPECT_EQ(range, -3);
-  EXPECT_EQ(level, -12.5f);
-  EXPECT_EQ(scale, 0.5f);
-  EXPECT_EQ(box, 1u);
+  EXPECT_EQ(At<std::int32_t>(b, 0), -3);
+  EXPECT_EQ(At<float>(b, 4), -12.5f);
+  EXPECT_EQ(At<float>(b, 8), 0.5f);
+  EXPECT_EQ(At<std::uint32_t>(b, 12), 1u);
   EXPECT_EQ(b[16], 21);  // length of the data folder
   EXPECT_EQ(std::memcmp(&b[17], "/home/me/measurements", 21), 0);
-  std::memcpy(&grid, &b[912 + (3 * 26 + 1) * 4], 4);
-  EXPECT_EQ(grid, 0x123456u);
+  EXPECT_EQ(At<std::uint32_t>(b, 912 + (3 * 26 + 1) * 4), 0x123456u);
   EXPECT_EQ(b[16 + 840], 1);     // microphone power on
   EXPECT_EQ(b[16 + 841], 3);     // the interface's capture channel of CH A
   EXPECT_EQ(b[16 + 842], 4);     // and of CH B
   EXPECT_EQ(b[16 + 843], 0xAB);  // its playback channels
-  std::int32_t converter;
-  std::memcpy(&converter, &b[16 + 844], 4);
-  EXPECT_EQ(converter, 1187);
+  EXPECT_EQ(At<std::int32_t>(b, 16 + 844), 1187);
   EXPECT_EQ(b[16 + 848], 11);  // length of the calibrated device's name
   EXPECT_EQ(std::memcmp(&b[16 + 849], "hw:CARD=USB", 11), 0);
-  float sense;
-  std::memcpy(&sense, &b[16 + 880], 4);
-  EXPECT_EQ(sense, 0.15f);       // the External Hardware settings
-  EXPECT_EQ(b[16 + 892], 2);     // LPT2
-  EXPECT_EQ(b[16 + 894], 1);     // linked to the measurements
-  EXPECT_EQ(b[16 + 895], 0xCD);  // reserved tail of the general block
+  EXPECT_EQ(At<float>(b, 16 + 880), 0.15f);  // the External Hardware settings
+  EXPECT_EQ(b[16 + 892], 2);                 // LPT2
+  EXPECT_EQ(b[16 + 894], 1);                 // linked to the measurements
+  EXPECT_EQ(b[16 + 895], 0xCD);              // reserved tail of the general block
 }
 
 TEST(SetupFile, RoundTripKeepsEverythingButTheFineAmplitude) {
@@ -146,12 +138,10 @@ TEST(SetupFile, DefaultColourSetsAfterAFreshStart) {
 
 TEST(SetupFile, DamagedValuesFallBackToDefaults) {
   std::vector<std::uint8_t> b = EncodeSetup(Edited());
-  const std::int32_t range = 100, scheme = 9, width = 0;
-  const float level = std::nanf("");
-  std::memcpy(&b[0], &range, 4);
-  std::memcpy(&b[4], &level, 4);
-  std::memcpy(&b[16 + 528], &scheme, 4);
-  std::memcpy(&b[16 + 532], &width, 4);
+  Put<std::int32_t>(b, 0, 100);       // input range
+  Put(b, 4, std::nanf(""));           // output level
+  Put<std::int32_t>(b, 16 + 528, 9);  // colour scheme
+  Put<std::int32_t>(b, 16 + 532, 0);  // line width
   std::memcpy(&b[16 + 513], "LPT1", 4);
   const SetupRecord s = DecodeSetup(b);
   EXPECT_EQ(s.InputRange, 0);

@@ -16,15 +16,7 @@
 namespace vorn {
 namespace {
 
-// A log curve from 20 Hz to 20 kHz with every point at `level`.
-TCurveRecord Flat(float level) {
-  TCurveRecord r;
-  r.FirstX = 20;
-  r.LastX = 20000;
-  r.Shown = 1;
-  r.Points.fill(level);
-  return r;
-}
+using test::Flat;
 
 class AudioGraphTest : public test::WithApp, public ::testing::Test {
  protected:

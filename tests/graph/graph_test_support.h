@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graph/audio_frame.h"
+#include "graph/model/curve_record.h"
 
 namespace vorn::test {
 
@@ -26,6 +27,16 @@ inline void EnsureApp() {
 struct WithApp {
   WithApp() { EnsureApp(); }
 };
+
+// A shown log curve from 20 Hz to 20 kHz with every point at `level`.
+inline TCurveRecord Flat(float level) {
+  TCurveRecord r;
+  r.FirstX = 20;
+  r.LastX = 20000;
+  r.Shown = 1;
+  r.Points.fill(level);
+  return r;
+}
 
 // Records every notification a graph sends to its owner.
 struct MessageLog {

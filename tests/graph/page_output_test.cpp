@@ -23,14 +23,7 @@
 namespace vorn {
 namespace {
 
-TCurveRecord Flat(float level) {
-  TCurveRecord r;
-  r.FirstX = 20;
-  r.LastX = 20000;
-  r.Shown = 1;
-  r.Points.fill(level);
-  return r;
-}
+using test::Flat;
 
 bool Near(QRgb c, QColor want) {
   return std::abs(qRed(c) - want.red()) < 90 && std::abs(qGreen(c) - want.green()) < 90 &&

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "files/record_io.h"
 #include "hardware/level_calibration.h"
 #include "hw_fixture.h"
+#include "record_bytes.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -105,9 +105,7 @@ TEST_F(LevelCalibration, FindsTheBoardsTrueGains) {
   ExpectTablesInForce(t);
   const std::vector<std::uint8_t> bytes = FileBytes();
   ASSERT_EQ(bytes.size(), 632u);
-  std::int32_t version = 0;
-  std::memcpy(&version, &bytes[28], 4);
-  EXPECT_EQ(version, 650);
+  EXPECT_EQ(test::At<std::int32_t>(bytes, 28), 650);
   EXPECT_EQ(bytes, LevelCalibrationBytes(t));
   EXPECT_EQ(Board().InputRange, 0);
   EXPECT_FALSE(Box().loop_a);
@@ -228,7 +226,7 @@ TEST_F(LevelCalibration, FilesOfAnotherVersionOrDamagedAreIgnored) {
   std::vector<Case> cases;
   auto with_version = [&](std::int32_t v) {
     std::vector<std::uint8_t> b = good;
-    std::memcpy(&b[28], &v, 4);
+    test::Put(b, 28, v);
     return b;
   };
   cases.push_back({"version 600", with_version(600)});
@@ -238,12 +236,10 @@ TEST_F(LevelCalibration, FilesOfAnotherVersionOrDamagedAreIgnored) {
   longer.push_back(0);
   cases.push_back({"long", longer});
   std::vector<std::uint8_t> nan = good;
-  const float q = std::nanf("");
-  std::memcpy(&nan[260 + 8], &q, 4);
+  test::Put(nan, 260 + 8, std::nanf(""));
   cases.push_back({"not a number", nan});
   std::vector<std::uint8_t> negative = good;
-  const float m = -1.0f;
-  std::memcpy(&negative[620], &m, 4);
+  test::Put(negative, 620, -1.0f);
   cases.push_back({"negative MaxOut", negative});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

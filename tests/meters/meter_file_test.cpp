@@ -2,23 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "damaged_files.h"
 #include "files/record_io.h"
 #include "meters/meter_export.h"
 #include "meters/multi_meter.h"
+#include "record_bytes.h"
 #include "test_support.h"
 
 namespace vorn {
 namespace {
 
-template <typename T>
-T At(const std::vector<std::uint8_t>& b, std::size_t off) {
-  T v;
-  std::memcpy(&v, b.data() + off, sizeof v);
-  return v;
-}
+using test::At;
 
 MeterDocument Sample() {
   MeterDocument d;

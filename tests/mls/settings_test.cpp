@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "files/file_header.h"
 #include "mls/mls_settings.h"
+#include "record_bytes.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -15,31 +14,22 @@ std::vector<std::uint8_t> Bytes(const TMlsSettings& s) {
   return w.Take();
 }
 
-float F32At(const std::vector<std::uint8_t>& b, std::size_t at) {
-  float v;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
-std::int32_t I32At(const std::vector<std::uint8_t>& b, std::size_t at) {
-  std::int32_t v;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
+using test::At;
 
 TEST(MlsSettings, DefaultRecordLayout) {
   const auto b = Bytes(DefaultMlsSettings());
   ASSERT_EQ(b.size(), 184u);
-  EXPECT_EQ(F32At(b, 0), 10.0f);
-  EXPECT_EQ(F32At(b, 4), -40.0f);
-  EXPECT_EQ(F32At(b, 12), 22339.2f);
-  EXPECT_EQ(I32At(b, 20), 1);
-  EXPECT_EQ(I32At(b, 32), 16383);
-  EXPECT_EQ(I32At(b, 36), 16384);
+  EXPECT_EQ(At<float>(b, 0), 10.0f);
+  EXPECT_EQ(At<float>(b, 4), -40.0f);
+  EXPECT_EQ(At<float>(b, 12), 22339.2f);
+  EXPECT_EQ(At<std::int32_t>(b, 20), 1);
+  EXPECT_EQ(At<std::int32_t>(b, 32), 16383);
+  EXPECT_EQ(At<std::int32_t>(b, 36), 16384);
   EXPECT_EQ(b[40] | (b[41] << 8), 48000);
   EXPECT_EQ(b[43], 1);  // dBV
   EXPECT_EQ(b[57], 1);  // wrapped
-  EXPECT_EQ(F32At(b, 80), -180.0f);
-  EXPECT_EQ(F32At(b, 104), 341.33334f);
+  EXPECT_EQ(At<float>(b, 80), -180.0f);
+  EXPECT_EQ(At<float>(b, 104), 341.33334f);
   EXPECT_EQ(b[113], 0);
 }
 

@@ -7,6 +7,7 @@
 #include "process_test_support.h"
 #include "processing/mls_process_host.h"
 #include "processing/saved_unprocessed.h"
+#include "record_bytes.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -159,11 +160,9 @@ TEST_F(MlsHost, SavedStateFileLayout) {
   SaveMlsUnprocessed(d_.s, d_.a);
   const auto bytes = ReadFileBytes(MlsSavedUnprocessedPath());
   ASSERT_EQ(bytes.size(), 184u + 16u * 4096u);
-  float v;
-  std::memcpy(&v, &bytes[184 + 4 * 0], 4);
-  EXPECT_EQ(v, d_.a.spectrum_re[0]);
-  std::memcpy(&v, &bytes[184 + 4 * 4096 * 2 + 4 * 10], 4);  // impulse re after the spectrum
-  EXPECT_EQ(v, 1.0f);
+  EXPECT_EQ(test::At<float>(bytes, 184 + 4 * 0), d_.a.spectrum_re[0]);
+  // The impulse's real part follows the spectrum.
+  EXPECT_EQ(test::At<float>(bytes, 184 + 4 * 4096 * 2 + 4 * 10), 1.0f);
   // A file cut short is no saved state.
   WriteFileAtomic(MlsSavedUnprocessedPath(), {bytes.begin(), bytes.end() - 4});
   EXPECT_FALSE(ReadMlsUnprocessed());

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "files/record_io.h"
 #include "processing/process_record.h"
+#include "record_bytes.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -31,14 +31,9 @@ TEST(ProcessRecord, BytesAtTheirOffsets) {
   EXPECT_EQ(b[1], 1);
   EXPECT_EQ(b[2], 0);
   EXPECT_EQ(b[3], 0);
-  auto f32 = [&](std::size_t at) {
-    float v;
-    std::memcpy(&v, &b[at], 4);
-    return v;
-  };
-  EXPECT_EQ(f32(4), 1.5f);
-  EXPECT_EQ(f32(8), -2.25f);
-  EXPECT_EQ(f32(12), 300.0f);
+  EXPECT_EQ(test::At<float>(b, 4), 1.5f);
+  EXPECT_EQ(test::At<float>(b, 8), -2.25f);
+  EXPECT_EQ(test::At<float>(b, 12), 300.0f);
   EXPECT_EQ(b[16], 20);
   EXPECT_EQ(std::string(b.begin() + 17, b.begin() + 37), "/data/near field.mls");
   for (std::size_t i = 37; i < 272; ++i) ASSERT_EQ(b[i], 0) << i;
@@ -105,7 +100,7 @@ TEST(ProcessRecord, RefusedFiles) {
   for (std::size_t at : {4u, 8u, 12u})
     for (float v : {nan, inf, -inf}) {
       auto b = good;
-      std::memcpy(&b[at], &v, 4);
+      test::Put(b, at, v);
       cases.push_back(
           {"value at " + std::to_string(at) + " " + std::to_string(v), b, ProcessTechnique::Mls});
     }

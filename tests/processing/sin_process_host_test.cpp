@@ -2,10 +2,9 @@
 // record, undo to the exact table and settings, re-applying to new results.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "files/user_dialogs.h"
 #include "processing/sin_process_host.h"
+#include "record_bytes.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -16,8 +15,8 @@ class SinHost : public ::testing::Test {
   SinHost() {
     settings_[kSinUnitOffset] = 1;
     // The sweep's limits and resolution, as the table has them.
-    std::memcpy(&settings_[kSinFreqMaxOffset], &table_.FreqMax, 4);
-    std::memcpy(&settings_[kSinFreqMinOffset], &table_.FreqMin, 4);
+    test::Put(settings_, kSinFreqMaxOffset, table_.FreqMax);
+    test::Put(settings_, kSinFreqMinOffset, table_.FreqMin);
     settings_[kSinResolutionOffset] = table_.Resolution;
     settings_[100] = 42;  // bytes the host does not know stay as they are
     for (int i = 0; i < 30; ++i) table_.Points.push_back({20.0f * (i + 1), 0.5f, -0.25f});

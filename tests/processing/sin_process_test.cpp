@@ -3,13 +3,13 @@
 
 #include <cmath>
 #include <complex>
-#include <cstring>
 
 #include "files/file_header.h"
 #include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "processing/process_engine.h"
 #include "processing/process_reference.h"
+#include "record_bytes.h"
 #include "test_support.h"
 
 namespace vorn {
@@ -46,8 +46,8 @@ std::filesystem::path SaveSin(const std::filesystem::path& path, const SinProces
   WriteFileHeader(w);
   WriteNameNotes(w, path.filename().string(), "");
   std::vector<std::uint8_t> settings(184, 0);
-  std::memcpy(&settings[8], &t.FreqMax, 4);
-  std::memcpy(&settings[12], &t.FreqMin, 4);
+  test::Put(settings, 8, t.FreqMax);
+  test::Put(settings, 12, t.FreqMin);
   settings[16] = t.Resolution;
   settings[19] = t.Unit;
   w.Bytes(settings);

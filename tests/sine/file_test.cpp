@@ -9,6 +9,7 @@
 #include "damaged_files.h"
 #include "files/file_header.h"
 #include "files/user_dialogs.h"
+#include "record_bytes.h"
 #include "sine/sine_calibration.h"
 #include "sine/sine_export.h"
 #include "sine/sine_file.h"
@@ -210,8 +211,7 @@ TEST_F(SinFiles, SetupFileDumpAndUnprocessedCopy) {
   EXPECT_EQ(f.running, e.edited);
   // Another version: ignored, defaults stay.
   auto bytes = ReadFileBytes(SinSetupPath());
-  std::int32_t v = 640;
-  std::memcpy(&bytes[28], &v, 4);
+  test::Put<std::int32_t>(bytes, 28, 640);
   WriteFileAtomic(SinSetupPath(), bytes);
   TSinEngine g;
   EXPECT_FALSE(LoadSinSetup(g));
@@ -248,12 +248,11 @@ TEST_F(SinFiles, CalibrationFilesNeedTheProgramsVersionAndAscendingTable) {
   EXPECT_FALSE(ReadSinHarmonicCalibration());  // not written by the calibration
   auto bytes = ReadFileBytes(SinCalibrationPath());
   auto other = bytes;
-  std::int32_t v = 600;
-  std::memcpy(&other[28], &v, 4);
+  test::Put<std::int32_t>(other, 28, 600);
   WriteFileAtomic(SinHarmonicCalibrationPath(), other);
   EXPECT_FALSE(ReadSinHarmonicCalibration());
   auto unsorted = bytes;
-  std::memcpy(&unsorted[260 + 12], &unsorted[260], 4);  // second frequency = first
+  test::Put(unsorted, 260 + 12, test::At<float>(unsorted, 260));  // second frequency = first
   WriteFileAtomic(SinHarmonicCalibrationPath(), unsorted);
   EXPECT_FALSE(ReadSinHarmonicCalibration());
   bytes.pop_back();

@@ -3,39 +3,37 @@
 
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <numbers>
 
+#include "record_bytes.h"
 #include "sine/sine_curves.h"
 #include "sine/sine_settings.h"
 
 namespace vorn {
 namespace {
 
+using test::At;
+using test::Put;
+
 TEST(SinSettingsRecord, DefaultsAtTheirOffsets) {
   const auto b = kSinSettingsLayout.Encode(TSinSettings{});
   ASSERT_EQ(b.size(), 184u);
-  auto f32 = [&](std::size_t at) {
-    float v;
-    std::memcpy(&v, &b[at], 4);
-    return v;
-  };
-  EXPECT_EQ(f32(0), 10.0f);
-  EXPECT_EQ(f32(4), -40.0f);
-  EXPECT_EQ(f32(8), 22388.0f);
-  EXPECT_EQ(f32(12), 10.0f);
+  EXPECT_EQ(At<float>(b, 0), 10.0f);
+  EXPECT_EQ(At<float>(b, 4), -40.0f);
+  EXPECT_EQ(At<float>(b, 8), 22388.0f);
+  EXPECT_EQ(At<float>(b, 12), 10.0f);
   EXPECT_EQ(b[16], 1);  // 1/6 octave
   EXPECT_EQ(b[17], 0);
   EXPECT_EQ(b[18], 0);
   EXPECT_EQ(b[19], 1);  // dBV
   EXPECT_EQ(b[20], 1);  // stepped
   EXPECT_EQ(b[21], 0);
-  EXPECT_EQ(f32(44), 10000.0f);
-  EXPECT_EQ(f32(48), 30.0f);
-  EXPECT_EQ(f32(56), 180.0f);
-  EXPECT_EQ(f32(60), -180.0f);
-  EXPECT_EQ(f32(64), 10.0f);
-  EXPECT_EQ(f32(68), 22388.0f);
+  EXPECT_EQ(At<float>(b, 44), 10000.0f);
+  EXPECT_EQ(At<float>(b, 48), 30.0f);
+  EXPECT_EQ(At<float>(b, 56), 180.0f);
+  EXPECT_EQ(At<float>(b, 60), -180.0f);
+  EXPECT_EQ(At<float>(b, 64), 10.0f);
+  EXPECT_EQ(At<float>(b, 68), 22388.0f);
   for (std::size_t i = 78; i < 184; ++i) ASSERT_EQ(b[i], 0) << i;
 }
 
@@ -53,8 +51,7 @@ TEST(SinSettingsRecord, RoundTripAndDamagedCodes) {
   auto bad = b;
   bad[16] = 9;    // resolution
   bad[19] = 200;  // unit
-  const float nan = std::nanf("");
-  std::memcpy(&bad[36], &nan, 4);
+  Put(bad, 36, std::nanf(""));
   RecordReader rb(bad);
   const TSinSettings d = ReadSinSettings(rb);
   EXPECT_EQ(d.Resolution, 1);

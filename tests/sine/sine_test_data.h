@@ -9,6 +9,7 @@
 
 #include "damaged_files.h"
 #include "files/file_header.h"
+#include "record_bytes.h"
 #include "sine/sine_curves.h"
 #include "sine/sine_file.h"
 
@@ -68,12 +69,11 @@ inline std::vector<std::uint8_t> V4SinFile(bool imp, bool distortion, int entrie
     b.insert(b.end(), acq, acq + 18);
   }
   std::vector<std::uint8_t> st(imp ? 26 : 34, 0);
-  const float first = 50.0f, fmax = 20000.0f, fmin = 20.0f, rise = 20.0f;
-  std::memcpy(&st[0], &first, 4);
-  std::memcpy(&st[4], &fmax, 4);
-  std::memcpy(&st[8], &fmin, 4);
+  Put(st, 0, 50.0f);     // first frequency
+  Put(st, 4, 20000.0f);  // highest
+  Put(st, 8, 20.0f);     // lowest
   if (!imp) {
-    std::memcpy(&st[12], &rise, 4);
+    Put(st, 12, 20.0f);  // rise
     st[16] = distortion ? 1 : 0;
   }
   b.insert(b.end(), st.begin(), st.end());

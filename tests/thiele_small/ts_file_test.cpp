@@ -6,6 +6,7 @@
 #include "damaged_files.h"
 #include "files/file_header.h"
 #include "files/user_dialogs.h"
+#include "record_bytes.h"
 #include "test_support.h"
 #include "thiele_small/ts_derive.h"
 #include "thiele_small/ts_file.h"
@@ -14,15 +15,6 @@
 
 namespace vorn::test {
 namespace {
-
-float F32At(const std::vector<std::uint8_t>& b, std::size_t at) {
-  float v = 0;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
-void PutF32(std::vector<std::uint8_t>& b, std::size_t at, float v) {
-  std::memcpy(b.data() + at, &v, 4);
-}
 
 // A document as a whole session leaves it: free air, refined, then added mass.
 TSDocument Session() {
@@ -59,23 +51,23 @@ TEST(TsFile, BytesFollowTheLayout) {
   EXPECT_EQ(std::string(b.begin() + 781, b.begin() + 785), "Acme");
   EXPECT_EQ(b[780 + 256], d.Main.Model.size());
   EXPECT_EQ(b[780 + 512], 19);
-  EXPECT_EQ(F32At(b, 780 + 768), d.Main.Fs);
-  EXPECT_EQ(F32At(b, 780 + 772), d.Main.FsAddedMass);
-  EXPECT_EQ(F32At(b, 780 + 788), 130.13f);
-  EXPECT_EQ(F32At(b, 780 + 816), 6.0f);
-  EXPECT_EQ(F32At(b, 780 + 848), d.Main.VAS);
-  EXPECT_EQ(F32At(b, 780 + 884), d.Main.LCES);
-  EXPECT_EQ(F32At(b, 780 + 912), d.Main.ZAvg);
+  EXPECT_EQ(At<float>(b, 780 + 768), d.Main.Fs);
+  EXPECT_EQ(At<float>(b, 780 + 772), d.Main.FsAddedMass);
+  EXPECT_EQ(At<float>(b, 780 + 788), 130.13f);
+  EXPECT_EQ(At<float>(b, 780 + 816), 6.0f);
+  EXPECT_EQ(At<float>(b, 780 + 848), d.Main.VAS);
+  EXPECT_EQ(At<float>(b, 780 + 884), d.Main.LCES);
+  EXPECT_EQ(At<float>(b, 780 + 912), d.Main.ZAvg);
   // The fit figures in the spare bytes, then "valid" and "refined".
-  EXPECT_EQ(F32At(b, 780 + 916), d.Main.Fit.RmsOhm);
-  EXPECT_EQ(F32At(b, 780 + 920), d.Main.Fit.RmsPercent);
-  EXPECT_EQ(F32At(b, 780 + 924), d.Main.Fit.FromHz);
-  EXPECT_EQ(F32At(b, 780 + 928), d.Main.Fit.ToHz);
+  EXPECT_EQ(At<float>(b, 780 + 916), d.Main.Fit.RmsOhm);
+  EXPECT_EQ(At<float>(b, 780 + 920), d.Main.Fit.RmsPercent);
+  EXPECT_EQ(At<float>(b, 780 + 924), d.Main.Fit.FromHz);
+  EXPECT_EQ(At<float>(b, 780 + 928), d.Main.Fit.ToHz);
   EXPECT_EQ(b[780 + 932], 1);
   EXPECT_EQ(b[780 + 933], 1);
   for (std::size_t i = 780 + 934; i < 1740; ++i) EXPECT_EQ(b[i], 0) << i;
-  EXPECT_EQ(F32At(b, 1740 + 768), d.Second.Fs);
-  EXPECT_EQ(F32At(b, 1740 + 816), 6.0f);
+  EXPECT_EQ(At<float>(b, 1740 + 768), d.Second.Fs);
+  EXPECT_EQ(At<float>(b, 1740 + 816), 6.0f);
 }
 
 TEST(TsFile, SaveAndReopenReproduceTheReportExactly) {
@@ -147,8 +139,7 @@ TEST(TsFile, SharedDamagedCopiesAreRefusedOrReadAsTheirVersionSays) {
 // bytes of text, then the parameter record.
 std::vector<std::uint8_t> Version4File(const char* version) {
   std::vector<std::uint8_t> b(530, 0);
-  b[21] = static_cast<std::uint8_t>(std::strlen(version));
-  std::memcpy(b.data() + 22, version, std::strlen(version));
+  SetVersionText(b, version);
   std::size_t at = 316;
   b[at] = 4;
   std::memcpy(b.data() + at + 1, "Acme", 4);
@@ -159,7 +150,7 @@ std::vector<std::uint8_t> Version4File(const char* version) {
                             0,       19.9f, 40.1f, 62.3f, 6,      1.2f, 5,       0.5f,
                             0.4545f, 0.81f, 12.5f, 7.6f,  20,     999,  0.0005f, 0.00048f,
                             1.4e-7f, 6800,  71,    15000, 0.0133f};
-  for (float v : values) PutF32(b, at, v), at += 4;
+  for (float v : values) Put<float>(b, at, v), at += 4;
   return b;
 }
 
@@ -207,14 +198,12 @@ TEST(TsFile, BadFilesAreRefusedAndLeaveTheDocumentAlone) {
   const std::vector<std::uint8_t> good = EncodeSmlFile(Session(), "x.sml");
   auto with_version = [&](const char* text) {
     std::vector<std::uint8_t> b = good;
-    std::fill(b.begin() + 21, b.begin() + 26, 0);
-    b[21] = static_cast<std::uint8_t>(std::strlen(text));
-    std::memcpy(b.data() + 22, text, std::strlen(text));
+    SetVersionText(b, text);
     return b;
   };
   auto with_f32 = [&](std::size_t at, float v) {
     std::vector<std::uint8_t> b = good;
-    PutF32(b, at, v);
+    Put<float>(b, at, v);
     return b;
   };
   struct Case {
@@ -254,7 +243,7 @@ TEST(TsFile, BadFilesAreRefusedAndLeaveTheDocumentAlone) {
       {"version 4, Qms not a number",
        [&] {
          auto b = Version4File("4.00");
-         PutF32(b, 316 + 54 + 14 * 4, std::nanf(""));
+         Put<float>(b, 316 + 54 + 14 * 4, std::nanf(""));
          return b;
        }(),
        "parameters: Qms is not a number", SmlOpenStatus::Refused},

@@ -5,6 +5,7 @@
 
 #include "damaged_files.h"
 #include "files/user_dialogs.h"
+#include "record_bytes.h"
 #include "test_support.h"
 #include "waterfall/wtf_export.h"
 #include "waterfall/wtf_file.h"
@@ -80,7 +81,7 @@ TEST_F(WtfFileTest, DamagedOldAndNewerFilesAreRefusedAndChangeNothing) {
   for (const auto& [offset, value] : std::vector<std::pair<std::size_t, std::int32_t>>{
            {772 + 0, 30}, {772 + 4, 0}, {772 + 8, -1}}) {
     auto b = good;
-    std::memcpy(b.data() + offset, &value, 4);
+    test::Put(b, offset, value);
     copies.push_back({"field at " + std::to_string(offset), b, test::Damage::Damaged});
   }
   auto mode = good;

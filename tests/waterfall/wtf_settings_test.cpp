@@ -1,21 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "files/file_header.h"
+#include "record_bytes.h"
 #include "test_support.h"
 #include "waterfall/wtf_settings.h"
 
 namespace vorn {
 namespace {
 
-template <typename T>
-T At(const std::vector<std::uint8_t>& b, std::size_t offset) {
-  T v;
-  std::memcpy(&v, b.data() + offset, sizeof v);
-  return v;
-}
+using test::At;
+using test::Put;
 
 TEST(WtfSettings, DefaultRecordBytes) {
   const std::vector<std::uint8_t> b = kWtfSettingsLayout.Encode(DefaultWtfSettings());
@@ -127,16 +123,14 @@ TEST(WtfSettings, SetupFileIsHeaderAndEditedRecord) {
     EXPECT_EQ(LoadWtfSetup().working, DefaultWtfSettings()) << what;
   };
   auto other_version = good;
-  const std::int32_t v = 649;
-  std::memcpy(other_version.data() + 28, &v, 4);
+  Put<std::int32_t>(other_version, 28, 649);
   expect_defaults(other_version, "version 649");
   expect_defaults({good.begin(), good.end() - 1}, "one byte short");
   auto longer = good;
   longer.push_back(0);
   expect_defaults(longer, "one byte long");
   auto absurd = good;
-  const std::int32_t m = 100000;
-  std::memcpy(absurd.data() + 260 + 12, &m, 4);
+  Put<std::int32_t>(absurd, 260 + 12, 100000);
   expect_defaults(absurd, "M 100000");
 }
 

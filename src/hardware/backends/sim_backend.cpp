@@ -1,9 +1,7 @@
-// The virtual lab's devices. One core holds the simulated board: its sample clock (time
-// moves only when the program waits or polls), codec registers, mixer, the box firmware on
-// a pseudo-terminal and the device under test between output and input. Audio is computed
-// in whole blocks as time moves, so a cycle costs about the same as copying its samples.
-// The output signal is computed as far ahead as the device under test lags (its models
-// are centred filters), so the device's output lines up with its input exactly.
+// The virtual lab's devices. One core holds the simulated board: its sample clock and
+// streams (paced_stream.h: time moves only when the program waits or polls), codec
+// registers, mixer, the box firmware on a pseudo-terminal and the device under test
+// between output and input.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,13 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <numbers>
-#include <random>
-#include <thread>
 
 #include "hardware/backends/lab_faults.h"
+#include "hardware/backends/paced_stream.h"
 #include "hardware/backends/termios_link.h"
 #include "hardware/generic_lab.h"
 #include "hardware/virtual_lab.h"
@@ -29,9 +25,6 @@ namespace {
 
 constexpr const char* kSimDeviceName = "VORN KT3906 (virtual lab)";
 constexpr std::int64_t kBlock = 8192;
-// Position reads without any wait in between before the clock is moved by the reads
-// themselves (a busy-waiting caller still sees time pass).
-constexpr int kSpinReads = 4096;
 
 int DriverNibble(int rate) {
   switch (rate) {
@@ -72,15 +65,17 @@ double VolumeDb(std::uint16_t v) {
 class SimCore;
 SimCore* g_lab = nullptr;
 
-class SimCore : public VirtualLab {
+PacedStream::Options StreamOptions(const VirtualLabOptions& o) {
+  auto s = PacedStream::Options::Of(o, kSimDeviceName, kBlock);
+  s.latency = o.latency;
+  return s;
+}
+
+class SimCore : public VirtualLab, public PacedStream {
  public:
   explicit SimCore(const VirtualLabOptions& o)
-      : opts_(o),
-        gains_(o.ideal_board ? NominalLabBoard() : LabBoard()),
-        dut_(Dut::Parse(o.dut, 48000)),
-        rng_(o.seed) {
+      : PacedStream(StreamOptions(o)), gains_(o.ideal_board ? NominalLabBoard() : LabBoard()) {
     fw_.SetVref(static_cast<float>(gains_.vref));
-    ResetAhead();
     regs_[8] = static_cast<std::uint8_t>(DriverNibble(48000));
     for (auto& v : vol_) v = 0;
     OpenPty();
@@ -94,18 +89,14 @@ class SimCore : public VirtualLab {
 
   // ---- VirtualLab
   BoxFirmware& Firmware() override { return fw_; }
-  void SetDut(const std::string& text) override {
-    dut_ = Dut::Parse(text, codec_rate_);
-    opts_.dut = text;
-    ResetAhead();
-  }
-  const std::string& DutText() const override { return opts_.dut; }
-  void SetNoise(double v) override { opts_.noise = v; }
+  void SetDut(const std::string& text) override { ChangeDut(text); }
+  const std::string& DutText() const override { return DutName(); }
+  void SetNoise(double v) override { ChangeNoise(v); }
   std::uint8_t CodecRegister(int index) const override { return regs_[index & 31]; }
   int AutoCalibrations() const override { return autocals_; }
-  std::int64_t Now() const override { return now_; }
+  std::int64_t Now() const override { return Frames(); }
   double OutputGain() const override {
-    if (!out_open_) return 0.0;
+    if (!OutputOpen()) return 0.0;
     double g = gains_.max_out * gains_.Attenuator((65535.0 - vol_[0]) / 1024.0);
     g *= mute_[1] ? 0.0 : std::pow(10.0, VolumeDb(vol_[1]) / 20.0);
     if ((fw_.RegA() & 0xC0) == 0xC0) g *= gains_.pad;
@@ -123,22 +114,10 @@ class SimCore : public VirtualLab {
   // ---- Parallel port
   void LptWrite(int lpt, std::uint8_t v) {
     lpt_data_[lpt & 1] = v;
-    lpt_writes_.push_back({lpt, now_ms_, v});
+    lpt_writes_.push_back({lpt, NowMs(), v});
   }
   std::uint8_t LptData(int lpt) const { return lpt_data_[lpt & 1]; }
   std::uint8_t LptStatus() const { return static_cast<std::uint8_t>(lpt_inputs_ << 3); }
-
-  // ---- Clock
-  void SleepMs(double ms) {
-    spin_ = 0;
-    if (!(ms > 0)) return;
-    now_ms_ += ms;
-    const double f = ms * codec_rate_ / 1000.0 + frac_;
-    const auto whole = static_cast<std::int64_t>(std::floor(f));
-    frac_ = f - static_cast<double>(whole);
-    Advance(whole);
-  }
-  double NowMs() const { return now_ms_; }
 
   // ---- Ports: the codec's index and data registers; other ports keep what was written.
   std::uint8_t Read(std::uint16_t port) {
@@ -173,64 +152,16 @@ class SimCore : public VirtualLab {
   void SetVolume(MixerLine line, std::uint16_t v) { vol_[static_cast<int>(line)] = v; }
   void SetMute(MixerLine line, bool m) { mute_[static_cast<int>(line)] = m; }
 
-  // ---- Streams
-  bool OpenOutput(int rate) {
-    SetDriverRate(rate);
-    out_open_ = true;
+  // ---- Streams: the driver's rate also stands in the codec's data format register.
+  bool OpenOutput(int rate) override {
+    if (!PacedStream::OpenOutput(rate)) return false;
+    SetDriverNibble(rate);
     return true;
   }
-  void CloseOutput() {
-    StopPlayback();
-    out_open_ = false;
-  }
-  bool OpenInput(int rate, int channels) {
-    if (channels != 1 && channels != 2) return false;
-    StopCapture();
-    SetDriverRate(rate);
-    channels_ = channels;
-    in_open_ = true;
+  bool OpenInput(int rate, int channels) override {
+    if (!PacedStream::OpenInput(rate, channels)) return false;
+    SetDriverNibble(rate);
     return true;
-  }
-  void CloseInput() {
-    StopCapture();
-    in_open_ = false;
-  }
-  int Channels() const { return in_open_ ? channels_ : 0; }
-  int StreamRate() const { return out_open_ || in_open_ ? driver_rate_ : 0; }
-
-  void StartPlayback(const std::int16_t* s, std::size_t n, std::uint32_t loops) {
-    if (!out_open_ || n == 0) return;
-    play_ = s, play_n_ = n, play_loops_ = loops, tp_ = now_;
-    playing_ = true;
-    spin_ = 0;  // a new transfer: its position sampling runs on a still clock
-  }
-  void StopPlayback() {
-    playing_ = false;
-    play_ = nullptr;
-  }
-  void StartCapture(std::int16_t* buffer, std::size_t ring, std::uint64_t total) {
-    if (!in_open_ || ring == 0) return;
-    cap_ = buffer, ring_ = ring, total_ = static_cast<std::int64_t>(total), tc_ = now_;
-    capturing_ = true;
-    spin_ = 0;
-    cap_last_ = 0;
-  }
-  void StopCapture() {
-    if (capturing_) cap_last_ = CapturedFrames();
-    capturing_ = false;
-    cap_ = nullptr;
-  }
-  std::int64_t PlayPosition() {
-    Spin();
-    if (!playing_) return 0;
-    std::int64_t k = now_ - tp_ - opts_.latency;
-    const auto end = static_cast<std::int64_t>(play_n_) * play_loops_;
-    if (play_loops_ != 0 && k > end) k = end;
-    return k;
-  }
-  std::int64_t CapturePosition() {
-    Spin();
-    return capturing_ ? CapturedFrames() : cap_last_;
   }
 
   // ---- Box link
@@ -243,7 +174,7 @@ class SimCore : public VirtualLab {
     if (::poll(&p, 1, 1000) <= 0) return 0;
     std::uint8_t b;
     if (::read(master_, &b, 1) != 1) return 0;
-    fw_.SetOutputRms(OutputRms());
+    fw_.SetOutputRms(PlayingRms() * OutputGain() * std::numbers::sqrt2 / 32767.0);
     const std::vector<std::uint8_t> reply = fw_.Receive(b);
     if (!reply.empty() &&
         ::write(master_, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size()))
@@ -252,6 +183,20 @@ class SimCore : public VirtualLab {
   }
 
  private:
+  double OutputVoltsPerCount() const override {
+    return OutputGain() * std::numbers::sqrt2 / 32767.0;
+  }
+  // Channel A reads the device under test, or with its loop switch on the output itself;
+  // channel B reads the output. Each channel's converter adds its own noise.
+  InputWiring Wiring() const override {
+    InputWiring w;
+    w.counts_per_volt = InputGain();
+    w.source[0] = (fw_.RegA() & 0x10) != 0 ? 1 : 0;
+    w.source[1] = 1;
+    w.channel_noise = true;
+    return w;
+  }
+
   void OpenPty() {
     char name[256] = {};
     if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
@@ -268,129 +213,20 @@ class SimCore : public VirtualLab {
     slave_path_ = name;
   }
 
-  void SetDriverRate(int rate) {
-    driver_rate_ = rate;
+  void SetDriverNibble(int rate) {
     regs_[8] = static_cast<std::uint8_t>((regs_[8] & 0xF0) | DriverNibble(rate));
-    SetCodecRate(rate);
-  }
-
-  void SetCodecRate(int rate) {
-    if (rate == codec_rate_) return;
-    codec_rate_ = rate;
-    dut_ = Dut::Parse(opts_.dut, rate);
-    ResetAhead();
   }
 
   void EndModeChange() {
-    SetCodecRate(NibbleRate(regs_[8] & 0x0F, driver_rate_));
+    SetRate(NibbleRate(regs_[8] & 0x0F, OpenedRate()));
     if (regs_[9] & 0x08) {
       calib_reads_ = 3;
       ++autocals_;
     }
   }
 
-  void Spin() {
-    if (++spin_ > kSpinReads) Advance(opts_.poll_frames);
-  }
-
-  std::int64_t CapturedFrames() const {
-    const std::int64_t j = now_ - tc_;
-    return total_ > 0 ? std::min(j, total_) : j;
-  }
-
-  double OutputRms() const {
-    if (!playing_ || !play_ || play_n_ == 0) return 0.0;
-    double sum = 0;
-    for (std::size_t i = 0; i < play_n_; ++i) sum += static_cast<double>(play_[i]) * play_[i];
-    return std::sqrt(sum / static_cast<double>(play_n_)) * OutputGain() * std::numbers::sqrt2 /
-           32767.0;
-  }
-
-  // The output computed ahead for the frames the device under test lags: silence.
-  void ResetAhead() { ahead_.assign(static_cast<std::size_t>(dut_.Latency()), 0.0); }
-
-  // Paced: waits until the wall clock has caught up with the simulated time. A lab left
-  // idle does not bank the time it stood still (it never runs faster than a board).
-  void Pace(std::int64_t frames) {
-    if (!opts_.paced) return;
-    using Clock = std::chrono::steady_clock;
-    const auto wall = Clock::now();
-    const auto slack = std::chrono::milliseconds(20);
-    if (due_ < wall - slack) due_ = wall - slack;
-    due_ += std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(static_cast<double>(frames) / codec_rate_));
-    if (due_ > wall) std::this_thread::sleep_until(due_);
-  }
-
-  void Advance(std::int64_t frames) {
-    if (frames <= 0) return;
-    Pace(frames);
-    if (!playing_ && !capturing_) {
-      now_ += frames;
-      dut_.Reset();
-      ResetAhead();
-      return;
-    }
-    while (frames > 0) {
-      const std::int64_t m = std::min(frames, kBlock);
-      Generate(m);
-      now_ += m;
-      frames -= m;
-    }
-  }
-
-  std::int16_t Adc(double v) const {
-    return static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
-  }
-
-  void Generate(std::int64_t m) {
-    // The output for frames now + lead ... : what the device under test takes in now.
-    const auto lead = static_cast<std::int64_t>(ahead_.size());
-    dut_out_.assign(static_cast<std::size_t>(m), 0.0);
-    const double og = OutputGain() * std::numbers::sqrt2 / 32767.0;  // volts per count
-    if (playing_ && play_ && og != 0.0) {
-      const auto n = static_cast<std::int64_t>(play_n_);
-      const std::int64_t end = play_loops_ == 0 ? INT64_MAX : n * play_loops_;
-      for (std::int64_t i = 0; i < m; ++i) {
-        const std::int64_t k = now_ + lead + i - tp_ - opts_.latency;
-        if (k >= 0 && k < end) dut_out_[static_cast<std::size_t>(i)] = play_[k % n] * og;
-      }
-    }
-    ahead_.insert(ahead_.end(), dut_out_.begin(), dut_out_.end());
-    out_.assign(ahead_.begin(), ahead_.begin() + m);
-    ahead_.erase(ahead_.begin(), ahead_.begin() + m);
-    dut_.Process(dut_out_.data(), dut_out_.size());
-    if (!capturing_ || !cap_) return;
-    const double ig = InputGain();
-    const bool loop_a = (fw_.RegA() & 0x10) != 0;
-    const double noise = opts_.noise;
-    for (std::int64_t i = 0; i < m; ++i) {
-      const std::int64_t j = now_ + i - tc_;
-      if (j < 0 || (total_ > 0 && j >= total_)) continue;
-      double a = loop_a ? out_[i] : dut_out_[i];
-      double b = out_[i];
-      if (noise > 0) {
-        a += noise * normal_(rng_);
-        b += noise * normal_(rng_);
-      }
-      std::int16_t* frame =
-          cap_ + static_cast<std::size_t>(j % static_cast<std::int64_t>(ring_)) * channels_;
-      frame[0] = Adc(a * ig);
-      if (channels_ == 2) frame[1] = Adc(b * ig);
-    }
-  }
-
-  VirtualLabOptions opts_;
   LabBoardGains gains_;
-  Dut dut_;
-  std::mt19937_64 rng_;
-  std::normal_distribution<double> normal_{0.0, 1.0};
   BoxFirmware fw_;
-
-  std::int64_t now_ = 0;
-  double now_ms_ = 0, frac_ = 0;
-  int spin_ = 0;
-  int driver_rate_ = 48000, codec_rate_ = 48000;
 
   std::uint8_t regs_[32] = {};
   int index_ = 0;
@@ -400,19 +236,6 @@ class SimCore : public VirtualLab {
 
   std::uint16_t vol_[4];
   bool mute_[4] = {};
-
-  bool out_open_ = false, in_open_ = false, playing_ = false, capturing_ = false;
-  int channels_ = 2;
-  const std::int16_t* play_ = nullptr;
-  std::size_t play_n_ = 0;
-  std::uint32_t play_loops_ = 0;
-  std::int64_t tp_ = 0;
-  std::int16_t* cap_ = nullptr;
-  std::size_t ring_ = 0;
-  std::int64_t total_ = 0, tc_ = 0, cap_last_ = 0;
-  std::vector<double> out_, dut_out_;
-  std::vector<double> ahead_;  // output already given to the DUT, for the frames it lags
-  std::chrono::steady_clock::time_point due_{};
 
   int master_ = -1, slave_ = -1;
   std::string slave_path_;
@@ -447,43 +270,6 @@ class SimMixer : public Mixer {
  private:
   std::shared_ptr<SimCore> c_;
   bool open_ = false;
-};
-
-class SimStreams : public AudioStreams {
- public:
-  explicit SimStreams(std::shared_ptr<SimCore> c) : c_(std::move(c)) {}
-  std::vector<std::string> CaptureDeviceNames() override { return {kSimDeviceName}; }
-  std::vector<std::string> PlaybackDeviceNames() override { return {kSimDeviceName}; }
-  void SelectDevices(int, int) override {}
-  bool OpenOutput(int rate) override { return c_->OpenOutput(rate); }
-  void CloseOutput() override { c_->CloseOutput(); }
-  bool OpenInput(int rate, int channels) override { return c_->OpenInput(rate, channels); }
-  void CloseInput() override { c_->CloseInput(); }
-  int InputChannels() const override { return c_->Channels(); }
-  int StreamRate() const override { return c_->StreamRate(); }
-  void StartPlayback(const std::int16_t* s, std::size_t n, std::uint32_t loops) override {
-    c_->StartPlayback(s, n, loops);
-  }
-  void StopPlayback() override { c_->StopPlayback(); }
-  void StartCapture(std::int16_t* b, std::size_t ring, std::uint64_t total) override {
-    c_->StartCapture(b, ring, total);
-  }
-  void StopCapture() override { c_->StopCapture(); }
-  std::int64_t PlaybackPosition() override { return c_->PlayPosition(); }
-  std::int64_t CapturePosition() override { return c_->CapturePosition(); }
-
- private:
-  std::shared_ptr<SimCore> c_;
-};
-
-class SimClock : public Clock {
- public:
-  explicit SimClock(std::shared_ptr<SimCore> c) : c_(std::move(c)) {}
-  void SleepMs(double ms) override { c_->SleepMs(ms); }
-  double NowMs() override { return c_->NowMs(); }
-
- private:
-  std::shared_ptr<SimCore> c_;
 };
 
 class SimParallel : public ParallelPort {
@@ -560,10 +346,10 @@ Backend MakeSimBackend(const VirtualLabOptions& options) {
   b.name = "sim";
   b.ports = std::make_unique<SimPorts>(core);
   b.mixer = std::make_unique<SimMixer>(core);
-  b.streams = FaultyStreams(std::make_unique<SimStreams>(core), faults);
+  b.streams = FaultyStreams(MakeLabStreams(core), faults);
   b.serial = FaultySerial(std::make_unique<SimSerial>(core), faults,
                           [core](double ms) { core->SleepMs(ms); });
-  b.clock = std::make_unique<SimClock>(core);
+  b.clock = MakeLabClock(core);
   b.parallel = std::make_unique<SimParallel>(core);
   // The virtual box hangs on the port the settings name when the lab starts; the other
   // ports have nothing.
