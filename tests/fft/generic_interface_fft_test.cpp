@@ -35,7 +35,6 @@ void RunRectangular(FftAnalyser& a, int averages, double step, int passes) {
   }
 }
 
-
 using test::AnalyserVolts;
 using test::PlayOneVoltTone;
 
