@@ -219,7 +219,7 @@ TEST_F(SinUserSession, KeyBetweenStepsEndsTheSweepAndKeepsThePreviousOne) {
 // and down again a new series starts at the first number.
 TEST_F(SinUserSession, AutosaveStoresEachSweepUpToTheTotal) {
   namespace fs = std::filesystem;
-  const fs::path folder = root_ / "data/series";
+  const fs::path folder = root.path() / "data/series";
   const test::ScopedAutoSaveSeries series(folder, "amp", 2.5f, 0.5f, 2);
   StartProgram();
   TSinMainForm* w = OpenSineWindow();
@@ -250,7 +250,7 @@ TEST_F(SinUserSession, AutosaveStoresEachSweepUpToTheTotal) {
   }
   // The Ohm sweep's text took the first number again: the earlier one was kept aside.
   EXPECT_TRUE(fs::exists(folder / "amp 250.txt.~1~"));
-  for (const auto& m : dialogs_.Messages()) EXPECT_EQ(m.caption, "INFO") << m.text;
+  for (const auto& m : dialogs.Messages()) EXPECT_EQ(m.caption, "INFO") << m.text;
 }
 
 }  // namespace
