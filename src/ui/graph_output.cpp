@@ -90,9 +90,13 @@ void PlaceImportedCurve(TAudioGraph& graph, const TCurveRecord& curve, bool besi
   }
   for (int k = 1; k <= 5; ++k) {
     if (!graph.Display[k].IsEmpty()) continue;
+    // Ticked even before anything is measured: the click rule that unticks a box with no
+    // main curve on screen is for the user's clicks, and would hide the import until the
+    // user found and ticked it again.
     graph.Display[k] = curve;
+    graph.Display[k].Shown = 1;
     graph.OverlayBox(k)->setChecked(true);
-    graph.OverlayBoxClicked();
+    graph.RedrawCurves();
     return;
   }
   ShowMessage("All five overlays hold curves: clear one before importing another.", "WARNING");
