@@ -6,17 +6,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND VORN_WARNINGS -Wshadow=local)
 endif()
 
-if(VORN_SANITIZE AND VORN_TSAN)
-  message(FATAL_ERROR "VORN_SANITIZE and VORN_TSAN cannot be combined: use two build trees")
-endif()
-if(VORN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
-endif()
-if(VORN_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=thread)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/Sanitizers.cmake)
 
 # The fuzzing build: every library instrumented for libFuzzer's coverage feedback and
 # checked by ASan and UBSan; the harnesses in fuzz/ add libFuzzer's own main.
@@ -74,13 +64,15 @@ function(vorn_tests)
   add_executable(${A_NAME} ${srcs})
   target_compile_options(${A_NAME} PRIVATE ${VORN_WARNINGS})
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${A_NAME} PRIVATE VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} vorn_test_paths GTest::gtest GTest::gmock
+                                          GTest::gtest_main)
   # One variable only: a list here would be split into separate property words.
   set(env "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(A_QT)
     target_link_libraries(${A_NAME} PRIVATE Qt6::Test)
     set(env "QT_QPA_PLATFORM=offscreen")
   endif()
-  gtest_discover_tests(${A_NAME} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  # Labelled, so a run of the whole binaries can pick the tests that are not among them.
+  gtest_discover_tests(${A_NAME} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120
+                       PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 LABELS gtest)
 endfunction()

@@ -16,6 +16,7 @@
 #include "app/main_form.h"
 #include "app/window_registry.h"
 #include "app_test_support.h"
+#include "build_paths.h"
 #include "files/help_table.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
@@ -26,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBuiltHelp = VORN_HELP_DIR;
+const fs::path kBuiltHelp = test::BuiltHelpDir();
 
 // The text of one page of a PDF, as poppler extracts it.
 std::string PageText(const fs::path& pdf, int page) {

@@ -21,6 +21,7 @@
 #include "app/main_form.h"
 #include "app/techniques.h"
 #include "app_test_support.h"
+#include "build_paths.h"
 #include "export_data_support.h"
 #include "files/lab_notes.h"
 #include "files/setup_file.h"
@@ -151,8 +152,8 @@ TEST_F(InterchangeSession, StereoWavTakesTheChannelTheUserNames) {
   QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
   auto* mls = dynamic_cast<TMlsMainForm*>(form->TechniqueWindow(Technique::Mls));
   ASSERT_NE(mls, nullptr);
-  const std::filesystem::path wav =
-      std::filesystem::path(VORN_SOURCE_DIR) / "tests/interchange/fixtures/pcm24_48000_stereo.wav";
+  const std::filesystem::path wav = std::filesystem::path(test::SourceDir()) /
+                                    "tests/interchange/fixtures/pcm24_48000_stereo.wav";
   const struct {
     std::optional<std::string> answer;
     int channel;          // 0-based; -1: nothing taken in

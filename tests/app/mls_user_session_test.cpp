@@ -25,6 +25,7 @@
 #include "app/techniques.h"
 #include "app/window_registry.h"
 #include "app_test_support.h"
+#include "build_paths.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
@@ -471,7 +472,7 @@ TEST_F(MlsUserSession, ViewOptionShowsTheNamedView) {
 // Starts the real program as a later instance on the same data root.
 int RunSecondInstance(const QStringList& args) {
   QProcess p;
-  p.start(VORN_APP_BINARY,
+  p.start(test::AppProgram(),
           QStringList{"--home", QString::fromStdString(InstallDir().string())} + args);
   // This process's event loop must accept the connection while the other one runs.
   while (!p.waitForFinished(20)) {

@@ -9,6 +9,7 @@
 #include "app/autofile.h"
 #include "app/main_form.h"
 #include "app_test_support.h"
+#include "build_paths.h"
 #include "files/record_io.h"
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
@@ -22,7 +23,7 @@ int RunSecondInstance(const QStringList& args, const QString& folder, QByteArray
   QProcess p;
   p.setWorkingDirectory(folder);
   p.setProcessChannelMode(QProcess::SeparateChannels);
-  p.start(VORN_APP_BINARY,
+  p.start(test::AppProgram(),
           QStringList{"--home", QString::fromStdString(InstallDir().string())} + args);
   // Let this process's event loop accept the connection while the other one runs.
   while (!p.waitForFinished(20)) {
@@ -90,8 +91,8 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsFileToTheFirstAndEnds) {
 
 TEST_F(SingleInstanceTest, AProgramThatDiedLeavesNoObstacle) {
   QProcess first;
-  first.start(VORN_APP_BINARY, {"--home", QString::fromStdString(InstallDir().string()),
-                                "--backend", "none", "--no-splash"});
+  first.start(test::AppProgram(), {"--home", QString::fromStdString(InstallDir().string()),
+                                   "--backend", "none", "--no-splash"});
   ASSERT_TRUE(first.waitForStarted());
   // Wait until it holds the lock, then end it without any chance to clean up.
   QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(InstallDir() / "TEMP/vorn.lock"), 10000);

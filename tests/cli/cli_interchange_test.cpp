@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "build_paths.h"
 #include "cli/cli_support.h"
 #include "interchange/frd.h"
 #include "interchange/wav.h"
@@ -95,9 +96,10 @@ TEST_F(CliInterchange, ImpulseThroughWavAndBackKeepsTheSpectrum) {
     ASSERT_NEAR(b.curve.Points[i], a.curve.Points[i], 0.01) << i;
 
   // A rate the program does not measure at is resampled; a missing channel is refused.
-  const CliResult other =
-      RunCli(io_.path(), {"import", VORN_SOURCE_DIR "/tests/interchange/fixtures/pcm16_44100.wav",
-                          "--out", (io_ / "r.mls").string()});
+  const CliResult other = RunCli(
+      io_.path(),
+      {"import", std::string(test::SourceDir()) + "/tests/interchange/fixtures/pcm16_44100.wav",
+       "--out", (io_ / "r.mls").string()});
   ASSERT_EQ(other.code, 0) << other.err;
   EXPECT_NE(other.out.find("resampled from 44100 Hz to 48000 Hz"), std::string::npos);
   EXPECT_EQ(ReadMlsFile(io_ / "r.mls").settings.Rate, 48000);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "build_paths.h"
 #include "cli/cli_support.h"
 #include "hardware/virtual_lab.h"
 #include "interchange/frd.h"
@@ -215,7 +216,7 @@ TEST_F(CliSine, FundamentalExportsAsFrdAndZma) {
 TEST_F(CliSine, ProgressOnATerminal) {
   std::vector<std::string> args = Args("wire", {"sine", "--out", (io_ / "p.sin").string(), "--fmin",
                                                 "1000", "--fmax", "4000", "--resolution", "3"});
-  args.insert(args.begin(), VORN_CLI_PATH);
+  args.insert(args.begin(), test::CliProgram());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -50,7 +51,7 @@ inline CliResult RunCli(const std::filesystem::path& scratch, const std::vector<
   posix_spawn_file_actions_addopen(&fa, 0, in_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> argv_s = {VORN_CLI_PATH};
+  std::vector<std::string> argv_s = {test::CliProgram()};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
@@ -65,9 +66,9 @@ inline CliResult RunCli(const std::filesystem::path& scratch, const std::vector<
   envp.push_back(nullptr);
   pid_t pid = 0;
   CliResult r;
-  const int rc = posix_spawn(&pid, VORN_CLI_PATH, &fa, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, test::CliProgram(), &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) throw std::runtime_error("cannot start " + std::string(VORN_CLI_PATH));
+  if (rc != 0) throw std::runtime_error("cannot start " + std::string(test::CliProgram()));
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
   }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "build_paths.h"
 #include "core/fft.h"
 #include "files/record_io.h"
 #include "files/stock_files.h"
@@ -29,7 +30,7 @@ TEST(DataRoot, FreshRootGetsItsFoldersAndTheStockSignals) {
   EXPECT_EQ(DataPath("TEMP/mlsdump.dat"), root / "TEMP/mlsdump.dat");
   for (const char* name : kStockSignals) {
     const auto seeded = ReadFileBytes(root / "signal" / name);
-    const auto shipped = ReadFileBytes(fs::path(VORN_SOURCE_DIR) / "resources/signal" / name);
+    const auto shipped = ReadFileBytes(fs::path(test::SourceDir()) / "resources/signal" / name);
     EXPECT_EQ(seeded, shipped) << name;
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "build_paths.h"
 #include "files/record_io.h"
 #include "interchange/frd.h"
 #include "interchange/wav.h"
@@ -14,7 +15,7 @@ namespace vorn {
 namespace {
 
 std::filesystem::path Fixture(const char* name) {
-  return std::filesystem::path(VORN_SOURCE_DIR) / "tests/interchange/fixtures" / name;
+  return std::filesystem::path(test::SourceDir()) / "tests/interchange/fixtures" / name;
 }
 
 struct WavCase {

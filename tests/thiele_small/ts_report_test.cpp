@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "build_paths.h"
 #include "files/stock_files.h"
 #include "test_support.h"
 #include "thiele_small/ts_export.h"
@@ -98,7 +99,7 @@ TEST(TsReport, FitTextWithoutFigures) {
 // The shipped template: seeded into the data root, with the three labels, the fit label
 // and exactly 27 placeholders; a template the user replaced is the one used.
 TEST(TsReport, StockTemplateIsSeededAndAUsersTemplateWins) {
-  std::ifstream f(std::string(VORN_SOURCE_DIR) + "/resources/TABLES/ts.tab", std::ios::binary);
+  std::ifstream f(std::string(test::SourceDir()) + "/resources/TABLES/ts.tab", std::ios::binary);
   const std::string source((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(source.empty());
   for (const char* label : {"TURER: ", "MODEL: ", "DATE: ", "CIRCUIT FIT: "})
