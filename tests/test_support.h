@@ -2,14 +2,26 @@
 // Shared test fixtures: a private temporary folder per test, removed afterwards, and a data
 // root pointed at it so nothing touches the user's own files.
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "files/autosave.h"
 #include "files/data_root.h"
 
 namespace vorn::test {
+
+// A power in dB; the floor keeps an empty bin finite.
+inline double PowerDb(double p) {
+  return 10.0 * std::log10(p + 1e-18);
+}
+
+// Writes `text` as the whole file.
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 class TempDir {
  public:

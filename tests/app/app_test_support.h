@@ -3,6 +3,9 @@
 // window that records what the main window asks of it.
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -11,6 +14,8 @@
 #include <vector>
 
 #include "app/window_registry.h"
+#include "build_paths.h"
+#include "files/data_root.h"
 #include "files/window_messages.h"
 #include "graph/model/curve_record.h"
 #include "ui/technique_window.h"
@@ -31,6 +36,24 @@ inline QApplication& QtApp() {
 inline double CurveAt(const TCurveRecord& c, double f) {
   const double x = 2048.0 * std::log(f / c.FirstX) / std::log(double(c.LastX) / c.FirstX);
   return c.Points[std::clamp<long>(std::lround(x), 0, 2047)];
+}
+
+// Starts the real program as a later instance on the same data root, in `folder` (this
+// process's folder when empty); its exit code, -1 when it crashed.
+inline int RunSecondInstance(const QStringList& args, const QString& folder = {},
+                             QByteArray* err = nullptr) {
+  QProcess p;
+  p.setWorkingDirectory(folder);
+  p.setProcessChannelMode(QProcess::SeparateChannels);
+  p.start(AppProgram(),
+          QStringList{"--home", QString::fromStdString(InstallDir().string())} + args);
+  // Let this process's event loop accept the connection while the other one runs.
+  while (!p.waitForFinished(20)) {
+    QCoreApplication::processEvents();
+    if (p.state() == QProcess::NotRunning) break;
+  }
+  if (err) *err = p.readAllStandardError();
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 // Lets the event loop run a measurement's passes until the window stops measuring.

@@ -30,17 +30,13 @@
 namespace vorn {
 namespace {
 
-void WriteText(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
-
 class MicDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::QtApp();
     vorn::Setup() = SetupRecord{};
     // Empty files clear both tables; then no file is left behind.
-    for (MicInput in : {MicInput::A, MicInput::B}) WriteText(MicTablePath(in), "");
+    for (MicInput in : {MicInput::A, MicInput::B}) test::WriteText(MicTablePath(in), "");
     LoadMicTables();
     for (MicInput in : {MicInput::A, MicInput::B}) {
       std::filesystem::remove(MicTablePath(in));
@@ -79,7 +75,7 @@ TEST_F(MicDlgTest, DecimalCommaIsRefusedButTheCorrectionFlagsAreStored) {
   SetMicSensitivity(MicInput::A, 20.0f);
   SetMicSensitivity(MicInput::B, 31.5f);
   // Table B holds a file's points; then the file goes away.
-  WriteText(MicTablePath(MicInput::B), "100 1.5 0\n1000 2.5 0\n");
+  test::WriteText(MicTablePath(MicInput::B), "100 1.5 0\n1000 2.5 0\n");
   LoadMicTables();
   std::filesystem::remove(MicTablePath(MicInput::B));
   const MicCorrectionTable table_b = MicTable(MicInput::B);
@@ -121,7 +117,7 @@ TEST_F(MicDlgTest, OkFromTheMainWindowStoresBothAndReloadsTheTables) {
   EXPECT_EQ(button->toolTip(), "Mic Settings");
 
   // An edited file is read when OK is pressed, not only at start.
-  WriteText(MicTablePath(MicInput::A), "Freq dB deg\n50 -1.25 10\n5000 0.75 -20\n");
+  test::WriteText(MicTablePath(MicInput::A), "Freq dB deg\n50 -1.25 10\n5000 0.75 -20\n");
   bool seen = false;
   QTimer::singleShot(0, [&] {
     auto* dlg = qobject_cast<TMicDlg*>(QApplication::activeModalWidget());
@@ -149,7 +145,7 @@ TEST_F(MicDlgTest, OkFromTheMainWindowStoresBothAndReloadsTheTables) {
 
 TEST_F(MicDlgTest, CancelKeepsEverything) {
   SetMicSensitivity(MicInput::B, 8.0f);
-  WriteText(MicTablePath(MicInput::A), "100 1 0\n");
+  test::WriteText(MicTablePath(MicInput::A), "100 1 0\n");
   TMicDlg dlg;
   dlg.show();
   Type(dlg.SensitivityA(), "99");
@@ -198,7 +194,7 @@ TEST_F(MicDlgTest, MlsMeasurementInDbsplFollowsTheDialog) {
   EXPECT_NEAR(before, 20.0 * std::log10(0.775 / 0.017 / 20e-6), 0.15);
 
   // Twice the sensitivity reads 6.02 dB less; a flat +3 dB correction 3 dB less again.
-  WriteText(MicTablePath(MicInput::A), "20 3 0\n1000 3 0\n20000 3 0\n");
+  test::WriteText(MicTablePath(MicInput::A), "20 3 0\n1000 3 0\n20000 3 0\n");
   QTimer::singleShot(0, [] {
     auto* dlg = qobject_cast<TMicDlg*>(QApplication::activeModalWidget());
     ASSERT_NE(dlg, nullptr);
@@ -220,10 +216,10 @@ TEST_F(MicDlgTest, MlsMeasurementInDbsplFollowsTheDialog) {
 // damaged file is named with its line and changes nothing.
 TEST_F(MicDlgTest, ImportTakesACalibrationFileIntoTheInputsTable) {
   test::TempDir dir;
-  WriteText(dir / "mic.txt",
-            "\"Sens Factor =-1.5dB, SERNO: 1234567\"\r\n20 -2.0\r\n1000 0.0\r\n"
-            "20000 3.0\r\n");
-  WriteText(dir / "bad.txt", "20 -2.0\n1000 zero\n");
+  test::WriteText(dir / "mic.txt",
+                  "\"Sens Factor =-1.5dB, SERNO: 1234567\"\r\n20 -2.0\r\n1000 0.0\r\n"
+                  "20000 3.0\r\n");
+  test::WriteText(dir / "bad.txt", "20 -2.0\n1000 zero\n");
   TMicDlg dlg;
   dlg.show();
   ASSERT_NE(dlg.ImportB(), nullptr);

@@ -48,11 +48,6 @@ constexpr char kDefaultSettingsText[] =
     "CH A   dBV   Unsmoothed   48kHz   16K   Rectangular   Start 0.00ms    Stop 341.31ms    "
     "FreqLO 2.93Hz    ";
 
-double CurveAt(const TCurveRecord& c, double f) {
-  const double x = 2048.0 * std::log(f / c.FirstX) / std::log(double(c.LastX) / c.FirstX);
-  return c.Points[std::lround(x)];
-}
-
 // The process-wide MLS state as a freshly started program has it.
 void FreshMlsProcess() {
   TMlsProcess& p = MlsProcess();
@@ -129,8 +124,8 @@ TEST_F(MlsUserSession, GoThenEveryViewAndSmoothing) {
   const TCurveRecord curve = mls->FreqGraph()->MainInput;
   EXPECT_TRUE(curve.Shown);
   // 0 dBu out (0.775 V) through a first-order low-pass at 1 kHz.
-  EXPECT_NEAR(CurveAt(curve, 100), 20 * std::log10(0.775) - 10 * std::log10(1.01), 0.1);
-  EXPECT_NEAR(CurveAt(curve, 1000) - CurveAt(curve, 100), -2.97, 0.1);
+  EXPECT_NEAR(test::CurveAt(curve, 100), 20 * std::log10(0.775) - 10 * std::log10(1.01), 0.1);
+  EXPECT_NEAR(test::CurveAt(curve, 1000) - test::CurveAt(curve, 100), -2.97, 0.1);
   EXPECT_EQ(mls->FreqGraph()->LeftLabel, "dBV");
   EXPECT_EQ(mls->FreqGraph()->XLabel, "Hz");
   EXPECT_EQ(mls->StatusFileText(), "Filename: ");
@@ -469,19 +464,6 @@ TEST_F(MlsUserSession, ViewOptionShowsTheNamedView) {
   EXPECT_FALSE(ShowMlsView(*form, "spectrum"));
 }
 
-// Starts the real program as a later instance on the same data root.
-int RunSecondInstance(const QStringList& args) {
-  QProcess p;
-  p.start(test::AppProgram(),
-          QStringList{"--home", QString::fromStdString(InstallDir().string())} + args);
-  // This process's event loop must accept the connection while the other one runs.
-  while (!p.waitForFinished(20)) {
-    QCoreApplication::processEvents();
-    if (p.state() == QProcess::NotRunning) break;
-  }
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
 TEST_F(MlsUserSession, SecondInstanceHandsItsMlsFileToTheFirst) {
   SingleInstance instance;
   ASSERT_TRUE(instance.BecomeFirst());
@@ -504,7 +486,7 @@ TEST_F(MlsUserSession, SecondInstanceHandsItsMlsFileToTheFirst) {
   FreshMlsProcess();
   form->setWindowState(Qt::WindowMinimized);
 
-  EXPECT_EQ(RunSecondInstance({QString::fromStdString(path)}), 0);
+  EXPECT_EQ(test::RunSecondInstance({QString::fromStdString(path)}), 0);
   EXPECT_EQ(ReadAutoFile(), path);
   QTRY_VERIFY(form->TechniqueWindow(Technique::Mls) != nullptr);
   mls = dynamic_cast<TMlsMainForm*>(form->TechniqueWindow(Technique::Mls));

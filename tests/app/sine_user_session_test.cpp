@@ -31,11 +31,6 @@
 namespace vorn {
 namespace {
 
-double CurveAt(const TCurveRecord& c, double f) {
-  const double x = 2048.0 * std::log(f / c.FirstX) / std::log(double(c.LastX) / c.FirstX);
-  return c.Points[std::clamp<long>(std::lround(x), 0, 2047)];
-}
-
 class SinUserSession : public test::ProgramSession {
  protected:
   void SetUp() override {
@@ -111,8 +106,8 @@ TEST_F(SinUserSession, SweepHarmonicsPhaseSmoothingSaveAndReopen) {
   const TCurveRecord curve = w->Graph()->MainInput;
   EXPECT_TRUE(curve.Shown);
   EXPECT_EQ(w->Graph()->LeftLabel, "dBV");
-  EXPECT_NEAR(CurveAt(curve, 1000), 20 * std::log10(0.775) - 3.01, 0.05);
-  EXPECT_NEAR(CurveAt(curve, 100) - CurveAt(curve, 1000), 2.97, 0.1);
+  EXPECT_NEAR(test::CurveAt(curve, 1000), 20 * std::log10(0.775) - 3.01, 0.05);
+  EXPECT_NEAR(test::CurveAt(curve, 100) - test::CurveAt(curve, 1000), 2.97, 0.1);
 
   // Harmonic buttons: exclusive, the curve drawn the distortion rise higher.
   Click(w, "Thd2TB");
@@ -129,7 +124,7 @@ TEST_F(SinUserSession, SweepHarmonicsPhaseSmoothingSaveAndReopen) {
   Click(w, "PhTB");
   EXPECT_EQ(w->Graph()->MainInput.Axis, 1);
   EXPECT_TRUE(w->Graph()->RightAxis);
-  EXPECT_NEAR(CurveAt(w->Graph()->MainInput, 1000), -45.0, 0.5);
+  EXPECT_NEAR(test::CurveAt(w->Graph()->MainInput, 1000), -45.0, 0.5);
   Click(w, "PhTB");
   EXPECT_EQ(w->Graph()->MainInput, curve);
 

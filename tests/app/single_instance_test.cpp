@@ -18,22 +18,6 @@
 namespace vorn {
 namespace {
 
-// Starts the real program as a later instance on the same data root.
-int RunSecondInstance(const QStringList& args, const QString& folder, QByteArray* err = nullptr) {
-  QProcess p;
-  p.setWorkingDirectory(folder);
-  p.setProcessChannelMode(QProcess::SeparateChannels);
-  p.start(test::AppProgram(),
-          QStringList{"--home", QString::fromStdString(InstallDir().string())} + args);
-  // Let this process's event loop accept the connection while the other one runs.
-  while (!p.waitForFinished(20)) {
-    QCoreApplication::processEvents();
-    if (p.state() == QProcess::NotRunning) break;
-  }
-  if (err) *err = p.readAllStandardError();
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,8 +59,9 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsFileToTheFirstAndEnds) {
   // A relative name is resolved against the second start's own folder.
   test::TempDir folder;
   QByteArray err;
-  EXPECT_EQ(
-      RunSecondInstance({"speaker.mls"}, QString::fromStdString(folder.path().string()), &err), 0)
+  EXPECT_EQ(test::RunSecondInstance({"speaker.mls"}, QString::fromStdString(folder.path().string()),
+                                    &err),
+            0)
       << err.toStdString();
   const std::string expected = (folder.path() / "speaker.mls").string();
   EXPECT_EQ(ReadAutoFile(), expected);
@@ -110,7 +95,7 @@ TEST_F(SingleInstanceTest, SecondStartWithoutAFileOnlyRestores) {
   ASSERT_TRUE(instance.BecomeFirst());
   QSignalSpy restore(&instance, &SingleInstance::RestoreRequested);
   QSignalSpy open(&instance, &SingleInstance::OpenAutoFileRequested);
-  EXPECT_EQ(RunSecondInstance({}, QDir::currentPath()), 0);
+  EXPECT_EQ(test::RunSecondInstance({}, QDir::currentPath()), 0);
   QTRY_COMPARE(restore.count(), 1);
   EXPECT_EQ(open.count(), 0);
   EXPECT_FALSE(std::filesystem::exists(AutoFilePath()));
@@ -122,7 +107,8 @@ TEST_F(SingleInstanceTest, TooLongPathIsRefusedButTheRunningInstanceStillRestore
   QSignalSpy restore(&instance, &SingleInstance::RestoreRequested);
   QSignalSpy open(&instance, &SingleInstance::OpenAutoFileRequested);
   QByteArray err;
-  EXPECT_EQ(RunSecondInstance({"/" + QString(240, 'x') + ".mls"}, QDir::currentPath(), &err), 1);
+  EXPECT_EQ(test::RunSecondInstance({"/" + QString(240, 'x') + ".mls"}, QDir::currentPath(), &err),
+            1);
   EXPECT_TRUE(err.contains("longer than 200")) << err.toStdString();
   QTRY_COMPARE(restore.count(), 1);
   EXPECT_EQ(open.count(), 0);

@@ -23,11 +23,6 @@
 namespace vorn {
 namespace {
 
-double CurveAt(const TCurveRecord& c, double f) {
-  const double x = 2048.0 * std::log(f / c.FirstX) / std::log(double(c.LastX) / c.FirstX);
-  return c.Points[std::lround(x)];
-}
-
 class SweepUserSession : public test::ProgramSession {
  protected:
   void SetUp() override {
@@ -62,8 +57,9 @@ TEST_F(SweepUserSession, MeasureThroughADistortingDeviceSwitchViewsSaveAndReopen
   for (const auto& m : dialogs.Messages()) ADD_FAILURE() << m.text;
   // The linear part of the device is a wire: the level the generator plays, in dBV, read
   // on the lab's board within its few percent of gain error.
-  EXPECT_NEAR(CurveAt(w->FreqGraph()->MainInput, 1000), 20.0 * std::log10(0.775), 1.0);
-  EXPECT_NEAR(CurveAt(w->FreqGraph()->MainInput, 100) - CurveAt(w->FreqGraph()->MainInput, 5000),
+  EXPECT_NEAR(test::CurveAt(w->FreqGraph()->MainInput, 1000), 20.0 * std::log10(0.775), 1.0);
+  EXPECT_NEAR(test::CurveAt(w->FreqGraph()->MainInput, 100) -
+                  test::CurveAt(w->FreqGraph()->MainInput, 5000),
               0.0, 0.05);
 
   // The submenu's letters switch the views.
@@ -74,8 +70,8 @@ TEST_F(SweepUserSession, MeasureThroughADistortingDeviceSwitchViewsSaveAndReopen
   QTest::keyClick(form.get(), Qt::Key_H);  // "&Harmonics"
   EXPECT_EQ(w->Domain(), kOtherDomain);
   const TCurveRecord h2 = w->HarmonicsGraph()->MainInput;
-  EXPECT_LT(CurveAt(h2, 1000), -30.0);  // 1 % at full scale, less at 0 dBu
-  EXPECT_GT(CurveAt(h2, 1000), -70.0);
+  EXPECT_LT(test::CurveAt(h2, 1000), -30.0);  // 1 % at full scale, less at 0 dBu
+  EXPECT_GT(test::CurveAt(h2, 1000), -70.0);
 
   // Save As offers the sweep's own kind; the file holds the measurement shown.
   const std::string path = (root / "data/distort.lsw").string();

@@ -38,11 +38,6 @@
 namespace vorn {
 namespace {
 
-double CurveAt(const TCurveRecord& c, double f) {
-  const double x = 2048.0 * std::log(f / c.FirstX) / std::log(double(c.LastX) / c.FirstX);
-  return c.Points[std::lround(x)];
-}
-
 class WaterfallUserSession : public test::ProgramSession {
  protected:
   void SetUp() override {
@@ -114,7 +109,7 @@ TEST_F(WaterfallUserSession, ComputeSpanMarkerSaveAndReopen) {
   ASSERT_EQ(p.curves.size(), 31u);
   // The earliest slice is the low-pass as the MLS window shows it: 2.97 dB down at its
   // corner from 100 Hz; the automatic shift spreads 30 steps over the 16383-sample gate.
-  EXPECT_NEAR(CurveAt(p.curves[30], 100) - CurveAt(p.curves[30], 1000), 2.97, 0.1);
+  EXPECT_NEAR(test::CurveAt(p.curves[30], 100) - test::CurveAt(p.curves[30], 1000), 2.97, 0.1);
   EXPECT_NEAR(p.settings.working.ZStep, 16383 * 1000.0 / (48000 * 30), 1e-3);
   EXPECT_EQ(p.settings.working.ZTop, 0.0f);
   EXPECT_NE(wtf->Picture(), empty);

@@ -20,10 +20,6 @@
 namespace vorn {
 namespace {
 
-double Db(double p) {
-  return 10.0 * std::log10(p + 1e-18);
-}
-
 // The virtual lab with the generator's default sine (1031.25 Hz) at 0 dBu into a wire, on
 // an ideal board.
 class AnalyserLab : public ::testing::Test {
@@ -82,7 +78,7 @@ TEST_F(AnalyserLab, SineOnABinCentreReadsItsRmsVoltage) {
     EXPECT_EQ(Run(a, 5), 1) << n;
     EXPECT_FALSE(a.IsRunning());
     const std::size_t bin = 88u * n / 4096u;
-    EXPECT_NEAR(Db(a.Shown(0)[bin]), -2.214, 0.05) << n;
+    EXPECT_NEAR(test::PowerDb(a.Shown(0)[bin]), -2.214, 0.05) << n;
     // dBu on the curve: 0.00 at the point nearest the tone.
     a.SetUnit(kFftDbu);
     const auto& c = a.Curve(1);
@@ -184,7 +180,7 @@ TEST_F(AnalyserLab, BothChannelsFillBothGraphs) {
   EXPECT_TRUE(a.SecondGraphShown());
   EXPECT_NEAR(a.CurveMax(1), -2.214, 0.05);
   EXPECT_NEAR(a.CurveMax(2), -2.214, 0.05);
-  EXPECT_NEAR(Db(a.Shown(1)[88]), -2.214, 0.05);
+  EXPECT_NEAR(test::PowerDb(a.Shown(1)[88]), -2.214, 0.05);
 }
 
 TEST_F(AnalyserLab, TimeDataShowsTheSineInVolts) {
@@ -229,7 +225,7 @@ TEST_F(AnalyserLab, MaxHoldKeepsTheHighestValueAndAFreshStartClearsIt) {
       EXPECT_EQ(a.Shown(0)[88], loud);
     }
     EXPECT_NEAR(a.CurveMax(1), loud_max, 1e-4) << int(axis);
-    EXPECT_NEAR(Db(a.Averaged(0)[88]), -22.214 + 20 * std::log10(0.5 * 1.6333), 0.05);
+    EXPECT_NEAR(test::PowerDb(a.Averaged(0)[88]), -22.214 + 20 * std::log10(0.5 * 1.6333), 0.05);
     a.Stop();
     a.Start();  // a fresh start takes the first block as it is
     Run(a, 1);
@@ -337,7 +333,7 @@ TEST_F(AnalyserLab, FreeRunningPassesTakeNewDataAndDropWhatTheyCannotKeepUpWith)
   Wait(a, 0.25);
   EXPECT_TRUE(a.ProcessPass());
   EXPECT_EQ(a.Running().AverageCount, 4);
-  EXPECT_NEAR(Db(a.Averaged(0)[88]), -2.214, 0.05);
+  EXPECT_NEAR(test::PowerDb(a.Averaged(0)[88]), -2.214, 0.05);
   a.Stop();
 }
 
@@ -349,7 +345,7 @@ TEST_F(AnalyserLab, BlockCaptureAndSynchronisedCapture) {
     if (!trig) a.Edited().FreeRun = 0;
     a.Start();
     EXPECT_EQ(Run(a, 10), 2) << trig;
-    EXPECT_NEAR(Db(a.Shown(0)[88]), -2.214, 0.05) << trig;
+    EXPECT_NEAR(test::PowerDb(a.Shown(0)[88]), -2.214, 0.05) << trig;
   }
 }
 
@@ -375,11 +371,11 @@ TEST_F(AnalyserLab, GeneratorStartedWithTheAnalyserIsNotInTheFirstBlock) {
       ASSERT_EQ(first + Run(a, 5), 1);
       const auto s = a.Averaged(0);
       const std::size_t tone = n * 11 / 512;
-      EXPECT_NEAR(Db(s[tone]), 20.0 * std::log10(0.775), 0.01);
+      EXPECT_NEAR(test::PowerDb(s[tone]), 20.0 * std::log10(0.775), 0.01);
       double rest = 0.0;
       for (std::size_t k = 1; k <= n / 2; ++k)
         if (k != tone) rest += s[k];
-      EXPECT_LT(Db(rest / (n / 2 - 1)), -110.0);
+      EXPECT_LT(test::PowerDb(rest / (n / 2 - 1)), -110.0);
     }
   }
 }
@@ -405,7 +401,7 @@ TEST_F(AnalyserLab, AutoRangeStepsTheInputRangeAndDiscardsTheBlock) {
     EXPECT_EQ(Board().InputRange, c.final_range) << c.start_range;
     EXPECT_EQ(changes, std::abs(c.final_range - c.start_range) > 1 && c.start_range < 0 ? 2 : 1);
     EXPECT_FALSE(a.IsRunning());
-    EXPECT_NEAR(Db(a.Shown(0)[88]), -2.214, 0.05) << c.start_range;
+    EXPECT_NEAR(test::PowerDb(a.Shown(0)[88]), -2.214, 0.05) << c.start_range;
   }
   Board().InputRange = 0;
   SetInputRange(0);

@@ -23,10 +23,6 @@ namespace {
 using test::At;
 using test::Put;
 
-double Db(double p) {
-  return 10.0 * std::log10(p + 1e-18);
-}
-
 class FftFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,7 +134,7 @@ TEST_F(FftFiles, ContinueAfterLoadingExtendsTheStoredMean) {
     b.ProcessPass();
   }
   EXPECT_EQ(b.ShownAverages(), 10);
-  EXPECT_NEAR(Db(b.Averaged(0)[88]), -2.214, 0.05);
+  EXPECT_NEAR(test::PowerDb(b.Averaged(0)[88]), -2.214, 0.05);
 }
 
 using test::SetVersionText;

@@ -35,7 +35,7 @@ double StandardC(double f) {
   const double f2 = f * f, p4 = 12194.0 * 12194.0;
   return p4 * f2 / ((f2 + 20.6 * 20.6) * (f2 + p4));
 }
-double Db(double v) {
+double VoltsDb(double v) {
   return 20.0 * std::log10(v);
 }
 
@@ -44,16 +44,16 @@ double Db(double v) {
 // product (-0.020 dB) and C the bare product (-0.062 dB), so both lie within 0.07 dB of
 // the standard's absolute values too.
 TEST(MeterReadings, WeightingsFollowTheStandardCurves) {
-  const double a1k = Db(AWeighting(1000.0)), c1k = Db(CWeighting(1000.0));
+  const double a1k = VoltsDb(AWeighting(1000.0)), c1k = VoltsDb(CWeighting(1000.0));
   EXPECT_NEAR(a1k, -0.020, 0.001);
   EXPECT_NEAR(c1k, -0.062, 0.001);
-  const double sa1k = Db(StandardA(1000.0)), sc1k = Db(StandardC(1000.0));
+  const double sa1k = VoltsDb(StandardA(1000.0)), sc1k = VoltsDb(StandardC(1000.0));
   for (int band = -20; band <= 13; ++band) {  // 1/3-octave centres 10 Hz ... 20 kHz
     const double f = 1000.0 * std::pow(10.0, band / 10.0);
-    EXPECT_NEAR(Db(AWeighting(f)) - a1k, Db(StandardA(f)) - sa1k, 0.01) << f;
-    EXPECT_NEAR(Db(CWeighting(f)) - c1k, Db(StandardC(f)) - sc1k, 0.01) << f;
-    EXPECT_NEAR(Db(AWeighting(f)), Db(StandardA(f)) - sa1k, 0.07) << f;
-    EXPECT_NEAR(Db(CWeighting(f)), Db(StandardC(f)) - sc1k, 0.07) << f;
+    EXPECT_NEAR(VoltsDb(AWeighting(f)) - a1k, VoltsDb(StandardA(f)) - sa1k, 0.01) << f;
+    EXPECT_NEAR(VoltsDb(CWeighting(f)) - c1k, VoltsDb(StandardC(f)) - sc1k, 0.01) << f;
+    EXPECT_NEAR(VoltsDb(AWeighting(f)), VoltsDb(StandardA(f)) - sa1k, 0.07) << f;
+    EXPECT_NEAR(VoltsDb(CWeighting(f)), VoltsDb(StandardC(f)) - sc1k, 0.07) << f;
   }
   // Some of the standard's tabulated values (to 0.1 dB) at the exact band centres
   // 1000 x 10^(n/10), from 10 Hz to 20 kHz.
@@ -65,8 +65,8 @@ TEST(MeterReadings, WeightingsFollowTheStandardCurves) {
                {9, -1.1, -3.0},     {12, -6.6, -8.5},   {13, -9.3, -11.2}};
   for (const Nominal& n : table) {
     const double f = 1000.0 * std::pow(10.0, n.band / 10.0);
-    EXPECT_NEAR(Db(AWeighting(f)), n.a, 0.1) << f;
-    EXPECT_NEAR(Db(CWeighting(f)), n.c, 0.12) << f;
+    EXPECT_NEAR(VoltsDb(AWeighting(f)), n.a, 0.1) << f;
+    EXPECT_NEAR(VoltsDb(CWeighting(f)), n.c, 0.12) << f;
   }
 }
 

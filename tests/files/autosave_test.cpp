@@ -28,7 +28,7 @@ void Spit(const fs::path& p, const std::string& text) {
 using test::At;
 using test::Put;
 
-TAutoSaveDefinition Edited() {
+TAutoSaveDefinition EditedDefinition() {
   TAutoSaveDefinition d;
   d.Path = "/home/me/series";
   d.RootName = "spk";
@@ -42,7 +42,7 @@ TAutoSaveDefinition Edited() {
 }
 
 TEST(AutoSaveDefinition, BytesOfTheRecord) {
-  const std::vector<std::uint8_t> b = EncodeAutoSaveDefinition(Edited());
+  const std::vector<std::uint8_t> b = EncodeAutoSaveDefinition(EditedDefinition());
   ASSERT_EQ(b.size(), 536u);
   EXPECT_EQ(At<std::int32_t>(b, 0), 536);
   EXPECT_EQ(b[4], 15);
@@ -74,7 +74,7 @@ TEST(AutoSaveDefinition, ProcessWideRecordStartsInTheDataFolder) {
 }
 
 TEST(AutoSaveDefinition, SizeFieldRules) {
-  const std::vector<std::uint8_t> whole = EncodeAutoSaveDefinition(Edited());
+  const std::vector<std::uint8_t> whole = EncodeAutoSaveDefinition(EditedDefinition());
   struct Case {
     const char* name;
     std::int32_t size_field;
@@ -108,7 +108,7 @@ TEST(AutoSaveDefinition, SizeFieldRules) {
 }
 
 TEST(AutoSaveDefinition, DamagedFilesLeaveTheRecord) {
-  const TAutoSaveDefinition before = Edited();
+  const TAutoSaveDefinition before = EditedDefinition();
   std::vector<std::uint8_t> negative = EncodeAutoSaveDefinition(before);
   Put<std::int32_t>(negative, 0, -5);
   const std::vector<std::vector<std::uint8_t>> bad = {{}, {1, 2, 3}, negative};
@@ -133,7 +133,7 @@ TEST(AutoSaveDefinition, DamagedFilesLeaveTheRecord) {
 
 TEST(AutoSaveDefinition, FileRoundTrip) {
   test::TempDir dir;
-  const TAutoSaveDefinition d = Edited();
+  const TAutoSaveDefinition d = EditedDefinition();
   SaveAutoSaveDefinition(d, dir / "series.asd");
   EXPECT_EQ(fs::file_size(dir / "series.asd"), 536u);
   TAutoSaveDefinition back;

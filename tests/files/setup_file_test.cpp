@@ -17,7 +17,7 @@ namespace {
 using test::At;
 using test::Put;
 
-SetupRecord Edited() {
+SetupRecord EditedSetup() {
   SetupRecord s;
   s.InputRange = -3;
   s.OutputLevel = -12.5f;
@@ -58,7 +58,7 @@ void ExpectSame(const SetupRecord& a, const SetupRecord& b) {
 }
 
 TEST(SetupFile, LayoutOfTheFile) {
-  const std::vector<std::uint8_t> b = EncodeSetup(Edited());
+  const std::vector<std::uint8_t> b = EncodeSetup(EditedSetup());
   ASSERT_EQ(b.size(), 1640u);
   EXPECT_EQ(At<std::int32_t>(b, 0), -3);
   EXPECT_EQ(At<float>(b, 4), -12.5f);
@@ -82,7 +82,7 @@ TEST(SetupFile, LayoutOfTheFile) {
 
 TEST(SetupFile, RoundTripKeepsEverythingButTheFineAmplitude) {
   test::TempDataRoot root;
-  const SetupRecord saved = Edited();
+  const SetupRecord saved = EditedSetup();
   SaveSetup(saved, SetupPath());
   SetupRecord loaded;
   EXPECT_TRUE(LoadSetup(loaded, SetupPath()));
@@ -94,14 +94,14 @@ TEST(SetupFile, RoundTripKeepsEverythingButTheFineAmplitude) {
 
 TEST(SetupFile, MissingOrWrongSizedFileGivesDefaults) {
   test::TempDataRoot root;
-  const std::vector<std::uint8_t> good = EncodeSetup(Edited());
+  const std::vector<std::uint8_t> good = EncodeSetup(EditedSetup());
   for (std::size_t size : {std::size_t{0}, std::size_t{1639}, std::size_t{1641}, std::size_t{1}}) {
     std::vector<std::uint8_t> bytes = good;
     bytes.resize(size, 0);
     if (size > 0) WriteFileAtomic(SetupPath(), bytes);
     if (size == 0) std::filesystem::remove(SetupPath());
 
-    SetupRecord s = Edited();
+    SetupRecord s = EditedSetup();
     s.InputRange = 2;
     EXPECT_FALSE(LoadSetup(s, SetupPath())) << size;
     EXPECT_EQ(s.ColourTable, InitialColourSets()) << size;
@@ -137,7 +137,7 @@ TEST(SetupFile, DefaultColourSetsAfterAFreshStart) {
 }
 
 TEST(SetupFile, DamagedValuesFallBackToDefaults) {
-  std::vector<std::uint8_t> b = EncodeSetup(Edited());
+  std::vector<std::uint8_t> b = EncodeSetup(EditedSetup());
   Put<std::int32_t>(b, 0, 100);       // input range
   Put(b, 4, std::nanf(""));           // output level
   Put<std::int32_t>(b, 16 + 528, 9);  // colour scheme
@@ -172,7 +172,7 @@ TEST(SetupFile, RandomImagesDecodeIntoValidRanges) {
 
 TEST(SetupFile, FailedSaveLeavesThePreviousFileAndReports) {
   test::TempDataRoot root;
-  SaveSetup(Edited(), SetupPath());
+  SaveSetup(EditedSetup(), SetupPath());
   const std::vector<std::uint8_t> before = ReadFileBytes(SetupPath());
   SetupRecord other;
   other.InputRange = 4;
@@ -189,7 +189,7 @@ TEST(SetupFile, FailedSaveLeavesThePreviousFileAndReports) {
 TEST(SetupFile, ProcessWideSetupUsesTheDataRoot) {
   test::TempDataRoot root;
   EXPECT_EQ(SetupPath(), root.path() / "vornpci.stp");
-  GeneralSetup() = Edited();
+  GeneralSetup() = EditedSetup();
   SaveSetup();
   GeneralSetup() = SetupRecord{};
   EXPECT_TRUE(LoadSetup());

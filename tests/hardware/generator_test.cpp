@@ -211,7 +211,7 @@ TEST(FieldNumber, ParsesPointDecimalsOnly) {
   EXPECT_FALSE(NumericFieldAcceptsKey('-'));
 }
 
-constexpr int kRate = 48000;
+constexpr int kSampleRate = 48000;
 using Msg = GenInputMessage;
 using Msgs = std::vector<GenInputMessage>;
 
@@ -235,7 +235,7 @@ TEST(GenInputForm, BurstTooLongBecomesContinuousSine) {
   t.frequency = "1000";
   t.time_on = "600";
   t.time_off = "82.5";
-  GenInputResult r = ApplyGenInput(SignalKind::Sine, t, kRate, s);
+  GenInputResult r = ApplyGenInput(SignalKind::Sine, t, kSampleRate, s);
   EXPECT_TRUE(r.stored);
   EXPECT_EQ(r.messages, (Msgs{{"Ton+Toff time too large", "ERROR"}}));
   EXPECT_EQ(s.Frequency, 1000.0f);
@@ -243,7 +243,7 @@ TEST(GenInputForm, BurstTooLongBecomesContinuousSine) {
   EXPECT_EQ(s.TimeOff, 0.0f);
 
   t.time_off = "82";  // exactly 682 ms is allowed
-  r = ApplyGenInput(SignalKind::Sine, t, kRate, s);
+  r = ApplyGenInput(SignalKind::Sine, t, kSampleRate, s);
   EXPECT_TRUE(r.stored);
   EXPECT_TRUE(r.messages.empty());
   EXPECT_EQ(s.TimeOn, 600.0f);
@@ -257,28 +257,28 @@ TEST(GenInputForm, InvalidValuesStoreNothing) {
   GenInputTexts t = GenInputInitialTexts(s);
   t.freq1 = "1000";
   t.level2 = "12,5";
-  GenInputResult r = ApplyGenInput(SignalKind::TwoTone, t, kRate, s);
+  GenInputResult r = ApplyGenInput(SignalKind::TwoTone, t, kSampleRate, s);
   EXPECT_FALSE(r.stored);
   EXPECT_EQ(s, before);
   EXPECT_EQ(r.messages, (Msgs{{"Invalid Input Values", "WARNING"}}));
 
   t = GenInputInitialTexts(s);
   t.frequency = "0";
-  EXPECT_FALSE(ApplyGenInput(SignalKind::Sine, t, kRate, s).stored);
+  EXPECT_FALSE(ApplyGenInput(SignalKind::Sine, t, kSampleRate, s).stored);
   EXPECT_EQ(s, before);
 
   t = GenInputInitialTexts(s);
   t.freq1 = "1000";
   t.freq2 = "2000";
   t.level1 = "30";
-  EXPECT_TRUE(ApplyGenInput(SignalKind::TwoTone, t, kRate, s).stored);
+  EXPECT_TRUE(ApplyGenInput(SignalKind::TwoTone, t, kSampleRate, s).stored);
   EXPECT_EQ(s.Kind, SignalKind::TwoTone);
   EXPECT_EQ(s.Frequency, 1000.0f);
   EXPECT_EQ(s.Frequency2, 2000.0f);
   EXPECT_EQ(s.Level1, 30.0f);
 
   t.mls_choice = 0;
-  EXPECT_TRUE(ApplyGenInput(SignalKind::Mls, t, kRate, s).stored);
+  EXPECT_TRUE(ApplyGenInput(SignalKind::Mls, t, kSampleRate, s).stored);
   EXPECT_EQ(s.MlsSize, 4096);
   EXPECT_EQ(s.Kind, SignalKind::Mls);
 }
@@ -344,7 +344,7 @@ TEST(GenInputForm, BrowseRequestsTheSignalFolder) {
   GeneratorState s;
   GenInputTexts t = GenInputInitialTexts(s);
   t.file_name = (root / "signal/WHITE.SIG").string();
-  EXPECT_TRUE(ApplyGenInput(SignalKind::File, t, kRate, s).stored);
+  EXPECT_TRUE(ApplyGenInput(SignalKind::File, t, kSampleRate, s).stored);
   EXPECT_EQ(s.Kind, SignalKind::File);
   EXPECT_EQ(s.FilePath, t.file_name);
 }

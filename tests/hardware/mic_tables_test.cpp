@@ -19,10 +19,6 @@ std::string Points(int n, int first = 1) {
   return s.str();
 }
 
-void WriteText(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 class MicTables : public ::testing::Test {
  protected:
   test::TempDataRoot root;
@@ -31,7 +27,7 @@ class MicTables : public ::testing::Test {
 };
 
 TEST_F(MicTables, NinetyNinePointsGetTheOneHertzAndTwentyFourKilohertzEnds) {
-  WriteText(MicTablePath(MicInput::A), "Mic XYZ serial 123, dB deg\n" + Points(99));
+  test::WriteText(MicTablePath(MicInput::A), "Mic XYZ serial 123, dB deg\n" + Points(99));
   LoadMicTables();
   EXPECT_TRUE(dialogs.Messages().empty());
   const MicCorrectionTable& t = MicTable(MicInput::A);
@@ -50,11 +46,11 @@ TEST_F(MicTables, NinetyNinePointsGetTheOneHertzAndTwentyFourKilohertzEnds) {
 }
 
 TEST_F(MicTables, HundredPointsAreRejectedWithTheMessageAndAnEmptyTable) {
-  WriteText(MicTablePath(MicInput::B), Points(5));
+  test::WriteText(MicTablePath(MicInput::B), Points(5));
   LoadMicTables();
   ASSERT_NE(MicTable(MicInput::B)[1].frequency, 0.0f);
 
-  WriteText(MicTablePath(MicInput::B), Points(100));
+  test::WriteText(MicTablePath(MicInput::B), Points(100));
   LoadMicTables();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text, "Microphone Calibration File is greater than 100 points");
@@ -68,7 +64,7 @@ TEST_F(MicTables, HundredPointsAreRejectedWithTheMessageAndAnEmptyTable) {
 }
 
 TEST_F(MicTables, MissingFileLeavesItsTableAsItIs) {
-  WriteText(MicTablePath(MicInput::A), Points(3));
+  test::WriteText(MicTablePath(MicInput::A), Points(3));
   LoadMicTables();
   std::filesystem::remove(MicTablePath(MicInput::A));
   LoadMicTables();

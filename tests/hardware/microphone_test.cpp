@@ -11,10 +11,6 @@
 namespace vorn {
 namespace {
 
-void WriteText(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // A correction of 0 dB up to 1 kHz and 6 dB from 2 kHz (phase 0 and -30 degrees).
 constexpr const char* kStepTable = "freq dB deg\n100 0 0\n1000 0 0\n2000 6 -30\n10000 6 -30\n";
 
@@ -72,7 +68,7 @@ TEST_F(MicSettingsTest, DecimalCommaIsRejectedButFlagsAreStored) {
 }
 
 TEST_F(MicSettingsTest, OkReloadsTablesOnlyWhenACorrectionIsOn) {
-  WriteText(MicTablePath(MicInput::A), kStepTable);
+  test::WriteText(MicTablePath(MicInput::A), kStepTable);
   MicDialogFields f = MicDialogInitialFields();
   ASSERT_TRUE(ApplyMicDialog(f));  // no correction ticked: the file is not read
   EXPECT_NE(MicTable(MicInput::A)[3].frequency, 2000.0f);
@@ -85,14 +81,14 @@ TEST_F(MicSettingsTest, OkReloadsTablesOnlyWhenACorrectionIsOn) {
   EXPECT_EQ(std::memcmp(&MicTable(MicInput::B), &b_before, sizeof b_before), 0);
 
   // An edited file takes effect at the next OK.
-  WriteText(MicTablePath(MicInput::A), "100 1 0\n5000 2 0\n");
+  test::WriteText(MicTablePath(MicInput::A), "100 1 0\n5000 2 0\n");
   ASSERT_TRUE(ApplyMicDialog(f));
   EXPECT_EQ(MicTable(MicInput::A)[2].frequency, 5000.0f);
 }
 
 TEST_F(MicSettingsTest, CorrectionRecordsFollowTheChannelsTick) {
-  WriteText(MicTablePath(MicInput::A), kStepTable);
-  WriteText(MicTablePath(MicInput::B), "50 1 2\n500 3 4\n");
+  test::WriteText(MicTablePath(MicInput::A), kStepTable);
+  test::WriteText(MicTablePath(MicInput::B), "50 1 2\n500 3 4\n");
   MicDialogFields f = MicDialogInitialFields();
   f.correction_a = true;
   ASSERT_TRUE(ApplyMicDialog(f));

@@ -14,11 +14,11 @@
 namespace vorn {
 namespace {
 
-constexpr double kRate = 48000;
+constexpr double kLabRate = 48000;
 
 RoomParameters OwnResponse(double t60, double drr, int position = 1) {
-  const std::vector<double> h = LabRoomImpulse({t60, drr, position}, kRate);
-  return ComputeRoomParameters(std::vector<float>(h.begin(), h.end()), kRate);
+  const std::vector<double> h = LabRoomImpulse({t60, drr, position}, kLabRate);
+  return ComputeRoomParameters(std::vector<float>(h.begin(), h.end()), kLabRate);
 }
 
 // The whole band of one position: every figure against its closed form.
@@ -27,7 +27,7 @@ TEST(RoomParameters, TheWholeBandOfTheLabRoomMatchesItsClosedForm) {
     double t60, drr;
   };
   for (const Case c : {Case{0.6, 0.0}, Case{2.0, 0.0}, Case{1.0, -6.0}, Case{1.0, 6.0}}) {
-    const test::AnalyticRoom truth{c.t60, c.drr, kRate};
+    const test::AnalyticRoom truth{c.t60, c.drr, kLabRate};
     const RoomParameters p = OwnResponse(c.t60, c.drr);
     ASSERT_EQ(p.bands.size(), 9u);
     const RoomBand& lin = p.bands.back();

@@ -12,14 +12,13 @@
 namespace vorn {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // round(amp x cos(2 pi K c / L + phi)) for c < L.
 std::vector<std::int16_t> Tone(int length, int periods, double amp, double phi_deg) {
   std::vector<std::int16_t> x(static_cast<std::size_t>(length));
   for (int c = 0; c < length; ++c)
     x[c] = static_cast<std::int16_t>(
-        std::nearbyint(amp * std::cos(2 * kPi * periods * c / length + phi_deg * kPi / 180)));
+        std::nearbyint(amp * std::cos(2 * std::numbers::pi * periods * c / length +
+                                      phi_deg * std::numbers::pi / 180)));
   return x;
 }
 
@@ -40,7 +39,7 @@ TEST(SinFourierSum, HalfTheAmplitudeAtThePhaseOfACosine) {
                  (c.hann ? " hann" : ""));
     const auto x = Tone(c.length, c.periods, c.amp, c.phi);
     const TComplex h = SinFourierSum(x.data(), c.length, c.periods, c.hann);
-    const std::complex<double> want = std::polar(c.amp / 2, c.phi * kPi / 180);
+    const std::complex<double> want = std::polar(c.amp / 2, c.phi * std::numbers::pi / 180);
     EXPECT_NEAR(h.Re, want.real(), c.amp * c.tol);
     EXPECT_NEAR(h.Im, want.imag(), c.amp * c.tol);
   }
@@ -87,7 +86,8 @@ TEST(SinTables, ScaledToRmsVoltsAscendingWithHarmonicsBelow22338) {
   // A peak of p counts on range r is p / (32767 RangeGain) volts rms.
   const double v1k = 8000 / (32767.0 * scale.range_gain[4]);
   EXPECT_NEAR(std::hypot(r.Fundamental[0].Re, r.Fundamental[0].Im), v1k, v1k * 1e-4);
-  EXPECT_NEAR(std::atan2(r.Fundamental[0].Im, r.Fundamental[0].Re) * 180 / kPi, 60.0, 0.05);
+  EXPECT_NEAR(std::atan2(r.Fundamental[0].Im, r.Fundamental[0].Re) * 180 / std::numbers::pi, 60.0,
+              0.05);
   const double v5k = 16000 / (32767.0 * scale.range_gain[5]);
   EXPECT_NEAR(r.Fundamental[1].Re, v5k, v5k * 1e-4);
   EXPECT_NEAR(r.Harmonics[2][1].Re, v5k / 100, v5k * 2e-4);  // the 4th (20 kHz) is measured

@@ -18,13 +18,11 @@
 namespace vorn {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 double Db(const TSinPoint& p) {
   return 20 * std::log10(std::hypot(p.Re, p.Im));
 }
 double Deg(const TSinPoint& p) {
-  return std::atan2(p.Im, p.Re) * 180 / kPi;
+  return std::atan2(p.Im, p.Re) * 180 / std::numbers::pi;
 }
 // A calibrated reading relative to the generator's 0 dBu: the device's own gain.
 double GainDb(const TSinPoint& p) {
@@ -108,7 +106,7 @@ TEST_F(SinLab, FirstOrderLowpassMatchesItsAnalyticResponseAtEveryStep) {
       const std::complex<double> h = 1.0 / std::complex<double>(1.0, f / 1000.0);
       SCOPED_TRACE(f);
       EXPECT_NEAR(GainDb(t[i]), 20 * std::log10(std::abs(h)), 0.05);
-      EXPECT_NEAR(Deg(t[i]), std::arg(h) * 180 / kPi, 0.5);
+      EXPECT_NEAR(Deg(t[i]), std::arg(h) * 180 / std::numbers::pi, 0.5);
       if (std::abs(f - 1000.0) < 0.01) {
         saw_1k = true;
         EXPECT_NEAR(GainDb(t[i]), -3.01, 0.01);
