@@ -104,7 +104,9 @@ function(vorn_tests)
   endforeach()
   vorn_test_units(units ${A_NAME} ${srcs})
   add_executable(${A_NAME} ${units} ${srcs})
-  target_compile_options(${A_NAME} PRIVATE ${VORN_WARNINGS})
+  # The code under test is the libraries', optimised as shipped; the test code itself only
+  # checks, and at -O1 it compiles in little more than half the time of -O3.
+  target_compile_options(${A_NAME} PRIVATE ${VORN_WARNINGS} $<$<CONFIG:Release>:-O1>)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} vorn_test_paths GTest::gtest GTest::gmock
                                           GTest::gtest_main)
