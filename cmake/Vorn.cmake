@@ -104,9 +104,14 @@ function(vorn_tests)
   endforeach()
   vorn_test_units(units ${A_NAME} ${srcs})
   add_executable(${A_NAME} ${units} ${srcs})
-  # The code under test is the libraries', optimised as shipped; the test code itself only
-  # checks, and at -O1 it compiles in little more than half the time of -O3.
-  target_compile_options(${A_NAME} PRIVATE ${VORN_WARNINGS} $<$<CONFIG:Release>:-O1>)
+  # The code under test is the libraries', optimised as they are built; the test code itself
+  # only checks. At -O1 instead of -O3 (Release), and at -O0 instead of -O1 in the sanitizer
+  # trees (the libraries stay -O1 there), it compiles in about 60 % of the time.
+  set(test_opt $<$<CONFIG:Release>:-O1>)
+  if(VORN_SANITIZE OR VORN_TSAN)
+    set(test_opt -O0)
+  endif()
+  target_compile_options(${A_NAME} PRIVATE ${VORN_WARNINGS} ${test_opt})
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} vorn_test_paths GTest::gtest GTest::gmock
                                           GTest::gtest_main)
