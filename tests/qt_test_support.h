@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QSize>
 #include <QtGlobal>
 #include <memory>
@@ -54,6 +55,12 @@ class RecordingFrame : public MainFrameLink {
 inline QString OriginPanelText(const QWidget& window) {
   const QLabel* l = window.findChild<QLabel*>("StatusOrigin");
   return l && !l->isHidden() ? l->text() : QString();
+}
+
+// The measurement window's overload colour: its background painted pure red.
+inline bool ShowsOverload(const QWidget& window) {
+  return window.autoFillBackground() &&
+         window.palette().color(QPalette::Window) == QColor(255, 0, 0);
 }
 
 // A technique window under test: a private data root, message boxes recorded instead of

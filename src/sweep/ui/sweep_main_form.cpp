@@ -1,11 +1,9 @@
 #include "sweep/ui/sweep_main_form.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
-#include <QPalette>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,7 +25,7 @@
 #include "sweep/sweep_views.h"
 #include "sweep/ui/sweep_set_dlg.h"
 #include "ui/file_errors.h"
-#include "ui/pass_runner.h"
+#include "ui/measurement_run.h"
 #include "ui/status_panels.h"
 #include "ui/toolbar_row.h"
 
@@ -66,7 +64,6 @@ TSweepProcess& SweepProcess() {
 
 TSweepMainForm::TSweepMainForm(QWidget* parent) : MeasurementWindow(parent) {
   QVBoxLayout* layout = PrepareTechniqueWindow(this, "TSweepMainForm");
-  passes_ = new PassRunner(this, [this] { return RunPass(); });
   auto* graph_area = new QWidget(this);
   graph_area->setObjectName("GraphArea");
   views_ = new ResponseViewPanel(this, graph_area, *this, "Log Sweep");
@@ -324,7 +321,7 @@ void TSweepMainForm::GoButtonClick() {
       ShowMessage("Start playing?", "WARNING", MsgButtons::OkCancel) != MsgAnswer::Ok) {
     return;
   }
-  if (running_) return;
+  if (IsMeasuring()) return;
   TSweepProcess& p = SweepProcess();
   p.edited.Date = MeasurementDateNow();
   p.edited.OutputLevel = Board().OutputLevel;
@@ -337,19 +334,16 @@ void TSweepMainForm::GoButtonClick() {
   SweepCallbacks& c = p.engine.callbacks;
   c.timer_enable = [](int on) { MainEnableBoxWatch(on != 0); };
   c.input_range_shown = [](int) { MainRefreshLevels(); };
-  running_ = true;
-  setPalette(QPalette());
-  setAutoFillBackground(false);
+  ShowOverload(this, false);
   if (GeneratorPlaying()) StopGenerator();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   MainHardwareUsed();
   p.engine.autorange = MainAutorangeOn();
-  passes_->Start();
+  measuring_.Start();
 }
 
 bool TSweepMainForm::RunPass() {
   if (!run_) return false;
-  if (stop_requested_ || close_after_pass_) {
+  if (measuring_.StopRequested() || measuring_.CloseAsked()) {
     // Asked to stop between passes: the averaging under way is given up and the previous
     // result stays.
     EndMeasurement();
@@ -363,14 +357,13 @@ bool TSweepMainForm::RunPass() {
     EndMeasurement();
     return false;
   }
-  if (close_after_pass_) {
+  if (measuring_.CloseAsked()) {
     EndMeasurement();
-    QWidget* frame = parentWidget() ? parentWidget() : this;
-    QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+    measuring_.CloseWindowLater();
     return false;
   }
   if (!complete) {
-    if (!stop_requested_) return true;
+    if (!measuring_.StopRequested()) return true;
     EndMeasurement();
     return false;
   }
@@ -394,28 +387,17 @@ bool TSweepMainForm::RunPass() {
   doc.name_notes.Notes = NotesOfMeasurement(p.shown.name_notes.Notes, VirtualLabDut());
   EndMeasurement();
   ShowDocument(std::move(doc));
-  if (p.engine.overload) {
-    QPalette red = palette();
-    red.setColor(QPalette::Window, QColor(255, 0, 0));
-    setPalette(red);
-    setAutoFillBackground(true);
-  }
+  if (p.engine.overload) ShowOverload(this, true);
   return false;
 }
 
 void TSweepMainForm::EndMeasurement() {
-  passes_->Stop();
   run_.reset();
-  if (!running_) return;
-  running_ = false;
-  stop_requested_ = false;
-  close_after_pass_ = false;
-  QApplication::restoreOverrideCursor();
-  RefreshStatus();
+  if (measuring_.End()) RefreshStatus();
 }
 
 void TSweepMainForm::StopLoop() {
-  if (running_) stop_requested_ = true;
+  measuring_.RequestStop();
 }
 
 void TSweepMainForm::ShowDocument(SweepDocument doc) {
@@ -429,7 +411,7 @@ void TSweepMainForm::ShowDocument(SweepDocument doc) {
 }
 
 void TSweepMainForm::SetButtonClick() {
-  if (running_) return;
+  if (IsMeasuring()) return;
   TSweepSetDlg dlg(SweepProcess().edited, this);
   dlg.exec();
   RefreshStatus();
@@ -441,14 +423,13 @@ void TSweepMainForm::keyPressEvent(QKeyEvent* e) {
 }
 
 void TSweepMainForm::mousePressEvent(QMouseEvent* e) {
-  if (running_) StopLoop();
+  if (IsMeasuring()) StopLoop();
   QWidget::mousePressEvent(e);
 }
 
 void TSweepMainForm::closeEvent(QCloseEvent* e) {
-  if (running_ && passes_->InPass()) {
+  if (measuring_.PostponeClose()) {
     // A pass is under way (a box it shows runs the events): the window closes after it.
-    close_after_pass_ = true;
     e->ignore();
     return;
   }
@@ -460,8 +441,9 @@ void TSweepMainForm::closeEvent(QCloseEvent* e) {
 
 std::vector<AnalysisCommand> TSweepMainForm::AnalysisCommands() {
   std::vector<AnalysisCommand> c;
-  c.push_back({"&Go", "G", false, false, !running_, [this] { GoButtonClick(); }});
-  c.push_back({"&Settings", "S", false, false, !running_, [this] { Button("SetTB")->click(); }});
+  c.push_back({"&Go", "G", false, false, !IsMeasuring(), [this] { GoButtonClick(); }});
+  c.push_back(
+      {"&Settings", "S", false, false, !IsMeasuring(), [this] { Button("SetTB")->click(); }});
   views_->AppendCommands(c);
   c.push_back({"&Harmonics", "H", true, Domain() == kOtherDomain, true,
                [this] { Button("HarmTB")->click(); }});

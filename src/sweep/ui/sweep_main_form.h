@@ -3,7 +3,7 @@
 // sweep's linear impulse response (magnitude, phase, group delay, impulse, step,
 // Schroeder, ETC, drawn by the shared response views) and a harmonics graph (2nd to 5th
 // harmonic distortion versus frequency) in the same place, one visible at a time, and a
-// two-panel status bar. Measures through a PassRunner, one sweep per pass. One exists at
+// two-panel status bar. Measures through a MeasurementRun, one sweep per pass. One exists at
 // a time; the settings and the measurement shown are process-wide and outlive it.
 
 #include <QWidget>
@@ -17,6 +17,7 @@
 #include "sweep/sweep_engine.h"
 #include "sweep/sweep_file.h"
 #include "sweep/sweep_settings.h"
+#include "ui/measurement_run.h"
 #include "ui/technique_window.h"
 
 class QComboBox;
@@ -24,7 +25,6 @@ class QLabel;
 
 namespace vorn {
 
-class PassRunner;
 class TAudioGraph;
 class TAudioGraphLin;
 
@@ -62,7 +62,7 @@ class TSweepMainForm : public MeasurementWindow, private ResponseViewSource {
   void StopLoop() override;
   std::vector<AnalysisCommand> AnalysisCommands() override;
   bool HoldsMeasurement() const override;
-  bool IsMeasuring() const override { return running_; }
+  bool IsMeasuring() const override { return measuring_.Running(); }
   ShownCurve CurveShown() const override;
   // The response views' names, and "harmonic" for the harmonics graph.
   bool ShowView(const std::string& name) override;
@@ -125,11 +125,8 @@ class TSweepMainForm : public MeasurementWindow, private ResponseViewSource {
   QLabel* status_settings_ = nullptr;
   QLabel* status_origin_ = nullptr;
   QComboBox* smooth_cb_ = nullptr;
-  PassRunner* passes_ = nullptr;
   std::unique_ptr<SweepAveraging> run_;
-  bool running_ = false;
-  bool stop_requested_ = false;
-  bool close_after_pass_ = false;
+  MeasurementRun measuring_{this, [this] { return RunPass(); }, Qt::WaitCursor};
 };
 
 }  // namespace vorn

@@ -25,7 +25,7 @@ constexpr int kFrdItem = 4;
 }  // namespace
 
 void TSweepMainForm::OpenFile(const std::string& path) {
-  if (running_) return;
+  if (IsMeasuring()) return;
   SweepDocument doc;
   if (!ShowingFileErrors([&] { doc = ReadSweepFile(path); })) return;
   doc.name_notes.Name = std::filesystem::path(path).filename().string();

@@ -1,6 +1,7 @@
 #include "sweep/ui/sweep_main_form.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -133,6 +134,27 @@ TEST_F(SweepWindowTest, ViewsSwitchFromTheToolbar) {
   w.Button("TimeTB")->click();
   w.Button("ShrTB")->click();
   EXPECT_NEAR(w.TimeGraph()->SampleData[0], 0.0f, 1e-3f);
+}
+
+// A sweep whose capture clipped paints the window red until the next sweep starts; one
+// that fits leaves it as it was.
+TEST_F(SweepWindowTest, AClippedCaptureColoursTheWindowUntilTheNextStart) {
+  TSweepMainForm& w = Open();
+  struct Case {
+    float level_dbu;
+    int range;
+    bool overload;
+  };
+  for (const Case c : {Case{6.0f, -4, true}, Case{0.0f, 0, false}}) {
+    SCOPED_TRACE(c.level_dbu);
+    SetLevel(c.level_dbu);
+    Board().InputRange = c.range;
+    SetInputRange(c.range);
+    Measure(w);
+    EXPECT_EQ(SweepProcess().shown.result.overload, c.overload);
+    EXPECT_EQ(test::ShowsOverload(w), c.overload);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
 }
 
 // Save As writes the measurement shown; opening the file shows it again in a fresh window.
