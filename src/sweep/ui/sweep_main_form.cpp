@@ -92,7 +92,10 @@ TSweepMainForm::TSweepMainForm(QWidget* parent) : MeasurementWindow(parent) {
   views_->ShowDomain(kFrequencyDomain);
   harm_->setVisible(false);
   smooth_cb_->setCurrentIndex(std::min<int>(View().Smoothing, 4));
-  if (SweepProcess().data_present) RefreshAll(false);
+  if (SweepProcess().data_present) {
+    RefreshAll(false);
+    ShowOverload(this, SweepProcess().shown.result.overload);
+  }
   RefreshStatus();
 }
 
@@ -387,7 +390,6 @@ bool TSweepMainForm::RunPass() {
   doc.name_notes.Notes = NotesOfMeasurement(p.shown.name_notes.Notes, VirtualLabDut());
   EndMeasurement();
   ShowDocument(std::move(doc));
-  if (p.engine.overload) ShowOverload(this, true);
   return false;
 }
 
@@ -404,6 +406,8 @@ void TSweepMainForm::ShowDocument(SweepDocument doc) {
   TSweepProcess& p = SweepProcess();
   p.shown = std::move(doc);
   p.data_present = true;
+  // A sweep that clipped shows so, whether it was just measured or read from its file.
+  ShowOverload(this, p.shown.result.overload);
   smooth_cb_->setCurrentIndex(std::min<int>(p.shown.view.Smoothing, 4));
   RefreshAll(MainAutoscaleOn());
   RefreshStatus();

@@ -179,6 +179,32 @@ TEST_F(SweepWindowTest, SaveAndOpenAgain) {
   EXPECT_NE(again.StatusSettingsText().indexOf("CH A"), -1);
 }
 
+// A file keeps whether its capture clipped: the window shows it in red as it did after the
+// sweep, a file without it gives the normal colour back, and a window opened again shows the
+// measurement it holds in its colour.
+TEST_F(SweepWindowTest, AFileSavedWithOverloadOpensRed) {
+  TSweepMainForm& w = Open();
+  Measure(w);
+  SweepDocument clipped = SweepProcess().shown;
+  clipped.result.overload = true;
+  const std::string clipped_path = (root.path() / "data/clipped.lsw").string();
+  const std::string clean_path = (root.path() / "data/clean.lsw").string();
+  SaveSweepFile(clipped_path, clipped);
+  w.SaveFile(clean_path);
+  struct Case {
+    const std::string& path;
+    bool overload;
+  };
+  for (const Case& c :
+       {Case{clipped_path, true}, Case{clean_path, false}, Case{clipped_path, true}}) {
+    SCOPED_TRACE(c.path);
+    w.OpenFile(c.path);
+    EXPECT_EQ(test::ShowsOverload(w), c.overload);
+  }
+  window.reset();
+  EXPECT_TRUE(test::ShowsOverload(Open()));
+}
+
 // The dialog applies the sweep's rules: a field out of range keeps it open with the rule's
 // text and the settings unchanged; valid fields are taken.
 TEST(SweepSetDlg, RefusesWhatTheRulesRefuseAndTakesTheRest) {
