@@ -19,6 +19,7 @@
 #include "hardware/board.h"
 #include "hardware/generator.h"
 #include "hardware/microphone.h"
+#include "hardware/parallel_port.h"
 #include "hardware/virtual_lab.h"
 #include "mls/mls_views.h"
 #include "sweep/sweep_distortion.h"
@@ -107,6 +108,11 @@ void TSweepMainForm::BuildToolbar() {
   ToolbarRow row(this, "SweepToolBar", "sweep", InitSweepIconResources);
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TSweepMainForm::GoButtonClick);
+  connect(row.Button("ASaveTB", "Autosave", "autosave", true), &QToolButton::toggled, this,
+          [this](bool on) {
+            if (!on) autosave_.End();
+          });
+  SetLoopControl(row.Button("LoopTB", "Measure in Loop", "loop", true));
   connect(row.Button("SetTB", "Settings", "settings", false), &QToolButton::clicked, this,
           &TSweepMainForm::SetButtonClick);
   row.Separator();
@@ -325,15 +331,8 @@ void TSweepMainForm::GoButtonClick() {
     return;
   }
   if (IsMeasuring()) return;
+  if (!PrepareSweep()) return;
   TSweepProcess& p = SweepProcess();
-  p.edited.Date = MeasurementDateNow();
-  p.edited.OutputLevel = Board().OutputLevel;
-  try {
-    run_ = std::make_unique<SweepAveraging>(p.engine, p.edited);
-  } catch (const std::exception& e) {
-    ShowMessage(std::string("The measurement stopped: ") + e.what(), "ERROR");
-    return;
-  }
   SweepCallbacks& c = p.engine.callbacks;
   c.timer_enable = [](int on) { MainEnableBoxWatch(on != 0); };
   c.input_range_shown = [](int) { MainRefreshLevels(); };
@@ -388,9 +387,32 @@ bool TSweepMainForm::RunPass() {
   doc.result = p.engine.result;
   // The notes travel with the data into files: they say whether the lab made them.
   doc.name_notes.Notes = NotesOfMeasurement(p.shown.name_notes.Notes, VirtualLabDut());
-  EndMeasurement();
   ShowDocument(std::move(doc));
+  if (Button("ASaveTB")->isChecked()) AutoSaveMeasurement();
+  if (!Button("LoopTB")->isChecked() || measuring_.StopRequested()) {
+    EndMeasurement();
+    MainRefreshMenu();
+    return false;
+  }
+  // Linked to the turntable, the table turns one step before the next sweep.
+  TurntableStepIfLinked();
+  if (PrepareSweep()) return true;
+  EndMeasurement();
+  MainRefreshMenu();
   return false;
+}
+
+bool TSweepMainForm::PrepareSweep() {
+  TSweepProcess& p = SweepProcess();
+  p.edited.Date = MeasurementDateNow();
+  p.edited.OutputLevel = Board().OutputLevel;
+  try {
+    run_ = std::make_unique<SweepAveraging>(p.engine, p.edited);
+  } catch (const std::exception& e) {
+    ShowMessage(std::string("The measurement stopped: ") + e.what(), "ERROR");
+    return false;
+  }
+  return true;
 }
 
 void TSweepMainForm::EndMeasurement() {
@@ -399,6 +421,7 @@ void TSweepMainForm::EndMeasurement() {
 }
 
 void TSweepMainForm::StopLoop() {
+  Button("LoopTB")->setChecked(false);
   measuring_.RequestStop();
 }
 
@@ -432,6 +455,7 @@ void TSweepMainForm::mousePressEvent(QMouseEvent* e) {
 }
 
 void TSweepMainForm::closeEvent(QCloseEvent* e) {
+  Button("LoopTB")->setChecked(false);
   if (measuring_.PostponeClose()) {
     // A pass is under way (a box it shows runs the events): the window closes after it.
     e->ignore();
@@ -445,7 +469,10 @@ void TSweepMainForm::closeEvent(QCloseEvent* e) {
 
 std::vector<AnalysisCommand> TSweepMainForm::AnalysisCommands() {
   std::vector<AnalysisCommand> c;
+  auto click = [this](const char* name) { return [this, name] { Button(name)->click(); }; };
   c.push_back({"&Go", "G", false, false, !IsMeasuring(), [this] { GoButtonClick(); }});
+  c.push_back({"Autosave", "", true, Button("ASaveTB")->isChecked(), true, click("ASaveTB")});
+  c.push_back({"Loop", "", true, Button("LoopTB")->isChecked(), true, click("LoopTB")});
   c.push_back(
       {"&Settings", "S", false, false, !IsMeasuring(), [this] { Button("SetTB")->click(); }});
   views_->AppendCommands(c);

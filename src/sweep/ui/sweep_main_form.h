@@ -19,6 +19,7 @@
 #include "sweep/sweep_settings.h"
 #include "ui/measurement_run.h"
 #include "ui/technique_window.h"
+#include "ui/window_autosave.h"
 
 class QComboBox;
 class QLabel;
@@ -94,7 +95,13 @@ class TSweepMainForm : public MeasurementWindow, private ResponseViewSource {
   void BuildToolbar();
   void RefreshStatus();
   bool RunPass();
+  // The next sweep with the settings as they are now, stamped with the time and the
+  // generator's level; false (the reason shown) when it cannot start.
+  bool PrepareSweep();
   void EndMeasurement();
+  // The sweep shown stored under the next autosave names; the total reached (or a save
+  // that failed) releases Autosave and Loop (sweep_output.cpp).
+  void AutoSaveMeasurement();
   // A measurement taken or read becomes the one shown: arrays, views, harmonics, status.
   void ShowDocument(SweepDocument doc);
   // The arrays of the linear response gated and transformed as the view settings say.
@@ -127,6 +134,7 @@ class TSweepMainForm : public MeasurementWindow, private ResponseViewSource {
   QComboBox* smooth_cb_ = nullptr;
   std::unique_ptr<SweepAveraging> run_;
   MeasurementRun measuring_{this, [this] { return RunPass(); }, Qt::WaitCursor};
+  WindowAutoSave autosave_;
 };
 
 }  // namespace vorn

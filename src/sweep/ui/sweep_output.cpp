@@ -1,5 +1,6 @@
 // The Log Sweep window's files: open, save, text and other tools' formats, pictures and
 // pages.
+#include <QToolButton>
 #include <filesystem>
 
 #include "files/text_table.h"
@@ -65,6 +66,27 @@ void TSweepMainForm::ExportText(const TextExport& e) {
       ExportMlsText(linear, e.item, e.points, e.path, o.view);
     }
   });
+}
+
+void TSweepMainForm::AutoSaveMeasurement() {
+  TSweepProcess& p = SweepProcess();
+  AutoSaveWriters w;
+  w.binary_extension = kSweepExtension;
+  w.save_binary = [&](const std::filesystem::path& path) {
+    SaveSweepFile(path, p.shown);
+    p.shown.name_notes.Name = path.filename().string();
+  };
+  // The text beside it is the linear response as Export Data's first item writes it.
+  w.export_text = [&](const std::filesystem::path& path, int points) {
+    ExportMlsText(SweepLinearDocument(p.shown), 0, points, path, {views_->TimeView(), false});
+  };
+  const bool go_on = autosave_.Save(w);
+  RefreshStatus();
+  if (!go_on) {
+    Button("LoopTB")->setChecked(false);
+    Button("ASaveTB")->setChecked(false);
+    MainRefreshMenu();
+  }
 }
 
 TPageTexts TSweepMainForm::PageTexts() const {
