@@ -111,12 +111,13 @@ TEST_F(SweepUserSession, MeasureThroughADistortingDeviceSwitchViewsSaveAndReopen
 // Loop and Autosave down, Go sweeps until the series is complete: each sweep is stored
 // under the next number as a .lsw file and the text of its response, then both buttons come
 // up by themselves. A loop without Autosave ends at a key after the sweep under way, and
-// the window closed and opened again shows that last sweep.
+// the window closed and opened again shows that last sweep. F1 finds the window's page.
 TEST_F(SweepUserSession, LoopWithAutosaveWritesNumberedFilesAndAKeyEndsTheLoop) {
   namespace fs = std::filesystem;
   StartProgram("wire");
   TSweepMainForm* w = OpenFromAnalysisMenu();
   ASSERT_NE(w, nullptr);
+  EXPECT_EQ(form->ActiveHelpContext(), 14000);
   TSweepSettings& s = SweepProcess().edited;
   s.Seconds = 0.5f;
   SetSweepTail(s, 0.2f);

@@ -214,6 +214,7 @@ TEST(SweepSetDlg, RefusesWhatTheRulesRefuseAndTakesTheRest) {
   TSweepSettings s = DefaultSweepSettings();
   const TSweepSettings before = s;
   TSweepSetDlg dlg(s);
+  EXPECT_EQ(dlg.property("helpContext").toInt(), 14100);  // F1 opens the settings' page
   struct Case {
     const char* field;
     const char* text;
