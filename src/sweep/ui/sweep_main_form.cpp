@@ -11,7 +11,9 @@
 #include <filesystem>
 
 #include "core/measurement_date.h"
+#include "files/data_root.h"
 #include "files/lab_notes.h"
+#include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "graph/audio_graph_lin.h"
@@ -94,6 +96,7 @@ TSweepMainForm::TSweepMainForm(QWidget* parent) : MeasurementWindow(parent) {
   harm_->setVisible(false);
   smooth_cb_->setCurrentIndex(std::min<int>(View().Smoothing, 4));
   if (SweepProcess().data_present) {
+    if (SweepProcess().graphs_kept) RestoreGraphStates();
     RefreshAll(false);
     ShowOverload(this, SweepProcess().shown.result.overload);
   }
@@ -462,7 +465,34 @@ void TSweepMainForm::closeEvent(QCloseEvent* e) {
     return;
   }
   EndMeasurement();
+  TSweepProcess& p = SweepProcess();
+  // The measurement itself stays in the process; what the user did to the graphs (stored
+  // overlays, scales) is kept for the next window.
+  if (p.data_present && ShowingFileErrors([this] { WriteGraphStates(); })) p.graphs_kept = true;
   e->accept();
+}
+
+namespace {
+const char* const kGraphStateFiles[] = {"TEMP/swpfreq.grf", "TEMP/swptime.grf", "TEMP/swpharm.grf"};
+}  // namespace
+
+void TSweepMainForm::WriteGraphStates() const {
+  views_->Frequency()->SaveState(DataPath(kGraphStateFiles[0]));
+  views_->Time()->SaveState(DataPath(kGraphStateFiles[1]));
+  harm_->SaveState(DataPath(kGraphStateFiles[2]));
+}
+
+void TSweepMainForm::RestoreGraphStates() {
+  // A missing or damaged state leaves that graph as it is.
+  const auto load = [](auto* graph, const char* file) {
+    try {
+      graph->LoadState(DataPath(file));
+    } catch (const FileError&) {
+    }
+  };
+  load(views_->Frequency(), kGraphStateFiles[0]);
+  load(views_->Time(), kGraphStateFiles[1]);
+  load(harm_, kGraphStateFiles[2]);
 }
 
 // ---- main-window commands -------------------------------------------------------------------

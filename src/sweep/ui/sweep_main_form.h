@@ -38,6 +38,9 @@ struct TSweepProcess {
   SweepDocument shown;
   TMlsArrays arrays;
   bool data_present = false;
+  // The graphs' states (stored overlays, scales, zoom) were written when the window last
+  // closed with a measurement.
+  bool graphs_kept = false;
 };
 TSweepProcess& SweepProcess();
 
@@ -111,6 +114,9 @@ class TSweepMainForm : public MeasurementWindow, private ResponseViewSource {
   void SetupGraphRanges();
   TPageTexts PageTexts() const;
   TAudioGraphBase* GraphInView() const;
+  // The graphs' state files in TEMP, written on close and read by the next window.
+  void WriteGraphStates() const;
+  void RestoreGraphStates();
 
   // ResponseViewSource: the shown measurement's arrays and view settings.
   ImpulseResponse& Response() override;

@@ -11,6 +11,7 @@
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "graph/audio_graph_lin.h"
+#include "graph/overlay_box.h"
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/virtual_lab.h"
@@ -203,6 +204,31 @@ TEST_F(SweepWindowTest, AFileSavedWithOverloadOpensRed) {
   }
   window.reset();
   EXPECT_TRUE(test::ShowsOverload(Open()));
+}
+
+// Closing keeps what the user did to the graphs: an overlay stored in the frequency graph
+// is there again in the next window, beside the measurement. A damaged state file leaves
+// its graph as a new window has it, without a message.
+TEST_F(SweepWindowTest, ClosingKeepsTheStoredOverlaysForTheNextWindow) {
+  TSweepMainForm& w = Open();
+  Measure(w);
+  w.FreqGraph()->StoreOverlay(1);
+  const TCurveRecord stored = w.FreqGraph()->Display[1];
+  ASSERT_TRUE(stored.Shown);
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged);
+    window->close();
+    window.reset();
+    if (damaged) std::filesystem::resize_file(root.path() / "TEMP/swpfreq.grf", 1000);
+    TSweepMainForm& again = Open();
+    ASSERT_TRUE(again.HoldsMeasurement());
+    EXPECT_EQ(again.FreqGraph()->Display[1].Shown != 0, !damaged);
+    EXPECT_EQ(again.FreqGraph()->OverlayBox(1)->isChecked(), !damaged);
+    if (!damaged) {
+      EXPECT_EQ(again.FreqGraph()->Display[1].Points, stored.Points);
+    }
+  }
+  EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 // The dialog applies the sweep's rules: a field out of range keeps it open with the rule's
