@@ -155,10 +155,7 @@ void TMlsMainForm::BuildToolbar() {
   ToolbarRow row(this, "MlsToolBar", "mls", InitMlsIconResources);
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TMlsMainForm::GoButtonClick);
-  connect(row.Button("ASaveTB", "Autosave", "autosave", true), &QToolButton::toggled, this,
-          [this](bool on) {
-            if (!on) autosave_.End();
-          });
+  autosave_.SetSwitch(row.Button("ASaveTB", "Autosave", "autosave", true));
   // Releasing the loop button ends the loop once the averaging under way is complete.
   SetLoopControl(row.Button("LoopTB", "Measure in Loop", "loop", true));
   QToolButton* pproc = row.Button("PProcTB", "Execute Process", "process", true);
@@ -692,17 +689,12 @@ void TMlsMainForm::AutoSaveMeasurement() {
   w.binary_extension = ImpedanceMode() ? ".mlsi" : ".mls";
   w.save_binary = [&](const std::filesystem::path& path) {
     p.name_notes.Name = SaveMlsFile(path, doc).filename().string();
+    RefreshStatus();
   };
   w.export_text = [&](const std::filesystem::path& path, int points) {
     ExportMlsText(doc, 0, points, path, {TimeView(), processed_relative_});
   };
-  const bool go_on = autosave_.Save(w);
-  RefreshStatus();
-  if (!go_on) {
-    Button("LoopTB")->setChecked(false);
-    Button("ASaveTB")->setChecked(false);
-    MainRefreshMenu();
-  }
+  autosave_.Save(w, Button("LoopTB"));
 }
 
 void TMlsMainForm::RunCalibration() {

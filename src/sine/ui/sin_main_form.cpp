@@ -124,10 +124,7 @@ void TSinMainForm::BuildToolbar() {
   toolbar_ = row.Bar();
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TSinMainForm::GoTBClick);
-  connect(row.Button("ASaveTB", "Autosave", "autosave", true), &QToolButton::toggled, this,
-          [this](bool on) {
-            if (!on) autosave_.End();
-          });
+  autosave_.SetSwitch(row.Button("ASaveTB", "Autosave", "autosave", true));
   QToolButton* pproc = row.Button("PProcTB", "Execute Process", "process", true);
   pproc->setChecked(SinProcessing().ExecuteOn());
   connect(pproc, &QToolButton::clicked, this, &TSinMainForm::PProcTBClick);
@@ -358,10 +355,7 @@ void TSinMainForm::AutoSaveSweep() {
   w.export_text = [&](const std::filesystem::path& path, int) {
     ExportSinText(e.running, e.results, kSinExportFundamental, path);
   };
-  if (!autosave_.Save(w)) {
-    Button("ASaveTB")->setChecked(false);
-    MainRefreshMenu();
-  }
+  autosave_.Save(w);
 }
 
 void TSinMainForm::StopLoop() {

@@ -111,10 +111,7 @@ void TSweepMainForm::BuildToolbar() {
   ToolbarRow row(this, "SweepToolBar", "sweep", InitSweepIconResources);
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TSweepMainForm::GoButtonClick);
-  connect(row.Button("ASaveTB", "Autosave", "autosave", true), &QToolButton::toggled, this,
-          [this](bool on) {
-            if (!on) autosave_.End();
-          });
+  autosave_.SetSwitch(row.Button("ASaveTB", "Autosave", "autosave", true));
   SetLoopControl(row.Button("LoopTB", "Measure in Loop", "loop", true));
   connect(row.Button("SetTB", "Settings", "settings", false), &QToolButton::clicked, this,
           &TSweepMainForm::SetButtonClick);

@@ -75,18 +75,13 @@ void TSweepMainForm::AutoSaveMeasurement() {
   w.save_binary = [&](const std::filesystem::path& path) {
     SaveSweepFile(path, p.shown);
     p.shown.name_notes.Name = path.filename().string();
+    RefreshStatus();
   };
   // The text beside it is the linear response as Export Data's first item writes it.
   w.export_text = [&](const std::filesystem::path& path, int points) {
     ExportMlsText(SweepLinearDocument(p.shown), 0, points, path, {views_->TimeView(), false});
   };
-  const bool go_on = autosave_.Save(w);
-  RefreshStatus();
-  if (!go_on) {
-    Button("LoopTB")->setChecked(false);
-    Button("ASaveTB")->setChecked(false);
-    MainRefreshMenu();
-  }
+  autosave_.Save(w, Button("LoopTB"));
 }
 
 TPageTexts TSweepMainForm::PageTexts() const {

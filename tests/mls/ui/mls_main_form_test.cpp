@@ -141,17 +141,9 @@ TEST_F(MlsWindowTest, GoMeasuresTheWireAtTheOutputLevel) {
 TEST_F(MlsWindowTest, AClippedCaptureColoursTheWindowUntilTheNextStart) {
   TMlsMainForm& w = OpenWithA4kResult();
   EXPECT_FALSE(test::ShowsOverload(w));
-  struct Case {
-    float level_dbu;
-    int range;
-    bool overload;
-  };
-  for (const Case c : {Case{6.0f, -4, true}, Case{0.0f, 0, false}}) {
+  for (const test::ClippingCase& c : test::kClippingCases) {
     SCOPED_TRACE(c.level_dbu);
-    Board().OutputLevel = c.level_dbu;
-    SetOutputLevel(c.level_dbu);
-    Board().InputRange = c.range;
-    SetInputRange(c.range);
+    test::SetLevelAndRange(c);
     Measure(w);
     EXPECT_EQ(MlsProcess().engine.overload, c.overload);
     EXPECT_EQ(test::ShowsOverload(w), c.overload);

@@ -141,16 +141,9 @@ TEST_F(SweepWindowTest, ViewsSwitchFromTheToolbar) {
 // that fits leaves it as it was.
 TEST_F(SweepWindowTest, AClippedCaptureColoursTheWindowUntilTheNextStart) {
   TSweepMainForm& w = Open();
-  struct Case {
-    float level_dbu;
-    int range;
-    bool overload;
-  };
-  for (const Case c : {Case{6.0f, -4, true}, Case{0.0f, 0, false}}) {
+  for (const test::ClippingCase& c : test::kClippingCases) {
     SCOPED_TRACE(c.level_dbu);
-    SetLevel(c.level_dbu);
-    Board().InputRange = c.range;
-    SetInputRange(c.range);
+    test::SetLevelAndRange(c);
     Measure(w);
     EXPECT_EQ(SweepProcess().shown.result.overload, c.overload);
     EXPECT_EQ(test::ShowsOverload(w), c.overload);
