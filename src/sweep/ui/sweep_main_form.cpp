@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/levels.h"
 #include "core/measurement_date.h"
 #include "files/lab_notes.h"
 #include "files/user_dialogs.h"
@@ -134,7 +135,7 @@ TAudioGraphLin* TSweepMainForm::TimeGraph() const {
 QString TSweepMainForm::SettingsText(const TSweepSettings& s) {
   const QString gap = "   ";
   QString t = QString(kChannelTexts[std::min<int>(s.Channel, 2)]) + gap;
-  t += QString(UnitName(s.Unit)) + gap;
+  t += UnitStatusItem(s.Unit, s.RelRef);
   t += QString("%1 - %2Hz").arg(s.StartFreq, 0, 'f', 0).arg(s.StopFreq, 0, 'f', 0) + gap;
   t += QString("%1s").arg(s.Seconds, 0, 'g', 4) + gap;
   t += QString::number(s.Averages) + (s.Averages == 1 ? " sweep" : " sweeps") + gap;
@@ -328,6 +329,8 @@ void TSweepMainForm::GoButtonClick() {
   TSweepProcess& p = SweepProcess();
   p.edited.Date = MeasurementDateNow();
   p.edited.OutputLevel = Board().OutputLevel;
+  // dBRel levels are relative to the reference in force when the measurement starts.
+  p.edited.RelRef = RelativeReferenceDb();
   try {
     run_ = std::make_unique<SweepAveraging>(p.engine, p.edited);
   } catch (const std::exception& e) {
