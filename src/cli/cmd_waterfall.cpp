@@ -48,7 +48,8 @@ MlsDocument ImpulseOf(const std::optional<std::string>& mls,
   return SweepLinearDocument(ReadSweepFile(*lsw));
 }
 
-WtfDocument FromImpulse(const CommandArgs& a, const MlsDocument& source) {
+WtfDocument FromImpulse(const CommandArgs& a, const std::optional<std::string>& mls,
+                        const std::optional<std::string>& lsw) {
   const std::string mode = a.Get("mode", "csd");
   if (mode != "csd" && mode != "etf") throw UsageError{"--mode wants csd or etf"};
   TWtfSettings edited = DefaultWtfSettings();
@@ -61,6 +62,8 @@ WtfDocument FromImpulse(const CommandArgs& a, const MlsDocument& source) {
   in.reference = a.Flag("reference");
   ApplyDialogRules(edited, shift, in);
 
+  // The file is read once the options are known to be good.
+  const MlsDocument source = ImpulseOf(mls, lsw);
   WtfDocument doc;
   WaterfallResult r =
       ComputeWaterfall(edited, shift, WaterfallSourceOf(source.settings, source.arrays));
@@ -128,7 +131,7 @@ int RunWaterfall(const GlobalOptions&, const std::vector<std::string>& args) {
     throw UsageError{
         "waterfall wants exactly one of --mls FILE.mls, --lsw FILE.lsw and --set ROOT --ext EXT"};
   const std::string out = a.Require("out");
-  const WtfDocument doc = set ? FromSet(a, *set) : FromImpulse(a, ImpulseOf(mls, lsw));
+  const WtfDocument doc = set ? FromSet(a, *set) : FromImpulse(a, mls, lsw);
   SaveWtfFile(out, doc);
   const TWtfSettings& s = doc.settings;
   if (a.Flag("json")) {
