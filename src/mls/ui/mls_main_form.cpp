@@ -189,13 +189,8 @@ void TMlsMainForm::UpdateControls() {
 QString TMlsMainForm::SettingsText(const TMlsSettings& s) {
   const QString gap = "   ";
   QString t = QString(kChannelTexts[std::min<int>(s.Channel, 2)]) + gap;
-  const int unit_index = std::clamp<int>(s.Unit - 1, 0, 4);
-  if (s.Unit == kMlsDbrel) {
-    const double volts = std::pow(10.0, s.RelRef / 20.0);
-    t += QString("%1 %2V").arg(kUnitTexts[unit_index]).arg(volts, 0, 'f', 4) + "  ";
-  } else {
-    t += QString(kUnitTexts[unit_index]) + gap;
-  }
+  t += UnitStatusItem(static_cast<std::uint8_t>(std::clamp<int>(s.Unit, kMlsDbv, kMlsOhm)),
+                      s.RelRef);
   t += QString(kSmoothTexts[std::min<int>(s.Smoothing, 4)]) + gap;
   t += QString::number(s.Rate / 1000.0, 'g', 6) + "kHz" + gap;
   t += QString::number(s.Size / 1000) + "K" + gap;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/levels.h"
 #include "core/measurement_date.h"
 #include "files/data_root.h"
 #include "files/lab_notes.h"
@@ -140,7 +141,7 @@ TAudioGraphLin* TSweepMainForm::TimeGraph() const {
 QString TSweepMainForm::SettingsText(const TSweepSettings& s) {
   const QString gap = "   ";
   QString t = QString(kChannelTexts[std::min<int>(s.Channel, 2)]) + gap;
-  t += QString(UnitName(s.Unit)) + gap;
+  t += UnitStatusItem(s.Unit, s.RelRef);
   t += QString("%1 - %2Hz").arg(s.StartFreq, 0, 'f', 0).arg(s.StopFreq, 0, 'f', 0) + gap;
   t += QString("%1s").arg(s.Seconds, 0, 'g', 4) + gap;
   t += QString::number(s.Averages) + (s.Averages == 1 ? " sweep" : " sweeps") + gap;
@@ -406,6 +407,8 @@ bool TSweepMainForm::PrepareSweep() {
   TSweepProcess& p = SweepProcess();
   p.edited.Date = MeasurementDateNow();
   p.edited.OutputLevel = Board().OutputLevel;
+  // dBRel levels are relative to the reference in force when the measurement starts.
+  p.edited.RelRef = RelativeReferenceDb();
   try {
     run_ = std::make_unique<SweepAveraging>(p.engine, p.edited);
   } catch (const std::exception& e) {

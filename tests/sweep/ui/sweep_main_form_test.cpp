@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/levels.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "graph/audio_graph_lin.h"
@@ -222,6 +223,38 @@ TEST_F(SweepWindowTest, ClosingKeepsTheStoredOverlaysForTheNextWindow) {
     }
   }
   EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// In dBRel the levels are relative to the reference in force when the measurement
+// started (0.5 V here): the 0 dBu wire-like chain reads 20 log10(0.775 / 0.5) dB, the
+// status bar names the reference, and the file keeps it when the reference has changed.
+TEST_F(SweepWindowTest, DbRelIsRelativeToTheReferenceAtTheStart) {
+  struct Restore {
+    float r = RelativeReferenceDb();
+    ~Restore() { SetRelativeReferenceDb(r); }
+  } restore;
+  SetRelativeReferenceDb(static_cast<float>(20.0 * std::log10(0.5)));
+  SweepProcess().edited.Unit = kMlsDbrel;
+  TSweepMainForm& w = Open();
+  Measure(w);
+  const double want = 20.0 * std::log10(0.775 / 0.5);
+  for (float f : {100.0f, 1000.0f, 5000.0f})
+    EXPECT_NEAR(CurveAt(w.FreqGraph()->MainInput, f), want, 0.1) << f;
+  EXPECT_NE(w.StatusSettingsText().indexOf("dBRel 0.5000V  "), -1)
+      << w.StatusSettingsText().toStdString();
+  EXPECT_NEAR(SweepProcess().shown.settings.RelRef, -6.0206f, 1e-4f);
+  const TCurveRecord magnitude = w.FreqGraph()->MainInput;
+  const std::string path = (root.path() / "data/rel.lsw").string();
+  w.SaveFile(path);
+  SetRelativeReferenceDb(0.0f);
+  window.reset();
+  SweepProcess().data_present = false;
+  SweepProcess().shown = SweepDocument{};
+  TSweepMainForm& again = Open();
+  again.OpenFile(path);
+  ASSERT_TRUE(again.HoldsMeasurement());
+  EXPECT_EQ(again.FreqGraph()->MainInput, magnitude);
+  EXPECT_NE(again.StatusSettingsText().indexOf("dBRel 0.5000V"), -1);
 }
 
 // The dialog applies the sweep's rules: a field out of range keeps it open with the rule's
