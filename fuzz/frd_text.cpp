@@ -25,7 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(p.freq > 0) || !std::isfinite(p.value)) std::abort();
     if (i > 0 && !(p.freq > table.points[i - 1].freq)) std::abort();
   }
-  const std::string text = MicTableTextFromCalibration(table);
+  // A file with no point in the microphone range is refused with a message, as the
+  // calibration dialog shows it; any other way out is a fault.
+  std::string text;
+  try {
+    text = MicTableTextFromCalibration(table);
+  } catch (const InterchangeError&) {
+    if (table.points.front().freq <= kMicTopFrequency) std::abort();
+    return 0;
+  }
   const MicTableText mic = ParseMicTable(text);
   if (mic.too_many_points) std::abort();
   return 0;

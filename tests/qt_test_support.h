@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QSize>
 #include <QtGlobal>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "files/user_dialogs.h"
 #include "files/window_messages.h"
 #include "hardware/backend.h"
+#include "hardware/board.h"
 #include "test_support.h"
 
 namespace vorn::test {
@@ -54,6 +56,27 @@ class RecordingFrame : public MainFrameLink {
 inline QString OriginPanelText(const QWidget& window) {
   const QLabel* l = window.findChild<QLabel*>("StatusOrigin");
   return l && !l->isHidden() ? l->text() : QString();
+}
+
+// The measurement window's overload colour: its background painted pure red.
+inline bool ShowsOverload(const QWidget& window) {
+  return window.autoFillBackground() &&
+         window.palette().color(QPalette::Window) == QColor(255, 0, 0);
+}
+
+// A loud output into the most sensitive input range clips the capture; the board's usual
+// level and range do not.
+struct ClippingCase {
+  float level_dbu;
+  int range;
+  bool overload;
+};
+inline constexpr ClippingCase kClippingCases[] = {{6.0f, -4, true}, {0.0f, 0, false}};
+inline void SetLevelAndRange(const ClippingCase& c) {
+  Board().OutputLevel = c.level_dbu;
+  SetOutputLevel(c.level_dbu);
+  Board().InputRange = c.range;
+  SetInputRange(c.range);
 }
 
 // A technique window under test: a private data root, message boxes recorded instead of

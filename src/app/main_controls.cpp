@@ -17,19 +17,19 @@ namespace vorn {
 void TMainForm::ChangeOutputLevel(float delta) {
   output_level_ = StepOutputLevel(output_level_, delta);
   output_box_->setText(QString::fromStdString(OutputLevelText(output_level_)));
-  hw_.ApplyOutputLevel(output_level_);
+  if (!hw_.ApplyOutputLevel(output_level_)) ReportBoxNotResponding();
 }
 
 void TMainForm::ChangeInputRange(int delta) {
   input_range_ = StepInputRange(input_range_, delta);
   input_box_->setText(QString::fromStdString(InputRangeText(input_range_)));
-  hw_.ApplyInputRange(input_range_);
+  if (!hw_.ApplyInputRange(input_range_)) ReportBoxNotResponding();
 }
 
 void TMainForm::SetLoop(int channel, bool on) {
   (channel == 0 ? loop_a_ : loop_b_) = on;
   Action(channel == 0 ? "loop_a" : "loop_b")->setChecked(on);
-  hw_.SetLoop(channel, on);
+  if (!hw_.SetLoop(channel, on)) ReportBoxNotResponding();
 }
 
 void TMainForm::SetAutorange(bool on) {

@@ -146,12 +146,14 @@ void TMainForm::BoxWatchTick() {
   if (!hw_.Present()) return;
   const ShellHardware::WatchResult r = hw_.WatchTick();
   temperature_box_->setText(QString::fromStdString(r.temperature));
-  if (r.show_not_responding) {
-    ShowStatus(kBoxNotRespondingText);
-    ShowMessage(kBoxNotRespondingText, "WARNING");
-  }
+  if (r.show_not_responding) ReportBoxNotResponding();
   // The box came back: the watch re-applied range, level, loops and microphone power.
   if (r.reconnected) ShowStatus("The VORN Box answers again");
+}
+
+void TMainForm::ReportBoxNotResponding() {
+  ShowStatus(kBoxNotRespondingText);
+  ShowMessage(kBoxNotRespondingText, "WARNING");
 }
 
 void TMainForm::ShowStatus(const QString& text) {

@@ -97,6 +97,8 @@ class TMainForm : public QMainWindow, public MainFrameLink {
   int ActiveHelpContext() const;
   // Runs one box-watch poll now (the timer does this every 5 s).
   void BoxWatchTick();
+  // The box did not answer (the watch, or a control change): status line and warning.
+  void ReportBoxNotResponding();
   // Window > Tile: the children side by side, each at least as large as it can be used.
   void Tile();
 

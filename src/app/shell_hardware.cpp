@@ -81,22 +81,35 @@ float ShellHardware::CurrentOutputLevel() const {
   return Board().OutputLevel;
 }
 
-void ShellHardware::ApplyInputRange(int index) {
+namespace {
+
+// A change that the box did not answer is reported by the caller; the watch does not show
+// it a second time.
+bool Answered(bool answered) {
+  if (!answered) Watch().NotRespondingShown();
+  return answered;
+}
+
+}  // namespace
+
+bool ShellHardware::ApplyInputRange(int index) {
   Board().InputRange = index;
-  SetInputRange(index);
+  return Answered(ChangeBoxSwitches([&] { SetInputRange(index); }));
 }
 
-void ShellHardware::ApplyOutputLevel(float level) {
+bool ShellHardware::ApplyOutputLevel(float level) {
   Board().OutputLevel = level;
-  SetOutputLevel(level);
+  return Answered(ChangeBoxSwitches([&] { SetOutputLevel(level); }));
 }
 
-void ShellHardware::SetLoop(int channel, bool on) {
-  if (channel == 0) {
-    SetLoopA(on);
-  } else {
-    SetLoopB(on);
-  }
+bool ShellHardware::SetLoop(int channel, bool on) {
+  return Answered(ChangeBoxSwitches([&] {
+    if (channel == 0) {
+      SetLoopA(on);
+    } else {
+      SetLoopB(on);
+    }
+  }));
 }
 
 void ShellHardware::SetMicPower(bool on) {

@@ -43,9 +43,11 @@ class ShellHardware {
   // The board's range and level as they stand (measurements may change them).
   int CurrentInputRange() const;
   float CurrentOutputLevel() const;
-  void ApplyInputRange(int index);
-  void ApplyOutputLevel(float level);
-  void SetLoop(int channel, bool on);  // 0 = A, 1 = B
+  // These change the box's switches: false when the box stopped answering (a box that
+  // had stopped is asked for again first, so a retry finds it when it answers again).
+  bool ApplyInputRange(int index);
+  bool ApplyOutputLevel(float level);
+  bool SetLoop(int channel, bool on);  // 0 = A, 1 = B
   // Switches the microphone supply; a switch that happened is kept in the general setup
   // and written to its file at once, and the next start applies it.
   void SetMicPower(bool on);

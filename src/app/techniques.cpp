@@ -137,8 +137,7 @@ std::vector<TechniqueRow> MakeRows() {
                   .menu_text = "Log Sweep",
                   .hint = "Log Sweep Analysis",
                   .key = QKeySequence(Qt::CTRL | Qt::Key_L),
-                  // The response views are the MLS window's, whose page explains them.
-                  .help_context = 10000,
+                  .help_context = 14000,
                   .extensions = {ExtensionOf(kSweepExtension, true)},
                   .open_filter = "Log Sweep files (*." + lsw + ")",
                   .open_ext = lsw,

@@ -1,5 +1,6 @@
 // vorn-cli waterfall: the cumulative spectral decay or energy-time-frequency family of an
-// MLS file, or the waterfall of a numbered set of MLS or sinusoidal files, saved as .wtf.
+// MLS file or of a log-sweep file's linear response, or the waterfall of a numbered set of
+// MLS, sinusoidal or log-sweep files, saved as .wtf.
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "files/user_dialogs.h"
 #include "hardware/field_number.h"
 #include "mls/mls_file.h"
+#include "sweep/sweep_file.h"
+#include "sweep/sweep_views.h"
 #include "waterfall/file_set.h"
 #include "waterfall/waterfall_compute.h"
 #include "waterfall/waterfall_settings_edit.h"
@@ -37,7 +40,16 @@ void ApplyDialogRules(TWtfSettings& edited, double& shift, const WtfDialogInput&
   if (edit.Ok(in)) throw UsageError{answers.Messages().at(0).text};
 }
 
-WtfDocument FromMls(const CommandArgs& a, const std::string& mls) {
+// The impulse measurement of --mls or --lsw: an MLS file, or a log-sweep file's linear
+// response with the gate and ranges its views keep.
+MlsDocument ImpulseOf(const std::optional<std::string>& mls,
+                      const std::optional<std::string>& lsw) {
+  if (mls) return ReadMlsFile(*mls);
+  return SweepLinearDocument(ReadSweepFile(*lsw));
+}
+
+WtfDocument FromImpulse(const CommandArgs& a, const std::optional<std::string>& mls,
+                        const std::optional<std::string>& lsw) {
   const std::string mode = a.Get("mode", "csd");
   if (mode != "csd" && mode != "etf") throw UsageError{"--mode wants csd or etf"};
   TWtfSettings edited = DefaultWtfSettings();
@@ -50,7 +62,8 @@ WtfDocument FromMls(const CommandArgs& a, const std::string& mls) {
   in.reference = a.Flag("reference");
   ApplyDialogRules(edited, shift, in);
 
-  const MlsDocument source = ReadMlsFile(mls);
+  // The file is read once the options are known to be good.
+  const MlsDocument source = ImpulseOf(mls, lsw);
   WtfDocument doc;
   WaterfallResult r =
       ComputeWaterfall(edited, shift, WaterfallSourceOf(source.settings, source.arrays));
@@ -64,9 +77,10 @@ WtfDocument FromMls(const CommandArgs& a, const std::string& mls) {
 WtfDocument FromSet(const CommandArgs& a, const std::string& root) {
   for (const char* key : {"mode", "spectra", "shift", "rise", "reference"})
     if (a.Get(key) || a.Flag(key))
-      throw UsageError{std::string("--") + key + " goes with --mls, not with --set"};
+      throw UsageError{std::string("--") + key + " goes with --mls or --lsw, not with --set"};
   const std::string ext = a.Require("ext");
-  if (ext != ".mls" && ext != ".sin") throw UsageError{"--ext wants .mls or .sin"};
+  if (const SetFileKind* kind = SetFileKindOf(ext); !kind || ext != kind->ext)
+    throw UsageError{"--ext wants " + SetFileExtensions()};
   TWtfSettings edited = DefaultWtfSettings();
   edited.Mode = kWtfFile;
   edited.SetRoot = root;
@@ -108,15 +122,16 @@ WtfDocument FromSet(const CommandArgs& a, const std::string& root) {
 int RunWaterfall(const GlobalOptions&, const std::vector<std::string>& args) {
   const CommandArgs a(
       args,
-      {"mls", "set", "middle", "ext", "out", "mode", "spectra", "rise", "shift", "reference",
+      {"mls", "lsw", "set", "middle", "ext", "out", "mode", "spectra", "rise", "shift", "reference",
        "z-start", "z-stop", "z-ref", "start-freq", "stop-freq", "json"},
       {"reference", "json"});
   if (!a.Positional().empty()) throw UsageError{"waterfall takes no bare arguments"};
-  const auto mls = a.Get("mls"), set = a.Get("set");
-  if (mls.has_value() == set.has_value())
-    throw UsageError{"waterfall wants exactly one of --mls FILE.mls and --set ROOT --ext EXT"};
+  const auto mls = a.Get("mls"), lsw = a.Get("lsw"), set = a.Get("set");
+  if (mls.has_value() + lsw.has_value() + set.has_value() != 1)
+    throw UsageError{
+        "waterfall wants exactly one of --mls FILE.mls, --lsw FILE.lsw and --set ROOT --ext EXT"};
   const std::string out = a.Require("out");
-  const WtfDocument doc = mls ? FromMls(a, *mls) : FromSet(a, *set);
+  const WtfDocument doc = set ? FromSet(a, *set) : FromImpulse(a, mls, lsw);
   SaveWtfFile(out, doc);
   const TWtfSettings& s = doc.settings;
   if (a.Flag("json")) {
@@ -144,8 +159,9 @@ int RunWaterfall(const GlobalOptions&, const std::vector<std::string>& args) {
 
 const CommandRegistration reg(
     {"waterfall",
-     "waterfall (--mls FILE.mls [--mode csd|etf] [--spectra M] [--rise R] [--shift MS]\n"
-     "              [--reference] | --set ROOT --ext .mls|.sin [--middle TEXT] [--z-start V]\n"
+     "waterfall (--mls FILE.mls | --lsw FILE.lsw [--mode csd|etf] [--spectra M] [--rise R]\n"
+     "              [--shift MS] [--reference] | --set ROOT --ext .mls|.sin|.lsw [--middle TEXT]\n"
+     "              [--z-start V]\n"
      "              [--z-stop V] [--z-ref V] [--start-freq HZ] [--stop-freq HZ])\n"
      "              --out FILE.wtf [--json]\n"
      "              cumulative spectral decay, energy-time-frequency or file-set waterfall",

@@ -31,6 +31,7 @@ std::string SettingsJson(const TSweepSettings& s) {
       .Number("unit", s.Unit)
       .Number("alignment", s.Alignment)
       .Number("output_level", s.OutputLevel)
+      .Number("dbrel_reference", s.RelRef)
       .Number("date", s.Date);
   return o.Str();
 }

@@ -120,6 +120,52 @@ void TAudioGraphLin::Render(QPainter& p, int w, int h, const TGraphPalette& pal,
   RenderPlot(p, plot, pal);
 }
 
+std::vector<TAudioGraphLin::AxisLabel> TAudioGraphLin::TimeAxisLabels(const QFontMetrics& fm,
+                                                                      const TPlotRect& plot) const {
+  const float tstep = (TimeMax - TimeMin) / 10.0f;
+  const int tdec = DecimalsFor(tstep);
+  const int th = fm.height();
+  const int top = plot.Bottom + th / 2 + 5;
+  const auto label = [&](const QString& text, int centre) {
+    const int w = fm.horizontalAdvance(text);
+    return AxisLabel{text, centre, QRect(centre - w / 2, top, w, th)};
+  };
+  const auto x_of = [&](float division) {
+    return RoundToInt(static_cast<float>(plot.Width) / 10.0f * division + plot.Left);
+  };
+  // Every `stride`-th division labelled, the unit half way between the last two labels.
+  const auto labels_every = [&](int stride) {
+    std::vector<AxisLabel> out;
+    for (int i = 0; i <= 10; i += stride)
+      out.push_back(label(FixedLabel(TimeMin + i * tstep, tdec), x_of(static_cast<float>(i))));
+    const float unit_at = stride < 10 ? 10.0f - 1.5f * stride : 5.0f;
+    out.push_back(label(XLabel, plot.Left + RoundToInt(unit_at / 10.0f * plot.Width)));
+    return out;
+  };
+  // The texts keep the room of a character between them.
+  const int gap = fm.horizontalAdvance(QLatin1Char('0'));
+  const auto apart = [&](std::vector<AxisLabel> l) {
+    std::sort(l.begin(), l.end(),
+              [](const AxisLabel& a, const AxisLabel& b) { return a.centre < b.centre; });
+    for (std::size_t i = 1; i < l.size(); ++i)
+      if (l[i].rect.left() - (l[i - 1].rect.right() + 1) < gap) return false;
+    return true;
+  };
+  for (int stride : {1, 2, 5, 10}) {
+    std::vector<AxisLabel> l = labels_every(stride);
+    if (apart(l)) return l;
+  }
+  // Too narrow for the unit as well: the ends of the axis, or its start alone.
+  std::vector<AxisLabel> ends = labels_every(10);
+  ends.pop_back();
+  if (!apart(ends)) ends.pop_back();
+  return ends;
+}
+
+std::vector<TAudioGraphLin::AxisLabel> TAudioGraphLin::TimeAxisLabels() const {
+  return TimeAxisLabels(QFontMetrics(font_), Plot());
+}
+
 void TAudioGraphLin::RenderPlot(QPainter& p, const TPlotRect& plot, const TGraphPalette& pal) {
   const QFontMetrics fm(p.font());
   const int th = fm.height();
@@ -129,19 +175,15 @@ void TAudioGraphLin::RenderPlot(QPainter& p, const TPlotRect& plot, const TGraph
   const QPen dotted(pal.Grid, 0, Qt::DotLine);
 
   // Time axis: ten divisions.
-  const float tstep = (TimeMax - TimeMin) / 10.0f;
-  const int tdec = DecimalsFor(tstep);
   for (int i = 0; i <= 10; ++i) {
     const int x = RoundToInt(static_cast<float>(plot.Width) / 10.0f * i + plot.Left);
     p.setPen(i == 0 || i == 10 ? solid : dotted);
     p.drawLine(x, plot.Top, x, plot.Bottom);
-    p.setPen(pal.Text);
-    p.drawText(QRect(x - 60, plot.Bottom + th / 2 + 5, 120, th), Qt::AlignHCenter | Qt::AlignTop,
-               FixedLabel(TimeMin + i * tstep, tdec));
   }
-  p.drawText(
-      QRect(plot.Left + RoundToInt(0.85f * plot.Width) - 60, plot.Bottom + th / 2 + 5, 120, th),
-      Qt::AlignHCenter | Qt::AlignTop, XLabel);
+  p.setPen(pal.Text);
+  for (const AxisLabel& l : TimeAxisLabels(fm, plot))
+    p.drawText(QRect(l.centre - 60, l.rect.top(), 120, th), Qt::AlignHCenter | Qt::AlignTop,
+               l.text);
 
   // Value axis: ten divisions.
   const float ystep = (YMax - YMin) / 10.0f;

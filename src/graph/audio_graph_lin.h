@@ -4,14 +4,18 @@
 // curve colour, a toolbar for the Y scale, zoom and window markers, and cursor readouts of
 // time, distance and value.
 
+#include <QRect>
+#include <QString>
 #include <array>
 #include <filesystem>
+#include <vector>
 
 #include "graph/audio_graph_base.h"
 #include "graph/graph_style.h"
 #include "graph/model/geometry.h"
 #include "graph/model/graph_state.h"
 
+class QFontMetrics;
 class QToolButton;
 
 namespace vorn {
@@ -44,6 +48,21 @@ class TAudioGraphLin : public TAudioGraphBase {
   void InitWindow();
 
   float TimeAt(int x) const;
+
+  // A label of the time axis: its text, the x its text is centred on and the rectangle its
+  // characters take.
+  struct AxisLabel {
+    QString text;
+    int centre = 0;
+    QRect rect;
+  };
+  // The time axis's labels on `plot` in the font of `fm`: the values of the ten divisions,
+  // thinned to every 2nd, 5th or 10th division when a narrower plot has no room for them
+  // all, and the unit (XLabel) between the last two of them; on a plot too narrow even for
+  // that, the two ends without the unit, or the start alone.
+  std::vector<AxisLabel> TimeAxisLabels(const QFontMetrics& fm, const TPlotRect& plot) const;
+  // The labels as the control draws them on screen (its font, its last plot).
+  std::vector<AxisLabel> TimeAxisLabels() const;
 
   const float* SampleData = nullptr;  // the owner's buffer; never owned here
   int SampleCount = 0;

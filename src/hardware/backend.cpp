@@ -159,6 +159,7 @@ int PresenceTest() {
   if (code != 0) {
     SetAudioPresent(false);
     Box().present = false;
+    Box().lost = false;
   }
   return code;
 }
@@ -174,6 +175,7 @@ int PresenceTestOptions() {
   if (code != 0) {
     SetAudioPresent(false);
     Box().present = false;
+    Box().lost = false;
   }
   return code;
 }

@@ -19,7 +19,10 @@ SerialLink& Link() {
 // One command byte with its expected echo; a wrong echo marks the box absent.
 void Exchange(std::uint8_t command, std::uint8_t expected) {
   SendByte(command);
-  if (ReceiveByte() != expected) Box().present = false;
+  if (ReceiveByte() != expected && Box().present) {
+    Box().present = false;
+    Box().lost = true;
+  }
 }
 
 void WriteBits(bool reg_b, std::uint8_t bits, bool set) {
@@ -102,6 +105,7 @@ bool BoxHandshake() {
   const int b = ReceiveByte();
   if (a == 1 && b == 169) {
     Box().present = true;
+    Box().lost = false;
     HardwareSleepMs(2000);
     return true;
   }
@@ -115,6 +119,7 @@ bool BoxHandshake() {
   const int d = ReceiveByte();
   if (c == 1 && d == 255) {
     Box().present = true;
+    Box().lost = false;
     return true;
   }
   return false;
@@ -248,6 +253,21 @@ void BoxReset() {
   if (std::isfinite(adc_ref) && adc_ref > 0.0f) Box().adc_ref = adc_ref;
 }
 
+void ReapplyBoxSettings() {
+  SetInputRange(Board().InputRange);
+  SetOutputLevel(Board().OutputLevel);
+  SetLoopA(Box().loop_a);
+  SetLoopB(Box().loop_b);
+  SetPhantomSwitch(Box().phantom);
+}
+
+bool ChangeBoxSwitches(const std::function<void()>& change) {
+  if (!Box().present && Box().lost && BoxHandshake()) ReapplyBoxSettings();
+  const bool had_box = Box().present || Box().lost;
+  change();
+  return Box().present || !had_box;
+}
+
 BoxWatch::Result BoxWatch::Tick() {
   Result r;
   const float t = BoxTemperature();
@@ -267,17 +287,14 @@ BoxWatch::Result BoxWatch::Tick() {
                 "C",
                 mean);
   r.temperature = text;
+  if (Box().present) missed_ = 0;
   if (!Box().present) {
     ++missed_;
     if (missed_ == 1) r.show_not_responding = true;
     if (missed_ >= 3 && BoxHandshake()) {
       missed_ = 0;
       r.reconnected = true;
-      SetInputRange(Board().InputRange);
-      SetOutputLevel(Board().OutputLevel);
-      SetLoopA(Box().loop_a);
-      SetLoopB(Box().loop_b);
-      SetPhantomSwitch(Box().phantom);
+      ReapplyBoxSettings();
     }
   }
   return r;

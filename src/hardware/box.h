@@ -5,6 +5,7 @@
 // marks it absent (the exchange still completes).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "hardware/backend.h"
@@ -25,6 +26,7 @@ inline constexpr std::uint8_t kBoxAux5 = 0x20;    // cleared = on, set at reset
 
 struct BoxState {
   bool present = false;    // BoxPresent
+  bool lost = false;       // it answered and then stopped: a change asks for it again
   bool timed_out = false;  // TimedOut: the last one-byte read returned nothing
   // Images start with every switch off, the cleared-is-on bits set: a first write never
   // switches the phantom supply or stage R on by accident.
@@ -73,6 +75,18 @@ bool StageQ();
 bool StageR();
 bool OutputPad();
 
+// Sets the box's switches again from the program's state after it came back: the input
+// range, the output level, both loop switches and the microphone supply.
+void ReapplyBoxSettings();
+
+// A change of the box's switches outside a measurement (the output level, the input range,
+// a loop switch). A box that stopped answering is asked for again first (the handshake,
+// then its switches are set again), so that a retry finds a box that answers again instead
+// of waiting for the watch. Returns false when the box was there and did not answer, which
+// the caller reports (kBoxNotResponding); without a box from the start it changes what it
+// can and returns true.
+bool ChangeBoxSwitches(const std::function<void()>& change);
+
 // The main window's 5-second watch of the box.
 class BoxWatch {
  public:
@@ -83,6 +97,11 @@ class BoxWatch {
   };
   Result Tick();
   int MissedTicks() const { return missed_; }
+  // The box's silence was already reported (a failed change): the next tick does not show
+  // it again, and the ticks count on towards the handshake.
+  void NotRespondingShown() {
+    if (missed_ == 0) missed_ = 1;
+  }
 
  private:
   float ring_[6] = {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 
 #include "core/levels.h"
 #include "core/measurement_date.h"
@@ -11,6 +12,7 @@
 #include "hardware/generator.h"
 #include "sine/sine_analysis.h"
 #include "sine/sine_calibration.h"
+#include "sine/sine_settling.h"
 
 namespace vorn {
 namespace {
@@ -124,25 +126,42 @@ void SinSweep::OneStep() {
   if (e_.callbacks.step_started) e_.callbacks.step_started(st.Freq, j, table_.Count);
   const std::size_t length = static_cast<std::size_t>(st.Length);
   const bool gated = e_.running.Gated != 0;
-  const int a = SinRepeats(st.Length);
-  const std::size_t n = gated ? kSinGatedPlayLength : SinStepPlayLength(st.Length);
-  const std::size_t tone = gated ? length : static_cast<std::size_t>(a + 1) * length;
-  play_.assign(std::max(n, tone), 0);
-  for (std::size_t r = 0; r < tone; r += length)
-    std::copy_n(stimulus_.begin() + static_cast<long>(offsets_[j]), length,
-                play_.begin() + static_cast<long>(r));
-  record_.assign(2 * play_.size(), 0);
-  int lag = 0;
-  if (e_.callbacks.playing) e_.callbacks.playing(true);
-  const int peak = CaptureAutoRanged(
-      [&] { return PlayAndCapture(n, 1, e_.running.Channel, play_.data(), record_.data(), lag); },
-      e_.autorange, st.Freq, e_.callbacks.input_range_shown);
-  if (e_.callbacks.playing) e_.callbacks.playing(false);
-  any_overload_ = any_overload_ || peak > kSinOverloadPeak;
-  st.Range = static_cast<std::int16_t>(std::clamp(Board().InputRange, -4, 4));
   const std::size_t shift =
       static_cast<std::size_t>(e_.input_offset + SinDelaySamples(e_.running.Delay));
-  const std::size_t start = (gated ? 0 : length * static_cast<std::size_t>(a / 2)) + shift;
+  // Not gated, the burst grows while the device still rings at its middle.
+  int a = settling_.FirstRepeats(st.Length);
+  std::size_t n = 0;
+  for (;;) {
+    n = gated ? kSinGatedPlayLength : SinBurstPlayLength(st.Length, a);
+    const std::size_t tone = gated ? length : static_cast<std::size_t>(a + 1) * length;
+    play_.assign(std::max(n, tone), 0);
+    for (std::size_t r = 0; r < tone; r += length)
+      std::copy_n(stimulus_.begin() + static_cast<long>(offsets_[j]), length,
+                  play_.begin() + static_cast<long>(r));
+    record_.assign(2 * play_.size(), 0);
+    int lag = 0;
+    if (e_.callbacks.playing) e_.callbacks.playing(true);
+    const int peak = CaptureAutoRanged(
+        [&] { return PlayAndCapture(n, 1, e_.running.Channel, play_.data(), record_.data(), lag); },
+        e_.autorange, st.Freq, e_.callbacks.input_range_shown);
+    if (e_.callbacks.playing) e_.callbacks.playing(false);
+    played_ += n;
+    any_overload_ = any_overload_ || peak > kSinOverloadPeak;
+    if (gated) break;
+    // The response to the tone: the recorded samples (the last `lag` of the cycle come from
+    // before it) up to the end of the tone, which silence may follow.
+    const std::size_t recorded =
+        std::min(tone, n - std::min(n, static_cast<std::size_t>(std::max(lag, 0))));
+    const std::span<const std::int16_t> burst(record_.data() + std::min(shift, recorded),
+                                              recorded - std::min(shift, recorded));
+    const SinSettleCheck check = CheckSinSettled(burst, st.Length, st.Periods, a);
+    const int longer = settling_.Next(check, st.Length, a);
+    if (longer == 0) break;
+    a = longer;
+  }
+  const std::size_t waited = length * static_cast<std::size_t>(a / 2);
+  st.Range = static_cast<std::int16_t>(std::clamp(Board().InputRange, -4, 4));
+  const std::size_t start = (gated ? 0 : waited) + shift;
   for (std::size_t c = 0; c < length; ++c)
     capture_[offsets_[j] + c] = start + c < n ? record_[start + c] : std::int16_t{0};
   if (gated) HardwareSleepMs(50);
@@ -158,6 +177,7 @@ void SinSweep::Continuous() {
   if (e_.callbacks.playing) e_.callbacks.playing(true);
   const int peak = PlayAndCapture(n, 1, e_.running.Channel, stimulus_.data(), record_.data(), lag);
   if (e_.callbacks.playing) e_.callbacks.playing(false);
+  played_ += n;
   any_overload_ = peak > kSinOverloadPeak;
   const std::size_t shift =
       static_cast<std::size_t>(e_.input_offset + SinDelaySamples(e_.running.Delay));

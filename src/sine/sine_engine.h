@@ -14,6 +14,7 @@
 #include "mls/mls_spectrum.h"
 #include "sine/sine_results.h"
 #include "sine/sine_settings.h"
+#include "sine/sine_settling.h"
 
 namespace vorn {
 
@@ -81,6 +82,9 @@ class SinSweep {
   int StepCount() const { return table_.Count; }
   const TSinStepTable& Table() const { return table_; }
   const std::vector<std::int16_t>& Capture() const { return capture_; }
+  // Samples played so far (every burst of every step, the auto delay's tone aside): the
+  // sweep's length on the board's clock.
+  std::size_t PlayedSamples() const { return played_; }
   // Fills the tables from the capture without calibration, impedance or commit (the
   // calibration procedure uses the raw fundamental).
   TSinResults RawTables() const;
@@ -104,6 +108,8 @@ class SinSweep {
   bool opened_ = false;
   bool any_overload_ = false;
   int next_ = 0;
+  std::size_t played_ = 0;
+  SinSettling settling_;
   bool done_ = false, stopped_ = false;
 };
 

@@ -128,7 +128,12 @@ int SinRepeats(int length) {
 }
 
 std::size_t SinStepPlayLength(int length) {
-  return static_cast<std::size_t>(std::max(SinRepeats(length) * length, 12000));
+  return SinBurstPlayLength(length, SinRepeats(length));
+}
+
+std::size_t SinBurstPlayLength(int length, int repeats) {
+  return std::max<std::size_t>(static_cast<std::size_t>(repeats) * static_cast<std::size_t>(length),
+                               12000);
 }
 
 }  // namespace vorn

@@ -98,6 +98,8 @@ std::vector<std::int16_t> SinStimulus(const TSinStepTable& t, float amplitude);
 // 9600), played for a x L samples but never fewer than 12000.
 int SinRepeats(int length);
 std::size_t SinStepPlayLength(int length);
+// A burst of `repeats` blocks of the step: repeats x L samples, never fewer than 12000.
+std::size_t SinBurstPlayLength(int length, int repeats);
 // Gated: one step then silence, this many samples played.
 inline constexpr std::size_t kSinGatedPlayLength = 25984;
 

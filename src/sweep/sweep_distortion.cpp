@@ -1,11 +1,13 @@
 #include "sweep/sweep_distortion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include "core/fft.h"
 #include "mls/mls_views.h"
+#include "sweep/sweep_signal.h"
 
 namespace vorn {
 namespace {
@@ -35,11 +37,18 @@ double MagnitudeAt(const std::vector<double>& mag, double f, double rate, int n)
 
 }  // namespace
 
-std::vector<double> HarmonicRatios(const TSweepResult& r, const TSweepSettings& s, int k,
-                                   std::span<const double> fundamentals) {
+HarmonicBand HarmonicBandOf(const TSweepResult& r, const TSweepSettings& s, int k) {
   if (k < 2 || k > 1 + kSweepHarmonics) throw std::invalid_argument("harmonic 2 ... 5");
   const int h = r.harmonic_size;
   if (r.Empty() || h <= kSweepLead || h > r.N) throw std::invalid_argument("no sweep result");
+  const SweepPlan plan = PlanSweep(s);
+  return {std::max(plan.FullLevelLow(), kResolvedBins * s.Rate / h), plan.FullLevelHigh() / k};
+}
+
+std::vector<double> HarmonicRatios(const TSweepResult& r, const TSweepSettings& s, int k,
+                                   std::span<const double> fundamentals) {
+  const HarmonicBand band = HarmonicBandOf(r, s, k);
+  const int h = r.harmonic_size;
   // The linear response cut to the harmonic responses' length, laid out as they are.
   std::vector<float> lin(static_cast<std::size_t>(h));
   for (int i = 0; i < h - kSweepLead; ++i)
@@ -52,7 +61,7 @@ std::vector<double> HarmonicRatios(const TSweepResult& r, const TSweepSettings& 
   std::vector<double> out;
   out.reserve(fundamentals.size());
   for (double f : fundamentals) {
-    if (!(f >= s.StartFreq && k * f <= s.StopFreq && f >= kResolvedBins * s.Rate / h)) {
+    if (!(f >= band.lo && f <= band.hi)) {
       out.push_back(std::numeric_limits<double>::quiet_NaN());
       continue;
     }
@@ -65,17 +74,26 @@ std::vector<double> HarmonicRatios(const TSweepResult& r, const TSweepSettings& 
 
 TCurveRecord HarmonicDistortionCurve(const TSweepResult& r, const TSweepSettings& s, int k,
                                      float f1, float f2) {
-  std::vector<double> grid(kCurvePoints);
-  for (int i = 0; i < kCurvePoints; ++i)
-    grid[static_cast<std::size_t>(i)] = GridFrequency(f1, f2, i);
-  const std::vector<double> ratio = HarmonicRatios(r, s, k, grid);
+  const HarmonicBand band = HarmonicBandOf(r, s, k);
   TCurveRecord c;
   c.Axis = 1;
   c.UnitCode = kUnitDb;
   c.XKind = kXLog;
-  c.FirstX = f1;
-  c.LastX = f2;
   c.Shown = 1;
+  // The grid's ends inside the band, so its first and last points are measured.
+  const float lo = std::max(f1, static_cast<float>(band.lo) * (1.0f + 1e-6f));
+  const float hi = std::min(f2, static_cast<float>(band.hi) * (1.0f - 1e-6f));
+  if (!(lo < hi)) {
+    c.FirstX = c.LastX = 0.0f;  // empty: nothing measured within f1 ... f2
+    c.Points.fill(0.0f);
+    return c;
+  }
+  c.FirstX = lo;
+  c.LastX = hi;
+  std::vector<double> grid(kCurvePoints);
+  for (int i = 0; i < kCurvePoints; ++i)
+    grid[static_cast<std::size_t>(i)] = GridFrequency(lo, hi, i);
+  const std::vector<double> ratio = HarmonicRatios(r, s, k, grid);
   for (int i = 0; i < kCurvePoints; ++i) {
     const double v = ratio[static_cast<std::size_t>(i)];
     c.Points[static_cast<std::size_t>(i)] =

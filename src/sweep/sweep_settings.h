@@ -37,6 +37,9 @@ struct TSweepSettings {
   std::uint8_t Alignment = kAlignLatency;  // 28
   float OutputLevel = 0.0f;                // 32: the generator level the sweep was played at, dBu
   double Date = 0.0;                       // 40: days since 30 December 1899
+  // 48: the dBRel reference level, dB re 1 V: the process-wide reference when the
+  // measurement started (the multi-meter's reference capture sets that).
+  float RelRef = 0.0f;
   // Bytes of the gaps between fields, as read (zero in a fresh record).
   std::array<std::uint8_t, kSweepSettingsSize> Gaps{};
 
@@ -58,7 +61,8 @@ inline constexpr auto kSweepSettingsLayout =
         Row(27, &TSweepSettings::Unit),
         Row(28, &TSweepSettings::Alignment),
         Row(32, &TSweepSettings::OutputLevel),
-        Row(40, &TSweepSettings::Date));
+        Row(40, &TSweepSettings::Date),
+        Row(48, &TSweepSettings::RelRef));
 // clang-format on
 
 inline TSweepSettings DefaultSweepSettings() {

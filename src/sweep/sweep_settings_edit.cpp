@@ -45,6 +45,7 @@ std::optional<std::string> SweepSettingsProblem(const TSweepSettings& s) {
   if (s.Alignment == kAlignReference && s.Channel != 0)
     return "A loop-back reference on channel B needs the measurement on channel A";
   if (!std::isfinite(s.OutputLevel)) return "The output level is not a number";
+  if (!std::isfinite(s.RelRef)) return "The dBRel reference is not a number";
   return std::nullopt;
 }
 

@@ -17,6 +17,14 @@ double SweepPlan::FrequencyAt(double n) const {
   return f1 * std::exp(n / rate / L);
 }
 
+double SweepPlan::FullLevelLow() const {
+  return FrequencyAt(fade_in);
+}
+
+double SweepPlan::FullLevelHigh() const {
+  return FrequencyAt(sweep_samples - 1 - fade_out);
+}
+
 SweepPlan PlanSweep(double f1, double f2, double seconds, double tail_seconds, double rate) {
   if (!(rate > 0.0) || !(f1 > 0.0) || !(f2 > f1) || !(f2 <= rate / 2.0) || !(seconds > 0.0) ||
       !(tail_seconds > 0.0))

@@ -30,6 +30,10 @@ struct SweepPlan {
   double HarmonicOffset(int k) const;
   // The sweep's instantaneous frequency at sample n.
   double FrequencyAt(double n) const;
+  // The band the sweep plays at full level, between the end of its fade-in and the start
+  // of its fade-out.
+  double FullLevelLow() const;
+  double FullLevelHigh() const;
 };
 
 // Throws std::invalid_argument unless 0 < f1 < f2 <= rate / 2, seconds and tail positive.

@@ -14,6 +14,7 @@ TMlsSettings SweepViewSettings(const TSweepSettings& s) {
   SetMlsRate(v, s.Rate);
   v.Channel = s.Channel;
   v.Unit = s.Unit;
+  v.RelRef = s.RelRef;
   v.Averages = s.Averages;
   v.Date = s.Date;
   v.Window = kWinRectangular;

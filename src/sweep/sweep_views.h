@@ -12,8 +12,9 @@
 
 namespace vorn {
 
-// A view settings record for a sweep: its size, rate, channel and unit, the log span and
-// displayed ranges of the rate, the gate over the whole response (rectangular window).
+// A view settings record for a sweep: its size, rate, channel, unit and dBRel reference,
+// the log span and displayed ranges of the rate, the gate over the whole response
+// (rectangular window).
 TMlsSettings SweepViewSettings(const TSweepSettings& s);
 
 // The linear response in the arrays (impulse_re = the response, impulse_im zero), gated,

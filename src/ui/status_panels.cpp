@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStatusBar>
+#include <cmath>
 #include <vector>
 
 #include "files/lab_notes.h"
+#include "graph/model/curve_record.h"
 
 namespace vorn {
 
@@ -28,6 +30,12 @@ void ShowNotice(QLabel* panel) {
 }
 
 }  // namespace
+
+QString UnitStatusItem(std::uint8_t unit, float rel_ref_db) {
+  if (unit != kUnitDbrel) return QString(UnitName(unit)) + "   ";
+  const double volts = std::pow(10.0, static_cast<double>(rel_ref_db) / 20.0);
+  return QString("%1 %2V").arg(UnitName(unit)).arg(volts, 0, 'f', 4) + "  ";
+}
 
 void SetLevelsNotice(bool uncalibrated, const QString& text) {
   LevelsNotice& n = Notice();

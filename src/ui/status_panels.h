@@ -4,6 +4,7 @@
 // panel that shows only while the data on show were simulated in the virtual lab.
 
 #include <QString>
+#include <cstdint>
 #include <string>
 
 class QBoxLayout;
@@ -39,6 +40,11 @@ struct StatusPanelMembers {
 // The status bar at the foot of `layout`, at its standard height, kept in `members`.
 void AddStatusPanels(QWidget* owner, QBoxLayout* layout, const QString& info_name,
                      const StatusPanelMembers& members);
+
+// The unit item of a settings panel (unit codes of the curves): the unit's name and three
+// blanks; for "dBRel" the name, a blank, its reference level in volts (4 decimals) with
+// "V", and two blanks.
+QString UnitStatusItem(std::uint8_t unit, float rel_ref_db);
 
 // The file-name panel's text for the file the window's data came from or went to.
 void ShowFileName(QLabel* file_panel, const std::string& name);

@@ -1,17 +1,30 @@
 #include "ui/window_autosave.h"
 
+#include <QAbstractButton>
+
 #include "files/user_dialogs.h"
 #include "ui/file_errors.h"
+#include "ui/technique_window.h"
 
 namespace vorn {
 
-bool WindowAutoSave::Save(const AutoSaveWriters& writers) {
+void WindowAutoSave::SetSwitch(QAbstractButton* button) {
+  switch_ = button;
+  QObject::connect(button, &QAbstractButton::toggled, button, [this](bool on) {
+    if (!on) End();
+  });
+}
+
+void WindowAutoSave::Save(const AutoSaveWriters& writers, QAbstractButton* loop) {
   AutoSaveStep step;
   const bool saved =
       ShowingFileErrors([&] { step = series_.SaveNext(AutoSaveDefinition(), writers); });
   for (const auto& kept : step.kept) kept_.push_back(kept.string());
   // A series that cannot be stored stops rather than measuring on without its files.
-  return saved && !step.series_complete;
+  if (saved && !step.series_complete) return;
+  if (loop) loop->setChecked(false);
+  if (switch_) switch_->setChecked(false);
+  MainRefreshMenu();
 }
 
 void WindowAutoSave::End() {

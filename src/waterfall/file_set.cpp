@@ -12,6 +12,8 @@
 #include "mls/mls_file.h"
 #include "mls/mls_views.h"
 #include "sine/sine_file.h"
+#include "sweep/sweep_file.h"
+#include "sweep/sweep_views.h"
 
 namespace vorn {
 namespace {
@@ -48,7 +50,42 @@ float LargestInRange(const std::vector<TCurveRecord>& curves, const TWtfSettings
   return v;
 }
 
+constexpr SetFileKind kSetFileKinds[] = {
+    {".mls", "MLS files (*.mls)"},
+    {".sin", "Sin files (*.sin)"},
+    {".lsw", "Log Sweep files (*.lsw)"},
+};
+
 }  // namespace
+
+std::span<const SetFileKind> SetFileKinds() {
+  return kSetFileKinds;
+}
+
+const SetFileKind* SetFileKindOf(const std::string& ext) {
+  for (const SetFileKind& k : kSetFileKinds)
+    if (Upper(ext) == Upper(k.ext)) return &k;
+  return nullptr;
+}
+
+std::string SetFileFilter(const std::string& ext) {
+  const SetFileKind* first = SetFileKindOf(ext);
+  if (!first) first = &kSetFileKinds[0];
+  std::string filter = first->filter;
+  for (const SetFileKind& k : kSetFileKinds)
+    if (&k != first) filter += std::string(";;") + k.filter;
+  return filter;
+}
+
+std::string SetFileExtensions() {
+  std::string out;
+  const std::size_t n = std::size(kSetFileKinds);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) out += i + 1 == n ? " or " : ", ";
+    out += kSetFileKinds[i].ext;
+  }
+  return out;
+}
 
 std::optional<SetName> ParseSetName(const std::filesystem::path& file) {
   const std::string name = file.filename().string();
@@ -102,7 +139,9 @@ std::filesystem::path SetFileName(const std::string& root, const std::string& mi
 
 std::optional<TCurveRecord> LoadSetCurve(const std::filesystem::path& file) {
   try {
-    if (Upper(file.extension().string()) == ".MLS") return ReadMlsFile(file).curve;
+    const std::string ext = Upper(file.extension().string());
+    if (ext == ".MLS") return ReadMlsFile(file).curve;
+    if (ext == ".LSW") return SweepLinearDocument(ReadSweepFile(file)).curve;
     SinMeasurement m = ReadSinFile(file);
     if (m.version4) return std::nullopt;
     return m.curve;

@@ -2,10 +2,12 @@
 // Numbered sets of measurement files shown as a waterfall (mode "File"): names of the form
 // "<root> <middle> <number><ext>" or "<root> <number><ext>", the number being the set's
 // value times 100 ("box ms 150.mls" is value 1.50 of the set "box", middle part "ms"). Each
-// file gives its stored magnitude curve.
+// file gives its magnitude curve: the one an MLS or sinusoidal file stores, the linear
+// response's of a log-sweep file.
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,24 @@ inline constexpr std::size_t kMaxSetValues = 145;
 struct SetName {
   std::string root;    // with the file's folder
   std::string middle;  // empty for a two-part name
-  std::string ext;     // the name's last four characters (".mls", ".sin")
+  std::string ext;     // the name's last four characters (".mls", ".sin", ".lsw")
   double value = 0.0;  // number / 100
 };
+
+// The kinds of file a set is made of: the extension (lower case, with the dot) and the
+// open dialog's filter item.
+struct SetFileKind {
+  const char* ext;
+  const char* filter;
+};
+std::span<const SetFileKind> SetFileKinds();
+// The kind of extension `ext` (compared without regard to case), or nullptr.
+const SetFileKind* SetFileKindOf(const std::string& ext);
+// The filter of the dialog that chooses a set's file: every kind, `ext`'s first (the
+// first of the table when `ext` is none of them).
+std::string SetFileFilter(const std::string& ext);
+// The extensions of the kinds, e.g. ".mls, .sin or .lsw".
+std::string SetFileExtensions();
 
 // Splits a file name of a set. Nothing when the name (without folder and its last four
 // characters) is not two or three parts separated by single blanks, or the last part is
@@ -42,9 +59,11 @@ std::optional<std::vector<double>> ScanFileSet(const std::string& root, const st
 std::filesystem::path SetFileName(const std::string& root, const std::string& middle,
                                   const std::string& ext, double v);
 
-// The stored magnitude curve of a set's file: an MLS file (".mls" in any case) through the
-// MLS reader, any other file through the sinusoidal reader. Nothing on any failure, and for
-// a version-4 sinusoidal file, which stores no curve.
+// The magnitude curve of a set's file: the stored one of an MLS file (".mls" in any case)
+// through the MLS reader; of a log-sweep file (".lsw") the unsmoothed magnitude of its
+// linear response as the sweep's response views compute it; of any other file the stored
+// one through the sinusoidal reader. Nothing on any failure, and for a version-4
+// sinusoidal file, which stores no curve.
 std::optional<TCurveRecord> LoadSetCurve(const std::filesystem::path& file);
 
 // The values a set's dialog check derives: step = second value - first value of the set,

@@ -83,6 +83,8 @@ TEST(Manual, EveryHelpContextOpensThePageOfItsWindow) {
       {12000, "The waterfall window"},
       {12100, "Waterfall settings"},
       {13000, "The T&S window"},
+      {14000, "The Log Sweep window"},
+      {14100, "Log Sweep settings"},
       {18000, "Understand the basic connections"},
       {18100, "Connect a microphone"},
       {18200, "Connect the amplifier and switch box"},

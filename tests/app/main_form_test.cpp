@@ -119,6 +119,30 @@ TEST_F(MainFormTest, BoxThatStopsAnsweringIsReportedOnceAndProbedAgain) {
   EXPECT_EQ(form->findChild<QLabel*>("StatusText")->text(), "The VORN Box answers again");
 }
 
+// A level change that the box does not answer says so at once (and the watch does not say
+// it again); the next change asks for the box again and, once it answers, goes through.
+TEST_F(MainFormTest, LevelChangeOnASilentBoxIsReportedAndARetryFindsTheBox) {
+  Start("sim");
+  ASSERT_TRUE(BoxPresent());
+  ASSERT_TRUE(dialogs.Messages().empty());
+  SetLabFault("box-silent:after=0");
+  Click("level_button_down");
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].caption, "WARNING");
+  EXPECT_EQ(dialogs.Messages()[0].text, "The VORN Box is not responding");
+  EXPECT_EQ(form->findChild<QLabel*>("StatusText")->text(), "The VORN Box is not responding");
+  EXPECT_FALSE(BoxPresent());
+  form->BoxWatchTick();
+  EXPECT_EQ(dialogs.Messages().size(), 1u);
+
+  SetLabFault("");
+  Click("level_button_down");
+  EXPECT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_TRUE(BoxPresent());
+  EXPECT_EQ(Box("OutputLevelBox"), "-2.0 dB");
+  EXPECT_FLOAT_EQ(Board().OutputLevel, -2.0f);
+}
+
 TEST_F(MainFormTest, OutputLevelButtonsAndKeysStepAndClamp) {
   Start("sim");
   for (int i = 0; i < 13; ++i) Click("level_button_up");

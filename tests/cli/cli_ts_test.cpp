@@ -179,11 +179,11 @@ const char* kSpeaker = "speaker:re=6,le=0.5e-3,fs=50,qms=5,qes=0.5,vas=20,sd=0.0
 
 // The README's speaker measured in Ohm, free in air, with 10 g on its cone and on a 20 l
 // box; computed with Re = its re and the true cone diameter, geometric and refined, and
-// compared with the device's own parameters: Fs within 1 %, the quality factors within `q`,
+// compared with the device's own parameters: Fs within `fs`, the quality factors within `q`,
 // Mms, Cms and VAS within `derived` (relative), the circuit within `fit_percent` of the
 // curve.
 struct Tolerances {
-  double q = 0.03, derived = 0.05, fit_percent = 2.0;
+  double fs = 0.01, q = 0.03, derived = 0.05, fit_percent = 2.0;
 };
 
 class CliTsLab : public ::testing::Test {
@@ -229,7 +229,7 @@ class CliTsLab : public ::testing::Test {
       const JsonValue& v = j["parameters"];
       const char* names[4] = {"Fs", "Qms", "Qes", "Qts"};
       const double want[4] = {p.fs, p.qms, p.qes, qts};
-      const double tol[4] = {0.01, tolerance.q, tolerance.q, tolerance.q};
+      const double tol[4] = {tolerance.fs, tolerance.q, tolerance.q, tolerance.q};
       for (int k = 0; k < 4; ++k) {
         const double got = v[names[k]].number;
         EXPECT_NEAR(got, want[k], tol[k] * want[k]) << names[k];
@@ -283,12 +283,10 @@ TEST_F(CliTsLab, SpeakerParametersByMlsMatchTheDevice) {
 }
 
 // By the stepped sine at 1/48 octave on the level-calibrated lab after the sinusoidal
-// calibration. A step is analysed from the middle of its burst, 80 ms after the tone starts
-// at the resonance, where the driver in the board's 149.65 ohm divider (Q about 3.6, 23 ms
-// envelope) has not quite settled: the curve is 1 ... 4 % off within a few hertz of Fs. The
-// circuit fit over the whole range evens that out to the usual limits (the circuit then
-// within 3 % of the curve); the geometric method, which reads three points of the curve,
-// gets 4 % for the quality factors and 7 % for the second measurement's figures.
+// calibration. In the board's 149.65 ohm divider the driver rings at its resonance (Q about
+// 3.6, a 23 ms envelope), so the steps near Fs wait for the ring to die away before they
+// are read: Fs within 0.5 %, the quality factors within 1.5 % (the geometric method reads
+// f2 on the curve's grid, 0.38 % apart), the second measurement's figures within 3 %.
 TEST_F(CliTsLab, SpeakerParametersBySteppedSineMatchTheDevice) {
   CalibrateLab(home_);
   ASSERT_EQ(Lab("wire", {"calibrate", "sine"}).code, 0);
@@ -301,7 +299,8 @@ TEST_F(CliTsLab, SpeakerParametersBySteppedSineMatchTheDevice) {
                  EXPECT_NE(r.out.find(", calibrated"), std::string::npos) << r.out;
                  return out.string() + "i";
                },
-               {.q = 0.04, .derived = 0.07, .fit_percent = 5.0}, {.fit_percent = 3.0});
+               {.fs = 0.005, .q = 0.015, .derived = 0.03, .fit_percent = 2.0},
+               {.fs = 0.005, .q = 0.015, .derived = 0.03, .fit_percent = 2.0});
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // vorn-cli waterfall: a resonance measured by MLS in the virtual lab and turned into a
 // cumulative spectral decay, the .wtf file it writes and what info and export make of it,
-// file sets, and the refusals.
+// the same resonance measured by sweep, file sets, and the refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "cli/cli_support.h"
+#include "impulse/response_views.h"
 #include "mls/mls_file.h"
 #include "waterfall/wtf_file.h"
 
@@ -72,6 +73,61 @@ TEST_F(CliWaterfall, ResonanceFromTheLabToWtfInfoAndExport) {
   for (float p : e.curves[3].Points) ASSERT_EQ(p, 0.0f);
 }
 
+// The resonance measured by `vorn-cli sweep` gives the waterfall `vorn-cli mls` gives:
+// every point within 0.05 dB from 100 Hz to 15 kHz while within 40 dB of the top. A set of
+// sweep files makes a file-set waterfall.
+TEST_F(CliWaterfall, SweepFileGivesTheMlsWaterfall) {
+  const std::string dut = "highpass2:fc=1000,q=10";
+  ASSERT_EQ(Run({"mls", "--out", In("hp.mls"), "--size", "16k", "--autorange"}, dut).code, 0);
+  const CliResult sweep = Run({"sweep", "--out", In("hp.lsw"), "--size", "16k", "--f1", "5", "--f2",
+                               "24000", "--seconds", "1", "--tail", "0.4", "--autorange"},
+                              dut);
+  ASSERT_EQ(sweep.code, 0) << sweep.err;
+  const std::vector<std::string> common = {"--shift", "0.5", "--spectra", "20", "--json"};
+  auto waterfall = [&](const std::string& option, const std::string& in, const std::string& out) {
+    std::vector<std::string> args = {"waterfall", option, In(in), "--out", In(out)};
+    args.insert(args.end(), common.begin(), common.end());
+    return Run(args);
+  };
+  const CliResult wm = waterfall("--mls", "hp.mls", "m.wtf");
+  ASSERT_EQ(wm.code, 0) << wm.err;
+  const CliResult ws = waterfall("--lsw", "hp.lsw", "s.wtf");
+  ASSERT_EQ(ws.code, 0) << ws.err;
+  const JsonValue j = JsonParser::Parse(ws.out);
+  EXPECT_EQ(j["mode"].text, "CSD");
+  EXPECT_EQ(j["virtual_lab"].text, dut);
+  const WtfDocument m = ReadWtfFile(In("m.wtf")), s = ReadWtfFile(In("s.wtf"));
+  ASSERT_EQ(s.curves.size(), 21u);
+  EXPECT_EQ(s.settings.ZStep, m.settings.ZStep);
+  double worst = 0.0;
+  for (int n = 0; n <= 20; ++n)
+    for (int i = 0; i < kCurvePoints; ++i) {
+      const double f = GridFrequency(m.curves[n].FirstX, m.curves[n].LastX, i);
+      if (f < 100.0 || f > 15000.0 || m.curves[n].Points[i] < -40.0f) continue;
+      worst = std::max<double>(worst, std::abs(m.curves[n].Points[i] - s.curves[n].Points[i]));
+    }
+  EXPECT_LT(worst, 0.05);
+
+  // Two sweep files of a set, 0.5 and 1.0: file-set slices of their linear responses.
+  std::filesystem::copy_file(In("hp.lsw"), In("hp ms 50.lsw"));
+  std::filesystem::copy_file(In("hp.lsw"), In("hp ms 100.lsw"));
+  const CliResult set =
+      Run({"waterfall", "--set", In("hp"), "--ext", ".lsw", "--out", In("set.wtf"), "--json"});
+  ASSERT_EQ(set.code, 0) << set.err;
+  const WtfDocument d = ReadWtfFile(In("set.wtf"));
+  EXPECT_EQ(d.settings.Mode, kWtfFile);
+  EXPECT_EQ(d.settings.Spectra, 1);
+  EXPECT_EQ(d.curves[0].Points, d.curves[1].Points);
+
+  const CliResult both =
+      Run({"waterfall", "--mls", In("hp.mls"), "--lsw", In("hp.lsw"), "--out", In("x.wtf")});
+  EXPECT_EQ(both.code, 2);
+  EXPECT_NE(both.err.find("exactly one"), std::string::npos) << both.err;
+  const CliResult wrong = Run({"waterfall", "--lsw", In("hp.mls"), "--out", In("x.wtf")});
+  EXPECT_EQ(wrong.code, 1);
+  EXPECT_FALSE(std::filesystem::exists(In("x.wtf")));
+}
+
 TEST_F(CliWaterfall, FileSets) {
   for (int i = 1; i <= 4; ++i) {
     MlsDocument d;
@@ -101,14 +157,16 @@ TEST_F(CliWaterfall, FileSets) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {{"--set", In("spk"), "--middle", "deg", "--ext", ".txt", "--out", In("x.wtf")}, 2, "--ext"},
+      {{"--set", In("spk"), "--middle", "deg", "--ext", ".txt", "--out", In("x.wtf")},
+       2,
+       "--ext wants .mls, .sin or .lsw"},
       {{"--set", In("nothing"), "--ext", ".mls", "--out", In("x.wtf")}, 1, "Incorrect File Set"},
       {{"--set", root, "--middle", "deg", "--ext", ".mls", "--z-stop", "90", "--out", In("x.wtf")},
        2,
        "Invalid Z-Stop"},
       {{"--set", root, "--middle", "deg", "--ext", ".mls", "--spectra", "5", "--out", In("x.wtf")},
        2,
-       "--spectra goes with --mls"},
+       "--spectra goes with --mls or --lsw"},
       {{"--mls", In("none.mls"), "--out", In("x.wtf")}, 1, "none.mls"},
       {{"--mls", In("a.mls"), "--set", root, "--out", In("x.wtf")}, 2, "exactly one"},
       {{"--mls", In("a.mls")}, 2, "--out"},

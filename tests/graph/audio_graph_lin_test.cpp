@@ -162,6 +162,36 @@ TEST_F(AudioGraphLinTest, WindowButtonsNeedADrawnCurve) {
   EXPECT_TRUE(log.messages.empty());
 }
 
+// The time labels thin out by the room they need: every division on a wide graph, every
+// 2nd, 5th or 10th on narrower ones, the unit between the last two; no two texts meet.
+TEST_F(AudioGraphLinTest, TimeLabelsThinOutByTheRoomTheyNeed) {
+  graph->TimeMin = 0;
+  graph->TimeMax = 1365;  // labels of up to four digits
+  struct Case {
+    int width;
+    std::size_t labels;  // values and the unit
+  };
+  for (const Case c :
+       {Case{900, 12}, Case{420, 7}, Case{230, 4}, Case{150, 3}, Case{120, 2}, Case{80, 1}}) {
+    graph->resize(c.width, 300);
+    (void)graph->Canvas();
+    const std::vector<TAudioGraphLin::AxisLabel> l = graph->TimeAxisLabels();
+    EXPECT_EQ(l.size(), c.labels) << c.width;
+    for (std::size_t i = 0; i < l.size(); ++i)
+      for (std::size_t j = i + 1; j < l.size(); ++j)
+        EXPECT_FALSE(l[i].rect.intersects(l[j].rect))
+            << c.width << ": " << l[i].text.toStdString() << " meets " << l[j].text.toStdString();
+    ASSERT_GE(l.size(), 1u);
+    EXPECT_EQ(l.front().text, "0") << c.width;
+    if (l.size() < 2) continue;
+    // The last division keeps its label, the unit after it while there is room.
+    EXPECT_EQ(l[l.size() - (l.size() > 2 ? 2 : 1)].text, "1365") << c.width;
+    if (l.size() > 2) {
+      EXPECT_EQ(l.back().text, "ms") << c.width;
+    }
+  }
+}
+
 TEST_F(AudioGraphLinTest, StateFileRoundTripsExactly) {
   graph->YMin = -0.5f;
   graph->YMax = 0.5f;

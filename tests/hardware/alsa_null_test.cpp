@@ -36,21 +36,25 @@ TEST(AlsaNull, PlayAndCaptureCycleRunsThroughTheNullDevice) {
     EXPECT_EQ(block[0], 0);
     EXPECT_EQ(block.back(), 0);
 
-    // The analyser's ways of capturing while the generator loops.
+    // The analyser's ways of capturing while the generator loops. The synchronised capture
+    // starts at most 250 frames before a period boundary, so the boundary's index is below
+    // that (plus the positions' granularity); how late it starts depends on the machine's
+    // load, and a late start gives a negative index, which the caller refuses. What always
+    // holds: all frames are recorded, and the index is never beyond them.
     PlayLoop(n, signal.data());
     std::vector<std::int16_t> synced(2 * 2400, 77);
-    // On a real clock the capture starts within a few milliseconds of the boundary; the
-    // caller judges the index (a late start gives a small negative one).
     const int d = CaptureSynced(480, 2400, true, synced.data());
-    EXPECT_GT(d, -480);
     EXPECT_LT(d, 2400);
+    EXPECT_EQ(synced.front(), 0);
     EXPECT_EQ(synced.back(), 0);
     std::vector<std::int16_t> ring(2 * 2 * 512);
     StartContinuous(2 * 512, 48000, true, ring.data());
     const std::int64_t first = ContinuousPosition();
-    // A real clock on a busy machine: allow the I/O thread up to two seconds to move on.
+    EXPECT_GE(first, 0);
+    // The I/O thread moves on however busy the machine is; a bound this long only ends a
+    // capture that never runs.
     std::int64_t later = first;
-    for (int i = 0; i < 200 && later <= first; ++i) {
+    for (int i = 0; i < 3000 && later <= first; ++i) {
       HardwareSleepMs(10);
       later = ContinuousPosition();
     }

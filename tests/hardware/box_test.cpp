@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 
+#include "hardware/backends/lab_faults.h"
 #include "hw_fixture.h"
 
 namespace vorn::test {
@@ -139,6 +140,36 @@ TEST_F(BoxOnPty, WrongEchoMarksTheBoxAbsent) {
   EXPECT_FALSE(BoxPresent());
   EXPECT_EQ(BoxReadMemory(0), 0);  // commands do nothing while absent
   EXPECT_TRUE(BoxHandshake());
+}
+
+// A box that falls silent while the output level changes outside a measurement: the
+// change says so, a retry while it is still silent asks for it again and says so again,
+// and once it answers, the retry finds it and the level's pad switch reaches it. A program
+// that never had a box does not go looking for one.
+TEST_F(BoxOnPty, AFailedLevelChangeIsReportedAndARetryFindsTheBoxAgain) {
+  StartLab("wire");
+  ASSERT_TRUE(BoxPresent());
+  auto quieter = [] { SetOutputLevel(-30.0f); };  // below the pad's threshold
+  auto louder = [] { SetOutputLevel(0.0f); };
+  SetLabFault("box-silent:after=0");
+  EXPECT_FALSE(ChangeBoxSwitches(quieter));
+  EXPECT_FALSE(BoxPresent());
+  EXPECT_FALSE(ChangeBoxSwitches(quieter));
+  EXPECT_FALSE(BoxPresent());
+  EXPECT_EQ(lab_->Firmware().RegA() & kBoxOutputPad, 0);  // it never heard of the pad
+
+  SetLabFault("");
+  EXPECT_TRUE(ChangeBoxSwitches(quieter));
+  EXPECT_TRUE(BoxPresent());
+  EXPECT_TRUE(OutputPad());
+  EXPECT_EQ(lab_->Firmware().RegA() & kBoxOutputPad, kBoxOutputPad);
+  EXPECT_TRUE(ChangeBoxSwitches(louder));
+  EXPECT_EQ(lab_->Firmware().RegA() & kBoxOutputPad, 0);
+
+  Box().present = false;  // as after a start that found no box
+  Box().lost = false;
+  EXPECT_TRUE(ChangeBoxSwitches(quieter));
+  EXPECT_FALSE(BoxPresent());
 }
 
 // A link that answers from a script and records what was sent.

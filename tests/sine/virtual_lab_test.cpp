@@ -2,8 +2,10 @@
 // board's loop: known devices measured step by step and in one continuous playback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 
@@ -161,6 +163,63 @@ TEST_F(SinLab, SpeakerImpedancePeaksAtItsResonanceWithinOneStep) {
   EXPECT_LE(std::abs(std::log(t[peak].Freq / fpeak)), std::log(step)) << t[peak].Freq;
   EXPECT_NEAR(std::hypot(t[peak].Re, t[peak].Im), std::abs(SpeakerImpedance(p, t[peak].Freq)),
               zmax * 0.005);
+}
+
+// A driver in the board's 149.65 ohm divider rings at its resonance with the envelope time
+// constant Q / (pi fs), Q being Qms in parallel with Qes raised by the divider (3.6 for the
+// usual woofer, 6 for Qms 15): up to 65 ms, so at the middle of the usual burst the
+// ringing has not died away, and near a sharp resonance it would be off by 3 to 15 %. Every
+// step reads the driver's impedance at the frequency it played (48000 / samples per
+// period; the table keeps the nominal one) within 0.2 %, and a driver that hardly rings
+// costs almost no more playing than the usual bursts.
+TEST_F(SinLab, SpeakerImpedanceIsReadAfterItsResonanceHasSettled) {
+  struct Case {
+    double fs, qms, qes;
+    double most_extra;  // playing beyond the usual bursts, fraction
+  };
+  const Case cases[] = {
+      {50, 2, 0.5, 0.02}, {50, 5, 0.5, 0.5}, {30, 15, 0.4, 2.5}, {80, 10, 0.8, 0.8}};
+  for (const Case& c : cases) {
+    SpeakerParams p;
+    p.fs = c.fs;
+    p.qms = c.qms;
+    p.qes = c.qes;
+    char dut[128];
+    std::snprintf(dut, sizeof dut, "speaker:re=6,le=0.5e-3,fs=%g,qms=%g,qes=%g,vas=20,sd=0.0133",
+                  c.fs, c.qms, c.qes);
+    SCOPED_TRACE(dut);
+    TSinEngine e;
+    TSinSettings s = Settings(true, 10, 500, 3);
+    s.Unit = kSinOhm;
+    std::size_t played = 0;
+    {
+      HardwareSession hw({.backend = "sim", .dut = dut, .noise = 0, .ideal_board = true});
+      e.input_offset = 0;
+      e.edited = s;
+      SinSweep sweep(e);
+      sweep.RunToEnd();
+      ASSERT_TRUE(sweep.Done());
+      played = sweep.PlayedSamples();
+    }
+    const TSinTable& t = e.results.Fundamental;
+    const int n = SinTableCount(t);
+    ASSERT_EQ(n, 137);  // 10 Hz ... 501.2 Hz by 1/24 octave
+    std::size_t usual = 0;
+    double worst = 0;
+    for (int i = 0; i < n; ++i) {
+      const TSinStep& step = e.steps.Steps[n - 1 - i];
+      usual += SinStepPlayLength(step.Length);
+      const std::complex<double> z = SpeakerImpedance(p, 48000.0 / step.SamplesPerPeriod);
+      const double got = std::hypot(t[i].Re, t[i].Im);
+      SCOPED_TRACE(t[i].Freq);
+      EXPECT_NEAR(got, std::abs(z), 0.002 * std::abs(z));
+      EXPECT_NEAR(Deg(t[i]), std::arg(z) * 180 / kPi, 0.2);
+      worst = std::max(worst, std::abs(got / std::abs(z) - 1));
+    }
+    EXPECT_LE(played, static_cast<std::size_t>((1 + c.most_extra) * usual));
+    std::printf("[ lab      ] %s: |Z| within %.3f %%, %.1f s played (usual bursts %.1f s)\n", dut,
+                100 * worst, played / 48000.0, usual / 48000.0);
+  }
 }
 
 TEST_F(SinLab, SecondHarmonicOfTheStaticNonlinearityAtFullScale) {

@@ -22,6 +22,7 @@ TEST(SweepSettings, RecordBytesSitAtTheirOffsetsAndGapsSurvive) {
   s.Alignment = kAlignReference;
   s.OutputLevel = -6.0f;
   s.Date = 46000.25;
+  s.RelRef = -6.5f;
   s.Gaps[30] = 0x5A;
   RecordWriter w;
   WriteSweepSettings(w, s);
@@ -42,6 +43,8 @@ TEST(SweepSettings, RecordBytesSitAtTheirOffsetsAndGapsSurvive) {
   double d;
   std::memcpy(&d, &b[40], 8);
   EXPECT_EQ(d, 46000.25);
+  std::memcpy(&f, &b[48], 4);
+  EXPECT_EQ(f, -6.5f);
   RecordReader r(b);
   EXPECT_EQ(ReadSweepSettings(r), s);
 }
@@ -77,6 +80,7 @@ TEST(SweepSettings, RulesRefuseEachFieldOutOfRange) {
          s.Channel = 1;
        }},
       {"level NaN", [](TSweepSettings& s) { s.OutputLevel = nan_value; }},
+      {"dBRel reference NaN", [](TSweepSettings& s) { s.RelRef = nan_value; }},
   };
   for (const Case& c : cases) {
     TSweepSettings s = DefaultSweepSettings();

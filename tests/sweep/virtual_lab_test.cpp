@@ -18,6 +18,7 @@
 #include "mls/mls_views.h"
 #include "sweep/sweep_distortion.h"
 #include "sweep/sweep_engine.h"
+#include "sweep/sweep_signal.h"
 #include "sweep/sweep_views.h"
 #include "test_support.h"
 
@@ -209,6 +210,50 @@ TEST_F(SweepLab, DistortionStaysOutOfTheSweepsLinearResponseButNotOutOfTheMls) {
   RecordProperty("mls_worst_db", std::to_string(mls_worst));
   EXPECT_LT(sweep_worst, 0.1);
   EXPECT_GT(mls_worst, 3 * sweep_worst);
+}
+
+// A pure 3rd-harmonic device: its distortion curve is flat at the analytic level over the
+// whole band it is drawn on, and that band ends where 3 f meets the sweep's fade-out (a
+// sweep still at full level there; a harmonic above it would be divided by the fading
+// sweep and climb). Each harmonic's band ends at its own fraction of that frequency.
+TEST_F(SweepLab, DistortionCurveIsFlatUpToTheTopOfItsBand) {
+  const double h3 = 0.01;
+  TSweepSettings s = DefaultSweepSettings();
+  s.Seconds = 1.0f;  // harmonic responses of 1024 samples: resolved from 187.5 Hz
+  s.TailSeconds = 0.5f;
+  const TMlsSettings view = SweepViewSettings(s);
+  TSweepResult r;
+  double a = 0;
+  SweepArrays({"distort:h3=0.01"}, s, &r, &a);
+  const double want = 20 * std::log10(h3 * a * a / (1 + 3 * h3 * a * a));
+  const SweepPlan plan = PlanSweep(s);
+  // The fade-out begins 1/24 octave below f2.
+  EXPECT_NEAR(plan.FullLevelHigh(), s.StopFreq * std::exp2(-1.0 / 24), 5.0);
+  for (int k = 2; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    const HarmonicBand band = HarmonicBandOf(r, s, k);
+    EXPECT_DOUBLE_EQ(band.lo, 187.5);
+    EXPECT_DOUBLE_EQ(band.hi, plan.FullLevelHigh() / k);
+    // Measured at the top of the band, not a hair above it.
+    const std::vector<double> edge =
+        HarmonicRatios(r, s, k, std::vector<double>{band.hi, band.hi * (1 + 1e-12)});
+    EXPECT_FALSE(std::isnan(edge[0]));
+    EXPECT_TRUE(std::isnan(edge[1]));
+    const TCurveRecord c = HarmonicDistortionCurve(r, s, k, view.StartFreq, view.StopFreq);
+    EXPECT_NEAR(c.FirstX, band.lo, 1e-3);
+    EXPECT_NEAR(c.LastX, band.hi, 2e-6 * band.hi);
+    if (k != 3) continue;
+    float lowest = 1e9f, highest = -1e9f;
+    for (float v : c.Points) lowest = std::min(lowest, v), highest = std::max(highest, v);
+    std::printf("3rd harmonic %.2f ... %.2f dB, analytic %.2f dB, up to %.1f Hz\n", lowest, highest,
+                want, c.LastX);
+    EXPECT_NEAR(lowest, want, 0.3);
+    EXPECT_NEAR(highest, want, 0.3);
+  }
+  // A view that ends below the band draws the curve up to the view's end; one that starts
+  // above it draws nothing.
+  EXPECT_EQ(HarmonicDistortionCurve(r, s, 3, 100.0f, 5000.0f).LastX, 5000.0f);
+  EXPECT_TRUE(HarmonicDistortionCurve(r, s, 3, 8000.0f, 20000.0f).IsEmpty());
 }
 
 }  // namespace

@@ -88,6 +88,35 @@ class FileSetTest : public ::testing::Test {
   }
 };
 
+// The kinds a set is made of, and the filter of the dialog that chooses one of its files:
+// the stored kind's item first.
+TEST(FileSetNames, KindsAndTheDialogsFilter) {
+  struct Case {
+    const char* ext;
+    const char* kind;  // nullptr: not a kind of set
+    const char* filter;
+  };
+  const Case cases[] = {
+      {".mls", ".mls", "MLS files (*.mls);;Sin files (*.sin);;Log Sweep files (*.lsw)"},
+      {".sin", ".sin", "Sin files (*.sin);;MLS files (*.mls);;Log Sweep files (*.lsw)"},
+      {".lsw", ".lsw", "Log Sweep files (*.lsw);;MLS files (*.mls);;Sin files (*.sin)"},
+      {".LSW", ".lsw", "Log Sweep files (*.lsw);;MLS files (*.mls);;Sin files (*.sin)"},
+      {"", nullptr, "MLS files (*.mls);;Sin files (*.sin);;Log Sweep files (*.lsw)"},
+      {".wtf", nullptr, "MLS files (*.mls);;Sin files (*.sin);;Log Sweep files (*.lsw)"},
+  };
+  for (const Case& c : cases) {
+    const SetFileKind* k = SetFileKindOf(c.ext);
+    if (c.kind) {
+      ASSERT_NE(k, nullptr) << c.ext;
+      EXPECT_STREQ(k->ext, c.kind);
+    } else {
+      EXPECT_EQ(k, nullptr) << c.ext;
+    }
+    EXPECT_EQ(SetFileFilter(c.ext), c.filter) << c.ext;
+  }
+  EXPECT_EQ(SetFileExtensions(), ".mls, .sin or .lsw");
+}
+
 TEST_F(FileSetTest, ScanFindsTheSetsFilesOnly) {
   for (const char* n : {"box ms 300.mls", "box ms 100.mls", "box ms 200.MLS", "box ms 50.sin",
                         "box deg 400.mls", "box 500.mls", "other ms 600.mls", "box ms x.mls"})

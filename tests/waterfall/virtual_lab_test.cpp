@@ -1,5 +1,5 @@
-// Ground truth in the virtual lab: waterfalls of MLS measurements of devices whose decay is
-// known analytically, noise off.
+// Ground truth in the virtual lab: waterfalls of MLS and log-sweep measurements of devices
+// whose decay is known analytically, noise off.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +12,11 @@
 #include "mls/mls_engine.h"
 #include "mls/mls_spectrum.h"
 #include "mls/mls_views.h"
+#include "sweep/sweep_engine.h"
+#include "sweep/sweep_file.h"
+#include "sweep/sweep_views.h"
 #include "test_support.h"
+#include "waterfall/file_set.h"
 #include "waterfall/waterfall_compute.h"
 
 namespace vorn {
@@ -148,6 +152,103 @@ TEST_F(WaterfallLab, WireDecaysToTheFloorWithinOneSlice) {
   const float floor = band(29, true);
   EXPECT_LT(floor, band(30, false) - 60.0f);
   for (int n = 28; n >= 0; --n) EXPECT_LT(band(n, true), floor + 6.0f) << "slice " << n;
+}
+
+// The log-sweep file of `dut` measured by a short sweep on a board with its nominal gains:
+// N = 16384 at 48 kHz, 5 Hz ... 24 kHz in half a second.
+SweepDocument SweepOf(const std::string& dut) {
+  TSweepSettings s;
+  s.StartFreq = 5.0f;
+  s.StopFreq = 24000.0f;
+  s.Seconds = 0.5f;
+  s.TailSeconds = 0.35f;
+  s.Size = 16384;
+  const int range = Board().InputRange;
+  TSweepEngine e;
+  {
+    HardwareSession hw({.backend = "sim", .dut = dut, .noise = 0, .ideal_board = true});
+    e.autorange = true;
+    MeasureSweep(e, s);
+    EXPECT_FALSE(e.result.overload) << dut;
+  }
+  Board().InputRange = range;
+  SweepDocument d;
+  d.settings = s;
+  d.view = SweepViewSettings(s);
+  d.result = e.result;
+  return d;
+}
+
+// The same resonance measured by MLS and by sweep, on the same gate, gives the same
+// cumulative spectral decay: every slice within 0.05 dB from 100 Hz to 15 kHz while it lies
+// within 40 dB of the top, and the sweep's slices fall at the analytic rate.
+TEST_F(WaterfallLab, SweepGivesTheMlsWaterfallOfTheSameResonance) {
+  const std::string dut = "highpass2:fc=1000,q=10";
+  TMlsSettings ms = DefaultMlsSettings();
+  SetMlsSize(ms, 16384);
+  ms.Window = kWinRectangular;
+  ms.WindowStart = 0;
+  ms.WindowStop = 16383;
+  const int range = Board().InputRange;
+  TMlsArrays mls_arrays;
+  {
+    HardwareSession hw({.backend = "sim", .dut = dut, .noise = 0, .ideal_board = true});
+    TMlsEngine e;
+    e.autorange = true;
+    e.Measure(ms);
+    EXPECT_FALSE(e.overload) << dut;
+    mls_arrays = e.arrays;
+  }
+  Board().InputRange = range;
+  const MlsDocument sweep = SweepLinearDocument(SweepOf(dut));
+  const WaterfallSource by_mls = WaterfallSourceOf(ms, mls_arrays);
+  const WaterfallSource by_sweep = WaterfallSourceOf(sweep.settings, sweep.arrays);
+  ASSERT_EQ(by_sweep.impulse.size(), by_mls.impulse.size());
+  ASSERT_EQ(by_sweep.start, by_mls.start);
+  ASSERT_EQ(by_sweep.stop, by_mls.stop);
+  ASSERT_NEAR(by_sweep.grid_start, by_mls.grid_start, 1e-3);
+  ASSERT_NEAR(by_sweep.grid_stop, by_mls.grid_stop, 1e-2);
+
+  TWtfSettings e;
+  e.Spectra = 30;
+  TWtfSettings e2 = e;
+  const WaterfallResult a = ComputeWaterfall(e, 0.5, by_mls);
+  const WaterfallResult b = ComputeWaterfall(e2, 0.5, by_sweep);
+  ASSERT_EQ(b.working.ZStep, a.working.ZStep);
+  double worst = 0.0;
+  int compared = 0;
+  for (int n = 0; n <= 30; ++n)
+    for (int i = 0; i < kCurvePoints; ++i) {
+      const double f = GridFrequency(a.curves[n].FirstX, a.curves[n].LastX, i);
+      if (f < 100.0 || f > 15000.0 || a.curves[n].Points[i] < -40.0f) continue;
+      worst = std::max<double>(worst, std::abs(a.curves[n].Points[i] - b.curves[n].Points[i]));
+      ++compared;
+    }
+  EXPECT_LT(worst, 0.05);
+  EXPECT_GT(compared, 10000);
+  RecordProperty("sweep_against_mls_worst_db", std::to_string(worst));
+  std::printf("sweep against MLS waterfall: worst %.4f dB over %d points\n", worst, compared);
+
+  // 2.73 dB per ms at 1 kHz from the slice whose ramp lies wholly inside the impulse on.
+  const double rate = (At(b.curves[26], 1000.0) - At(b.curves[6], 1000.0)) / (20 * 0.5);
+  EXPECT_NEAR(rate, 2.73, 0.1 * 2.73);
+}
+
+// A log-sweep file in a file set gives the magnitude of its linear response, as the
+// sweep's views draw it.
+TEST_F(WaterfallLab, SweepFileOfASetGivesItsLinearMagnitude) {
+  const SweepDocument d = SweepOf("lowpass1:fc=1000");
+  const std::filesystem::path file = root.path() / "lp ms 100.lsw";
+  SaveSweepFile(file, d);
+  const std::optional<TCurveRecord> c = LoadSetCurve(file);
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(c->Points, SweepLinearDocument(d).curve.Points);
+  // -3 dB at the corner, -20 dB a decade above it, against the passband.
+  EXPECT_NEAR(At(*c, 1000.0) - At(*c, 50.0), -3.01, 0.1);
+  EXPECT_NEAR(At(*c, 10000.0) - At(*c, 50.0), -20.04, 0.2);
+  // A damaged one gives nothing.
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) - 4);
+  EXPECT_FALSE(LoadSetCurve(file).has_value());
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "graph/audio_graph.h"
 #include "hardware/virtual_lab.h"
 #include "ui/file_errors.h"
+#include "ui/measurement_run.h"
 #include "ui/pass_runner.h"
 #include "ui/status_panels.h"
 #include "ui/technique_graph.h"
@@ -348,12 +349,8 @@ void TFFTMainForm::OverloadChanged(bool on) {
   // The alarm colour of the engine (0x00BBGGRR) on the window and the file-name panel.
   const QColor alarm(kFftOverloadColour & 0xFF, (kFftOverloadColour >> 8) & 0xFF,
                      (kFftOverloadColour >> 16) & 0xFF);
-  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(status_file_)}) {
-    QPalette p = w == this ? QPalette() : status_file_->parentWidget()->palette();
-    if (on) p.setColor(QPalette::Window, alarm);
-    w->setPalette(on ? p : QPalette());
-    w->setAutoFillBackground(on);
-  }
+  ShowOverload(this, on, alarm);
+  ShowOverload(status_file_, on, alarm);
   RefreshStatus();
 }
 

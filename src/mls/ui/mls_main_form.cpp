@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QPalette>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,7 +35,7 @@
 #include "processing/mls_process_host.h"
 #include "processing/ui/process_tools.h"
 #include "ui/file_errors.h"
-#include "ui/pass_runner.h"
+#include "ui/measurement_run.h"
 #include "ui/status_panels.h"
 #include "ui/technique_window.h"
 #include "ui/toolbar_row.h"
@@ -82,7 +81,6 @@ TMlsProcess& MlsProcess() {
 
 TMlsMainForm::TMlsMainForm(QWidget* parent) : MeasurementWindow(parent) {
   QVBoxLayout* layout = PrepareTechniqueWindow(this, "TMlsMainForm");
-  passes_ = new PassRunner(this, [this] { return RunPass(); });
   graph_area_ = new QWidget(this);
   graph_area_->setObjectName("GraphArea");
   views_ = new ResponseViewPanel(this, graph_area_, *this, "MLS");
@@ -157,10 +155,7 @@ void TMlsMainForm::BuildToolbar() {
   ToolbarRow row(this, "MlsToolBar", "mls", InitMlsIconResources);
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TMlsMainForm::GoButtonClick);
-  connect(row.Button("ASaveTB", "Autosave", "autosave", true), &QToolButton::toggled, this,
-          [this](bool on) {
-            if (!on) autosave_.End();
-          });
+  autosave_.SetSwitch(row.Button("ASaveTB", "Autosave", "autosave", true));
   // Releasing the loop button ends the loop once the averaging under way is complete.
   SetLoopControl(row.Button("LoopTB", "Measure in Loop", "loop", true));
   QToolButton* pproc = row.Button("PProcTB", "Execute Process", "process", true);
@@ -194,13 +189,8 @@ void TMlsMainForm::UpdateControls() {
 QString TMlsMainForm::SettingsText(const TMlsSettings& s) {
   const QString gap = "   ";
   QString t = QString(kChannelTexts[std::min<int>(s.Channel, 2)]) + gap;
-  const int unit_index = std::clamp<int>(s.Unit - 1, 0, 4);
-  if (s.Unit == kMlsDbrel) {
-    const double volts = std::pow(10.0, s.RelRef / 20.0);
-    t += QString("%1 %2V").arg(kUnitTexts[unit_index]).arg(volts, 0, 'f', 4) + "  ";
-  } else {
-    t += QString(kUnitTexts[unit_index]) + gap;
-  }
+  t += UnitStatusItem(static_cast<std::uint8_t>(std::clamp<int>(s.Unit, kMlsDbv, kMlsOhm)),
+                      s.RelRef);
   t += QString(kSmoothTexts[std::min<int>(s.Smoothing, 4)]) + gap;
   t += QString::number(s.Rate / 1000.0, 'g', 6) + "kHz" + gap;
   t += QString::number(s.Size / 1000) + "K" + gap;
@@ -453,7 +443,7 @@ void TMlsMainForm::GoButtonClick() {
       ShowMessage("Start playing?", "WARNING", MsgButtons::OkCancel) != MsgAnswer::Ok) {
     return;
   }
-  if (running_) return;
+  if (IsMeasuring()) return;
   TMlsProcess& p = MlsProcess();
   TMlsEngine& engine = p.engine;
   shown_settings_ = p.settings.running;
@@ -466,20 +456,17 @@ void TMlsMainForm::GoButtonClick() {
     ShowMessage(std::string("The measurement stopped: ") + e.what(), "ERROR");
     return;
   }
-  running_ = true;
   first_result_ = true;
-  setPalette(QPalette());
-  setAutoFillBackground(false);
+  ShowOverload(this, false);
   if (GeneratorPlaying()) StopGenerator();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   MainHardwareUsed();
   engine.autorange = MainAutorangeOn();
-  passes_->Start();
+  measuring_.Start();
 }
 
 bool TMlsMainForm::RunPass() {
   if (!run_) return false;
-  if (stop_requested_) {
+  if (measuring_.StopRequested()) {
     // Asked to stop between passes: the averaging under way is given up, and the
     // previous result stays as it was.
     EndMeasurement();
@@ -494,14 +481,13 @@ bool TMlsMainForm::RunPass() {
     EndMeasurement();
     return false;
   }
-  if (close_after_pass_) {
+  if (measuring_.CloseAsked()) {
     // The window was closed while a pass ran: the averaging is given up, then it closes.
     EndMeasurement();
-    QWidget* frame = parentWidget() ? parentWidget() : this;
-    QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+    measuring_.CloseWindowLater();
     return false;
   }
-  if (!complete && stop_requested_) {
+  if (!complete && measuring_.StopRequested()) {
     EndMeasurement();
     return false;
   }
@@ -513,7 +499,7 @@ bool TMlsMainForm::RunPass() {
   }
   ShowMeasurement();
   if (Button("ASaveTB")->isChecked()) AutoSaveMeasurement();
-  if (!Button("LoopTB")->isChecked() || stop_requested_) {
+  if (!Button("LoopTB")->isChecked() || measuring_.StopRequested()) {
     EndMeasurement();
     return false;
   }
@@ -531,14 +517,8 @@ bool TMlsMainForm::RunPass() {
 }
 
 void TMlsMainForm::EndMeasurement() {
-  passes_->Stop();
   run_.reset();
-  if (!running_) return;
-  running_ = false;
-  stop_requested_ = false;
-  close_after_pass_ = false;
-  QApplication::restoreOverrideCursor();
-  RefreshStatus();
+  if (measuring_.End()) RefreshStatus();
 }
 
 // The measurement ends at the next turn of the pass timer, before another pass: a pass
@@ -546,7 +526,7 @@ void TMlsMainForm::EndMeasurement() {
 // the window still measuring, so it does not start a new measurement.
 void TMlsMainForm::StopLoop() {
   Button("LoopTB")->setChecked(false);
-  if (running_) stop_requested_ = true;
+  measuring_.RequestStop();
 }
 
 void TMlsMainForm::ShowMeasurement() {
@@ -573,12 +553,7 @@ void TMlsMainForm::ShowMeasurement() {
   p.name_notes.Name.clear();
   // The notes travel with the data into files: they say whether the lab made them.
   p.name_notes.Notes = NotesOfMeasurement(p.name_notes.Notes, VirtualLabDut());
-  if (engine.overload) {
-    QPalette red = palette();
-    red.setColor(QPalette::Window, QColor(255, 0, 0));
-    setPalette(red);
-    setAutoFillBackground(true);
-  }
+  if (engine.overload) ShowOverload(this, true);
 }
 
 void TMlsMainForm::keyPressEvent(QKeyEvent* e) {
@@ -587,7 +562,7 @@ void TMlsMainForm::keyPressEvent(QKeyEvent* e) {
 }
 
 void TMlsMainForm::mousePressEvent(QMouseEvent* e) {
-  if (running_) StopLoop();
+  if (IsMeasuring()) StopLoop();
   QWidget::mousePressEvent(e);
 }
 
@@ -631,7 +606,7 @@ void TMlsMainForm::AutoscaleChanged() {
 std::vector<AnalysisCommand> TMlsMainForm::AnalysisCommands() {
   std::vector<AnalysisCommand> c;
   auto click = [this](const char* name) { return [this, name] { Button(name)->click(); }; };
-  c.push_back({"&Go", "G", false, false, !running_, [this] { GoButtonClick(); }});
+  c.push_back({"&Go", "G", false, false, !IsMeasuring(), [this] { GoButtonClick(); }});
   c.push_back({"Autosave", "", true, Button("ASaveTB")->isChecked(), Button("ASaveTB")->isEnabled(),
                click("ASaveTB")});
   c.push_back({"Loop", "", true, Button("LoopTB")->isChecked(), true, click("LoopTB")});
@@ -709,30 +684,25 @@ void TMlsMainForm::AutoSaveMeasurement() {
   w.binary_extension = ImpedanceMode() ? ".mlsi" : ".mls";
   w.save_binary = [&](const std::filesystem::path& path) {
     p.name_notes.Name = SaveMlsFile(path, doc).filename().string();
+    RefreshStatus();
   };
   w.export_text = [&](const std::filesystem::path& path, int points) {
     ExportMlsText(doc, 0, points, path, {TimeView(), processed_relative_});
   };
-  const bool go_on = autosave_.Save(w);
-  RefreshStatus();
-  if (!go_on) {
-    Button("LoopTB")->setChecked(false);
-    Button("ASaveTB")->setChecked(false);
-    MainRefreshMenu();
-  }
+  autosave_.Save(w, Button("LoopTB"));
 }
 
 void TMlsMainForm::RunCalibration() {
   TMlsProcess& p = MlsProcess();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   MainHardwareUsed();
-  running_ = true;
+  calibrating_ = true;
   try {
     RunMlsCalibration(p.engine);
   } catch (const std::exception& e) {
     ShowMessage(std::string("The MLS calibration stopped: ") + e.what(), "ERROR");
   }
-  running_ = false;
+  calibrating_ = false;
   MainRefreshLevels();
   QApplication::restoreOverrideCursor();
   ShowMainProgress(100, "Proceeding with MLS Calibration .....");
@@ -765,10 +735,9 @@ void TMlsMainForm::RestoreDump() {
 
 void TMlsMainForm::closeEvent(QCloseEvent* e) {
   TMlsProcess& p = MlsProcess();
-  if (running_ && passes_->InPass()) {
+  if (measuring_.PostponeClose()) {
     // A pass is under way (a box it shows runs the events): the window closes after it.
     Button("LoopTB")->setChecked(false);
-    close_after_pass_ = true;
     e->ignore();
     return;
   }

@@ -16,6 +16,7 @@
 #include "mls/mls_engine.h"
 #include "mls/mls_file.h"
 #include "mls/mls_settings.h"
+#include "ui/measurement_run.h"
 #include "ui/technique_window.h"
 #include "ui/window_autosave.h"
 
@@ -25,7 +26,6 @@ class QToolButton;
 
 namespace vorn {
 
-class PassRunner;
 class RoomTableWidget;
 class TAudioGraph;
 class TAudioGraphBase;
@@ -64,7 +64,7 @@ class TMlsMainForm : public MeasurementWindow, private ResponseViewSource {
   void StopLoop() override;
   std::vector<AnalysisCommand> AnalysisCommands() override;
   bool HoldsMeasurement() const override;
-  bool IsMeasuring() const override { return running_; }
+  bool IsMeasuring() const override { return measuring_.Running() || calibrating_; }
   bool ImpedanceMode() const override;
   ShownCurve CurveShown() const override;
   void RunCalibration() override;
@@ -150,10 +150,8 @@ class TMlsMainForm : public MeasurementWindow, private ResponseViewSource {
   QComboBox* ch_cb_ = nullptr;
   QComboBox* unit_cb_ = nullptr;
   QComboBox* smooth_cb_ = nullptr;
-  bool running_ = false;
-  bool stop_requested_ = false;
-  bool close_after_pass_ = false;
-  PassRunner* passes_ = nullptr;
+  MeasurementRun measuring_{this, [this] { return RunPass(); }, Qt::WaitCursor};
+  bool calibrating_ = false;
   // The averaging under way and the settings the window showed before it.
   std::unique_ptr<MlsAveraging> run_;
   TMlsSettings shown_settings_;

@@ -100,7 +100,7 @@ void TMlsMainForm::ImportFrequencyFile(const std::string& path) {
 }
 
 void TMlsMainForm::ImportImpulseFile(const std::string& path) {
-  if (running_) return;
+  if (IsMeasuring()) return;
   const std::string name = std::filesystem::path(path).filename().string();
   std::optional<WavAudio> wav;
   if (!ShowingFileErrors([&] { wav = ReadWav(path); })) return;

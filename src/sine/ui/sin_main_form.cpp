@@ -26,7 +26,7 @@
 #include "sine/sine_processing.h"
 #include "sine/ui/sin_set_dlg.h"
 #include "ui/file_errors.h"
-#include "ui/pass_runner.h"
+#include "ui/measurement_run.h"
 #include "ui/status_panels.h"
 #include "ui/technique_graph.h"
 #include "ui/toolbar_row.h"
@@ -98,8 +98,6 @@ TSinMainForm::TSinMainForm(QWidget* parent) : MeasurementWindow(parent) {
                   {status_, status_file_, status_info_, status_origin_});
   status_file_->setMinimumWidth(200);
 
-  passes_ = new PassRunner(this, [this] { return RunPass(); });
-
   TSinEngine& e = SinProcess();
   // The acquisition removes the latency it measures: no fixed input offset on top.
   e.input_offset = 0;
@@ -119,7 +117,6 @@ TSinMainForm::TSinMainForm(QWidget* parent) : MeasurementWindow(parent) {
 TSinMainForm::~TSinMainForm() {
   sweep_.reset();
   SinProcess().callbacks = {};
-  if (busy_cursor_) QApplication::restoreOverrideCursor();
 }
 
 void TSinMainForm::BuildToolbar() {
@@ -127,10 +124,7 @@ void TSinMainForm::BuildToolbar() {
   toolbar_ = row.Bar();
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TSinMainForm::GoTBClick);
-  connect(row.Button("ASaveTB", "Autosave", "autosave", true), &QToolButton::toggled, this,
-          [this](bool on) {
-            if (!on) autosave_.End();
-          });
+  autosave_.SetSwitch(row.Button("ASaveTB", "Autosave", "autosave", true));
   QToolButton* pproc = row.Button("PProcTB", "Execute Process", "process", true);
   pproc->setChecked(SinProcessing().ExecuteOn());
   connect(pproc, &QToolButton::clicked, this, &TSinMainForm::PProcTBClick);
@@ -255,10 +249,7 @@ QString TSinMainForm::StatusInfoText() const {
 
 void TSinMainForm::SetOverload(bool on) {
   overloaded_ = on;
-  QPalette p;
-  if (on) p.setColor(QPalette::Window, QColor(255, 0, 0));
-  setPalette(on ? p : QPalette());
-  setAutoFillBackground(on);
+  ShowOverload(this, on);
 }
 
 // ---- measurement --------------------------------------------------------------------------
@@ -311,10 +302,8 @@ void TSinMainForm::GoTBClick() {
     Button("PProcTB")->setChecked(false);
   }
   SinNotes() = NotesOfMeasurement(SinNotes(), VirtualLabDut());
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  busy_cursor_ = true;
   UpdateControls();
-  passes_->Start();
+  measuring_.Start();
   QTimer::singleShot(0, this, [] { MainRefreshMenu(); });
 }
 
@@ -333,11 +322,9 @@ bool TSinMainForm::RunPass() {
 }
 
 void TSinMainForm::EndSweep() {
-  passes_->Stop();
+  measuring_.End();
   sweep_.reset();
   SinProcess().callbacks = {};
-  if (busy_cursor_) QApplication::restoreOverrideCursor();
-  busy_cursor_ = false;
   UpdateControls();
   QTimer::singleShot(0, this, [] { MainRefreshMenu(); });
 }
@@ -368,10 +355,7 @@ void TSinMainForm::AutoSaveSweep() {
   w.export_text = [&](const std::filesystem::path& path, int) {
     ExportSinText(e.running, e.results, kSinExportFundamental, path);
   };
-  if (!autosave_.Save(w)) {
-    Button("ASaveTB")->setChecked(false);
-    MainRefreshMenu();
-  }
+  autosave_.Save(w);
 }
 
 void TSinMainForm::StopLoop() {

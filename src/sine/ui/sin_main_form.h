@@ -11,6 +11,7 @@
 
 #include "graph/model/print_page.h"
 #include "sine/sine_engine.h"
+#include "ui/measurement_run.h"
 #include "ui/technique_window.h"
 #include "ui/window_autosave.h"
 
@@ -21,7 +22,6 @@ class QToolButton;
 
 namespace vorn {
 
-class PassRunner;
 class TAudioGraph;
 
 // The engine of the program with the setup file read on first use, and the notes of its
@@ -111,14 +111,13 @@ class TSinMainForm : public MeasurementWindow {
   QComboBox* ch_cb_ = nullptr;
   QComboBox* unit_cb_ = nullptr;
   QComboBox* smooth_cb_ = nullptr;
-  PassRunner* passes_ = nullptr;
   std::unique_ptr<SinSweep> sweep_;
   std::uint8_t previous_unit_ = kSinDbv;
   int harmonic_ = 0;        // 0 the fundamental, else 2 ... 5
   bool version4_ = false;   // the results came from a version-4 file
   bool distortion_ = true;  // the results hold harmonic tables
   bool overloaded_ = false;
-  bool busy_cursor_ = false;
+  MeasurementRun measuring_{this, [this] { return RunPass(); }, Qt::BusyCursor};
   std::string file_name_;
   WindowAutoSave autosave_;
 };

@@ -1,19 +1,20 @@
 #include "sweep/ui/sweep_main_form.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
-#include <QPalette>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
 
+#include "core/levels.h"
 #include "core/measurement_date.h"
+#include "files/data_root.h"
 #include "files/lab_notes.h"
+#include "files/record_io.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "graph/audio_graph_lin.h"
@@ -21,13 +22,14 @@
 #include "hardware/board.h"
 #include "hardware/generator.h"
 #include "hardware/microphone.h"
+#include "hardware/parallel_port.h"
 #include "hardware/virtual_lab.h"
 #include "mls/mls_views.h"
 #include "sweep/sweep_distortion.h"
 #include "sweep/sweep_views.h"
 #include "sweep/ui/sweep_set_dlg.h"
 #include "ui/file_errors.h"
-#include "ui/pass_runner.h"
+#include "ui/measurement_run.h"
 #include "ui/status_panels.h"
 #include "ui/toolbar_row.h"
 
@@ -66,7 +68,6 @@ TSweepProcess& SweepProcess() {
 
 TSweepMainForm::TSweepMainForm(QWidget* parent) : MeasurementWindow(parent) {
   QVBoxLayout* layout = PrepareTechniqueWindow(this, "TSweepMainForm");
-  passes_ = new PassRunner(this, [this] { return RunPass(); });
   auto* graph_area = new QWidget(this);
   graph_area->setObjectName("GraphArea");
   views_ = new ResponseViewPanel(this, graph_area, *this, "Log Sweep");
@@ -95,7 +96,11 @@ TSweepMainForm::TSweepMainForm(QWidget* parent) : MeasurementWindow(parent) {
   views_->ShowDomain(kFrequencyDomain);
   harm_->setVisible(false);
   smooth_cb_->setCurrentIndex(std::min<int>(View().Smoothing, 4));
-  if (SweepProcess().data_present) RefreshAll(false);
+  if (SweepProcess().data_present) {
+    if (SweepProcess().graphs_kept) RestoreGraphStates();
+    RefreshAll(false);
+    ShowOverload(this, SweepProcess().shown.result.overload);
+  }
   RefreshStatus();
 }
 
@@ -107,6 +112,8 @@ void TSweepMainForm::BuildToolbar() {
   ToolbarRow row(this, "SweepToolBar", "sweep", InitSweepIconResources);
   connect(row.Button("GoTB", "Start Measure", "go", false), &QToolButton::clicked, this,
           &TSweepMainForm::GoButtonClick);
+  autosave_.SetSwitch(row.Button("ASaveTB", "Autosave", "autosave", true));
+  SetLoopControl(row.Button("LoopTB", "Measure in Loop", "loop", true));
   connect(row.Button("SetTB", "Settings", "settings", false), &QToolButton::clicked, this,
           &TSweepMainForm::SetButtonClick);
   row.Separator();
@@ -134,7 +141,7 @@ TAudioGraphLin* TSweepMainForm::TimeGraph() const {
 QString TSweepMainForm::SettingsText(const TSweepSettings& s) {
   const QString gap = "   ";
   QString t = QString(kChannelTexts[std::min<int>(s.Channel, 2)]) + gap;
-  t += QString(UnitName(s.Unit)) + gap;
+  t += UnitStatusItem(s.Unit, s.RelRef);
   t += QString("%1 - %2Hz").arg(s.StartFreq, 0, 'f', 0).arg(s.StopFreq, 0, 'f', 0) + gap;
   t += QString("%1s").arg(s.Seconds, 0, 'g', 4) + gap;
   t += QString::number(s.Averages) + (s.Averages == 1 ? " sweep" : " sweeps") + gap;
@@ -324,32 +331,22 @@ void TSweepMainForm::GoButtonClick() {
       ShowMessage("Start playing?", "WARNING", MsgButtons::OkCancel) != MsgAnswer::Ok) {
     return;
   }
-  if (running_) return;
+  if (IsMeasuring()) return;
+  if (!PrepareSweep()) return;
   TSweepProcess& p = SweepProcess();
-  p.edited.Date = MeasurementDateNow();
-  p.edited.OutputLevel = Board().OutputLevel;
-  try {
-    run_ = std::make_unique<SweepAveraging>(p.engine, p.edited);
-  } catch (const std::exception& e) {
-    ShowMessage(std::string("The measurement stopped: ") + e.what(), "ERROR");
-    return;
-  }
   SweepCallbacks& c = p.engine.callbacks;
   c.timer_enable = [](int on) { MainEnableBoxWatch(on != 0); };
   c.input_range_shown = [](int) { MainRefreshLevels(); };
-  running_ = true;
-  setPalette(QPalette());
-  setAutoFillBackground(false);
+  ShowOverload(this, false);
   if (GeneratorPlaying()) StopGenerator();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   MainHardwareUsed();
   p.engine.autorange = MainAutorangeOn();
-  passes_->Start();
+  measuring_.Start();
 }
 
 bool TSweepMainForm::RunPass() {
   if (!run_) return false;
-  if (stop_requested_ || close_after_pass_) {
+  if (measuring_.StopRequested() || measuring_.CloseAsked()) {
     // Asked to stop between passes: the averaging under way is given up and the previous
     // result stays.
     EndMeasurement();
@@ -363,14 +360,13 @@ bool TSweepMainForm::RunPass() {
     EndMeasurement();
     return false;
   }
-  if (close_after_pass_) {
+  if (measuring_.CloseAsked()) {
     EndMeasurement();
-    QWidget* frame = parentWidget() ? parentWidget() : this;
-    QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+    measuring_.CloseWindowLater();
     return false;
   }
   if (!complete) {
-    if (!stop_requested_) return true;
+    if (!measuring_.StopRequested()) return true;
     EndMeasurement();
     return false;
   }
@@ -392,36 +388,52 @@ bool TSweepMainForm::RunPass() {
   doc.result = p.engine.result;
   // The notes travel with the data into files: they say whether the lab made them.
   doc.name_notes.Notes = NotesOfMeasurement(p.shown.name_notes.Notes, VirtualLabDut());
-  EndMeasurement();
   ShowDocument(std::move(doc));
-  if (p.engine.overload) {
-    QPalette red = palette();
-    red.setColor(QPalette::Window, QColor(255, 0, 0));
-    setPalette(red);
-    setAutoFillBackground(true);
+  if (Button("ASaveTB")->isChecked()) AutoSaveMeasurement();
+  if (!Button("LoopTB")->isChecked() || measuring_.StopRequested()) {
+    EndMeasurement();
+    MainRefreshMenu();
+    return false;
   }
+  // Linked to the turntable, the table turns one step before the next sweep.
+  TurntableStepIfLinked();
+  if (PrepareSweep()) return true;
+  EndMeasurement();
+  MainRefreshMenu();
   return false;
 }
 
+bool TSweepMainForm::PrepareSweep() {
+  TSweepProcess& p = SweepProcess();
+  p.edited.Date = MeasurementDateNow();
+  p.edited.OutputLevel = Board().OutputLevel;
+  // dBRel levels are relative to the reference in force when the measurement starts.
+  p.edited.RelRef = RelativeReferenceDb();
+  try {
+    run_ = std::make_unique<SweepAveraging>(p.engine, p.edited);
+  } catch (const std::exception& e) {
+    ShowMessage(std::string("The measurement stopped: ") + e.what(), "ERROR");
+    return false;
+  }
+  return true;
+}
+
 void TSweepMainForm::EndMeasurement() {
-  passes_->Stop();
   run_.reset();
-  if (!running_) return;
-  running_ = false;
-  stop_requested_ = false;
-  close_after_pass_ = false;
-  QApplication::restoreOverrideCursor();
-  RefreshStatus();
+  if (measuring_.End()) RefreshStatus();
 }
 
 void TSweepMainForm::StopLoop() {
-  if (running_) stop_requested_ = true;
+  Button("LoopTB")->setChecked(false);
+  measuring_.RequestStop();
 }
 
 void TSweepMainForm::ShowDocument(SweepDocument doc) {
   TSweepProcess& p = SweepProcess();
   p.shown = std::move(doc);
   p.data_present = true;
+  // A sweep that clipped shows so, whether it was just measured or read from its file.
+  ShowOverload(this, p.shown.result.overload);
   smooth_cb_->setCurrentIndex(std::min<int>(p.shown.view.Smoothing, 4));
   RefreshAll(MainAutoscaleOn());
   RefreshStatus();
@@ -429,7 +441,7 @@ void TSweepMainForm::ShowDocument(SweepDocument doc) {
 }
 
 void TSweepMainForm::SetButtonClick() {
-  if (running_) return;
+  if (IsMeasuring()) return;
   TSweepSetDlg dlg(SweepProcess().edited, this);
   dlg.exec();
   RefreshStatus();
@@ -441,27 +453,58 @@ void TSweepMainForm::keyPressEvent(QKeyEvent* e) {
 }
 
 void TSweepMainForm::mousePressEvent(QMouseEvent* e) {
-  if (running_) StopLoop();
+  if (IsMeasuring()) StopLoop();
   QWidget::mousePressEvent(e);
 }
 
 void TSweepMainForm::closeEvent(QCloseEvent* e) {
-  if (running_ && passes_->InPass()) {
+  Button("LoopTB")->setChecked(false);
+  if (measuring_.PostponeClose()) {
     // A pass is under way (a box it shows runs the events): the window closes after it.
-    close_after_pass_ = true;
     e->ignore();
     return;
   }
   EndMeasurement();
+  TSweepProcess& p = SweepProcess();
+  // The measurement itself stays in the process; what the user did to the graphs (stored
+  // overlays, scales) is kept for the next window.
+  if (p.data_present && ShowingFileErrors([this] { WriteGraphStates(); })) p.graphs_kept = true;
   e->accept();
+}
+
+namespace {
+const char* const kGraphStateFiles[] = {"TEMP/swpfreq.grf", "TEMP/swptime.grf", "TEMP/swpharm.grf"};
+}  // namespace
+
+void TSweepMainForm::WriteGraphStates() const {
+  views_->Frequency()->SaveState(DataPath(kGraphStateFiles[0]));
+  views_->Time()->SaveState(DataPath(kGraphStateFiles[1]));
+  harm_->SaveState(DataPath(kGraphStateFiles[2]));
+}
+
+void TSweepMainForm::RestoreGraphStates() {
+  // A missing or damaged state leaves that graph as it is.
+  const auto load = [](auto* graph, const char* file) {
+    try {
+      graph->LoadState(DataPath(file));
+    } catch (const FileError&) {
+    }
+  };
+  load(views_->Frequency(), kGraphStateFiles[0]);
+  load(views_->Time(), kGraphStateFiles[1]);
+  load(harm_, kGraphStateFiles[2]);
 }
 
 // ---- main-window commands -------------------------------------------------------------------
 
 std::vector<AnalysisCommand> TSweepMainForm::AnalysisCommands() {
   std::vector<AnalysisCommand> c;
-  c.push_back({"&Go", "G", false, false, !running_, [this] { GoButtonClick(); }});
-  c.push_back({"&Settings", "S", false, false, !running_, [this] { Button("SetTB")->click(); }});
+  auto click = [this](const char* name) { return [this, name] { Button(name)->click(); }; };
+  c.push_back({"&Go", "G", false, false, !IsMeasuring(), [this] { GoButtonClick(); }});
+  c.push_back({"Autosave", "", true, Button("ASaveTB")->isChecked(), true, click("ASaveTB")});
+  c.push_back({"Loop", "", true, Button("LoopTB")->isChecked(), true, click("LoopTB")});
+  c.push_back(
+      {"&Settings", "S", false, false, !IsMeasuring(), [this] { Button("SetTB")->click(); }});
   views_->AppendCommands(c);
   c.push_back({"&Harmonics", "H", true, Domain() == kOtherDomain, true,
                [this] { Button("HarmTB")->click(); }});

@@ -3,7 +3,7 @@
 // sweep's linear impulse response (magnitude, phase, group delay, impulse, step,
 // Schroeder, ETC, drawn by the shared response views) and a harmonics graph (2nd to 5th
 // harmonic distortion versus frequency) in the same place, one visible at a time, and a
-// two-panel status bar. Measures through a PassRunner, one sweep per pass. One exists at
+// two-panel status bar. Measures through a MeasurementRun, one sweep per pass. One exists at
 // a time; the settings and the measurement shown are process-wide and outlive it.
 
 #include <QWidget>
@@ -17,14 +17,15 @@
 #include "sweep/sweep_engine.h"
 #include "sweep/sweep_file.h"
 #include "sweep/sweep_settings.h"
+#include "ui/measurement_run.h"
 #include "ui/technique_window.h"
+#include "ui/window_autosave.h"
 
 class QComboBox;
 class QLabel;
 
 namespace vorn {
 
-class PassRunner;
 class TAudioGraph;
 class TAudioGraphLin;
 
@@ -37,6 +38,9 @@ struct TSweepProcess {
   SweepDocument shown;
   TMlsArrays arrays;
   bool data_present = false;
+  // The graphs' states (stored overlays, scales, zoom) were written when the window last
+  // closed with a measurement.
+  bool graphs_kept = false;
 };
 TSweepProcess& SweepProcess();
 
@@ -62,7 +66,7 @@ class TSweepMainForm : public MeasurementWindow, private ResponseViewSource {
   void StopLoop() override;
   std::vector<AnalysisCommand> AnalysisCommands() override;
   bool HoldsMeasurement() const override;
-  bool IsMeasuring() const override { return running_; }
+  bool IsMeasuring() const override { return measuring_.Running(); }
   ShownCurve CurveShown() const override;
   // The response views' names, and "harmonic" for the harmonics graph.
   bool ShowView(const std::string& name) override;
@@ -94,7 +98,13 @@ class TSweepMainForm : public MeasurementWindow, private ResponseViewSource {
   void BuildToolbar();
   void RefreshStatus();
   bool RunPass();
+  // The next sweep with the settings as they are now, stamped with the time and the
+  // generator's level; false (the reason shown) when it cannot start.
+  bool PrepareSweep();
   void EndMeasurement();
+  // The sweep shown stored under the next autosave names; the total reached (or a save
+  // that failed) releases Autosave and Loop (sweep_output.cpp).
+  void AutoSaveMeasurement();
   // A measurement taken or read becomes the one shown: arrays, views, harmonics, status.
   void ShowDocument(SweepDocument doc);
   // The arrays of the linear response gated and transformed as the view settings say.
@@ -104,6 +114,9 @@ class TSweepMainForm : public MeasurementWindow, private ResponseViewSource {
   void SetupGraphRanges();
   TPageTexts PageTexts() const;
   TAudioGraphBase* GraphInView() const;
+  // The graphs' state files in TEMP, written on close and read by the next window.
+  void WriteGraphStates() const;
+  void RestoreGraphStates();
 
   // ResponseViewSource: the shown measurement's arrays and view settings.
   ImpulseResponse& Response() override;
@@ -125,11 +138,9 @@ class TSweepMainForm : public MeasurementWindow, private ResponseViewSource {
   QLabel* status_settings_ = nullptr;
   QLabel* status_origin_ = nullptr;
   QComboBox* smooth_cb_ = nullptr;
-  PassRunner* passes_ = nullptr;
   std::unique_ptr<SweepAveraging> run_;
-  bool running_ = false;
-  bool stop_requested_ = false;
-  bool close_after_pass_ = false;
+  MeasurementRun measuring_{this, [this] { return RunPass(); }, Qt::WaitCursor};
+  WindowAutoSave autosave_;
 };
 
 }  // namespace vorn

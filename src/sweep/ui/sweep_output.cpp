@@ -1,5 +1,6 @@
 // The Log Sweep window's files: open, save, text and other tools' formats, pictures and
 // pages.
+#include <QToolButton>
 #include <filesystem>
 
 #include "files/text_table.h"
@@ -25,7 +26,7 @@ constexpr int kFrdItem = 4;
 }  // namespace
 
 void TSweepMainForm::OpenFile(const std::string& path) {
-  if (running_) return;
+  if (IsMeasuring()) return;
   SweepDocument doc;
   if (!ShowingFileErrors([&] { doc = ReadSweepFile(path); })) return;
   doc.name_notes.Name = std::filesystem::path(path).filename().string();
@@ -65,6 +66,22 @@ void TSweepMainForm::ExportText(const TextExport& e) {
       ExportMlsText(linear, e.item, e.points, e.path, o.view);
     }
   });
+}
+
+void TSweepMainForm::AutoSaveMeasurement() {
+  TSweepProcess& p = SweepProcess();
+  AutoSaveWriters w;
+  w.binary_extension = kSweepExtension;
+  w.save_binary = [&](const std::filesystem::path& path) {
+    SaveSweepFile(path, p.shown);
+    p.shown.name_notes.Name = path.filename().string();
+    RefreshStatus();
+  };
+  // The text beside it is the linear response as Export Data's first item writes it.
+  w.export_text = [&](const std::filesystem::path& path, int points) {
+    ExportMlsText(SweepLinearDocument(p.shown), 0, points, path, {views_->TimeView(), false});
+  };
+  autosave_.Save(w, Button("LoopTB"));
 }
 
 TPageTexts TSweepMainForm::PageTexts() const {

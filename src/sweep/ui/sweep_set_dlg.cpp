@@ -41,6 +41,7 @@ TSweepSetDlg::TSweepSetDlg(TSweepSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
   setObjectName("TSweepSetDlg");
   setWindowTitle("Log Sweep Settings");
+  setProperty("helpContext", 14100);
   start_ = Field(this, "StartEdit");
   stop_ = Field(this, "StopEdit");
   seconds_ = Field(this, "SecondsEdit");

@@ -14,11 +14,13 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "files/lab_notes.h"
 #include "files/user_dialogs.h"
 #include "graph/graph_style.h"
 #include "mls/ui/mls_main_form.h"
+#include "sweep/ui/sweep_main_form.h"
 #include "ui/file_errors.h"
 #include "ui/open_windows.h"
 #include "ui/status_panels.h"
@@ -37,10 +39,26 @@ static void InitWaterfallIconResources() {
 namespace vorn {
 namespace {
 
-// The MLS window, when it is open and holds data.
-bool MlsWindowHoldsData() {
-  MeasurementWindow* mls = OpenMeasurementWindow(Technique::Mls);
-  return mls && mls->HoldsMeasurement();
+// The impulse a waterfall in "CSD" or "ETF" is computed from: the MLS or the Log Sweep
+// window's, of the one of them that holds data and was active last.
+struct WindowImpulse {
+  WaterfallSource source;
+  const NameNotes* name_notes = nullptr;
+};
+std::optional<WindowImpulse> ImpulseOfWindows() {
+  for (MeasurementWindow* w :
+       OpenMeasurementWindowsByActivation({Technique::Mls, Technique::Sweep})) {
+    if (!w->HoldsMeasurement()) continue;
+    if (w->Kind() == Technique::Mls) {
+      const TMlsProcess& mls = MlsProcess();
+      return WindowImpulse{WaterfallSourceOf(mls.settings.running, mls.engine.arrays),
+                           &mls.name_notes};
+    }
+    const TSweepProcess& sweep = SweepProcess();
+    return WindowImpulse{WaterfallSourceOf(sweep.shown.view, sweep.arrays),
+                         &sweep.shown.name_notes};
+  }
+  return std::nullopt;
 }
 
 // Rows of the text export for the export dialog's point choice (0 = 256 ... 3 = 2048).
@@ -127,7 +145,8 @@ bool TWtfMainForm::HoldsMeasurement() const {
 
 void TWtfMainForm::UpdateGo() {
   const TWtfProcess& p = WtfProcess();
-  const bool can = !marker_shown_ && (p.settings.edited.Mode == kWtfFile || MlsWindowHoldsData());
+  const bool can =
+      !marker_shown_ && (p.settings.edited.Mode == kWtfFile || ImpulseOfWindows().has_value());
   Button("GoButton")->setEnabled(can);
   const bool marker_moves = marker_shown_;
   Button("UpMarkerButton")->setEnabled(marker_moves);
@@ -142,14 +161,13 @@ WaterfallPicture TWtfMainForm::ShownPicture() const {
   WaterfallPicture pic;
   pic.settings = p.settings.working;
   if (p.present) pic.curves = &p.curves;
-  // In "CSD", while the MLS window is open, the parts of each slice below its lowest valid
-  // frequency lie on its base.
-  if (p.present && pic.settings.Mode == kWtfCsd && OpenMeasurementWindow(Technique::Mls)) {
-    const TMlsProcess& mls = MlsProcess();
-    const WaterfallSource src = WaterfallSourceOf(mls.settings.running, mls.engine.arrays);
-    if (!src.impulse.empty())
+  // In "CSD", while the MLS or Log Sweep window holds an impulse, the parts of each slice
+  // below its lowest valid frequency lie on its base.
+  if (p.present && pic.settings.Mode == kWtfCsd) {
+    const std::optional<WindowImpulse> impulse = ImpulseOfWindows();
+    if (impulse && !impulse->source.impulse.empty())
       for (int n = 0; n <= pic.settings.Spectra; ++n)
-        pic.lowest_valid.push_back(LowestValidFrequency(n, pic.settings, src));
+        pic.lowest_valid.push_back(LowestValidFrequency(n, pic.settings, impulse->source));
   }
   return pic;
 }
@@ -275,16 +293,15 @@ void TWtfMainForm::GoButtonClick() {
     p.Take(r.result.working, std::move(r.result.curves));
     p.name_notes = {};
   } else {
-    if (!MlsWindowHoldsData()) {
+    const std::optional<WindowImpulse> impulse = ImpulseOfWindows();
+    if (!impulse) {
       QApplication::restoreOverrideCursor();
       return;
     }
-    const TMlsProcess& mls = MlsProcess();
-    WaterfallResult r = ComputeWaterfall(
-        e, p.requested_shift, WaterfallSourceOf(mls.settings.running, mls.engine.arrays));
+    WaterfallResult r = ComputeWaterfall(e, p.requested_shift, impulse->source);
     p.Take(r.working, std::move(r.curves));
     p.name_notes = {};
-    p.name_notes.Notes = NotesOfMeasurement("", LabDutOf(mls.name_notes.Notes));
+    p.name_notes.Notes = NotesOfMeasurement("", LabDutOf(impulse->name_notes->Notes));
     QApplication::restoreOverrideCursor();
   }
   marker_ = {p.settings.working.Spectra / 2, 50};

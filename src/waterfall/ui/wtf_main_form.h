@@ -1,8 +1,9 @@
 #pragma once
 // TWtfMainForm: the waterfall window. A toolbar, the three-dimensional picture drawn into
 // an off-screen bitmap and a status bar with the file name and the mode text or the
-// marker's read-out. "Go" computes the waterfall of the impulse the MLS window holds (or
-// of a file set); the curve set and settings are process-wide and outlive the window.
+// marker's read-out. "Go" computes the waterfall of the impulse the MLS or the Log Sweep
+// window holds (the one active last), or of a file set; the curve set and settings are
+// process-wide and outlive the window.
 
 #include <QImage>
 #include <QWidget>
@@ -49,7 +50,7 @@ class TWtfMainForm : public MeasurementWindow {
   void UpMarkerButtonClick();
   void DownMarkerButtonClick();
 
-  // "Go" enabled as the mode and the MLS window allow.
+  // "Go" enabled as the mode and the MLS and Log Sweep windows allow.
   void UpdateGo();
 
   // State shown (tests, screenshots).

@@ -15,6 +15,7 @@
 #include "files/setup_file.h"
 #include "files/user_dialogs.h"
 #include "ui/settings_buttons.h"
+#include "waterfall/file_set.h"
 #include "waterfall/waterfall_settings_edit.h"
 
 namespace vorn {
@@ -197,8 +198,7 @@ void TWtfSetDlg::DefaultClick() {
 void TWtfSetDlg::BrowseClick() {
   FileDialogRequest r;
   r.title = "Choose one file within a set";
-  r.filter = edited_.SetExt == ".sin" ? "Sin files (*.sin);;MLS files (*.mls)"
-                                      : "MLS files (*.mls);;Sin files (*.sin)";
+  r.filter = SetFileFilter(edited_.SetExt);
   r.default_ext = "mls";
   r.directory = GeneralSetup().General.DataFolder;
   const std::optional<std::string> file = Dialogs().FileName(r);

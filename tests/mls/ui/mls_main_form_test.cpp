@@ -136,6 +136,21 @@ TEST_F(MlsWindowTest, GoMeasuresTheWireAtTheOutputLevel) {
   EXPECT_EQ(frame.sent.back(), std::make_pair(int(WM_TIMER_ENABLE), 1));
 }
 
+// A capture that clipped paints the window red until the next measurement starts; one
+// that fits leaves it as it was.
+TEST_F(MlsWindowTest, AClippedCaptureColoursTheWindowUntilTheNextStart) {
+  TMlsMainForm& w = OpenWithA4kResult();
+  EXPECT_FALSE(test::ShowsOverload(w));
+  for (const test::ClippingCase& c : test::kClippingCases) {
+    SCOPED_TRACE(c.level_dbu);
+    test::SetLevelAndRange(c);
+    Measure(w);
+    EXPECT_EQ(MlsProcess().engine.overload, c.overload);
+    EXPECT_EQ(test::ShowsOverload(w), c.overload);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+}
+
 // Ohm without the calibration of the rate and size is a voltage ratio: the status bar says
 // so plainly until a calibration is there (and not for a file opened later).
 TEST_F(MlsWindowTest, OhmWithoutCalibrationSaysItIsNotAnImpedance) {

@@ -1,5 +1,6 @@
 // The room-parameter table beside the MLS window's Schroeder decay: shown with that view
-// only, filled from the measurement on show (the lab's 0.6 s room), exported as CSV.
+// only, filled from the measurement on show (the lab's 0.6 s room), exported as CSV; the
+// decay's time labels keep apart in the narrower graph beside it.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "graph/audio_graph_lin.h"
 #include "hardware/backend.h"
 #include "hardware/virtual_lab.h"
 #include "mls/ui/mls_main_form.h"
@@ -36,8 +38,8 @@ class RoomTableWindowTest : public test::TechniqueWindowTest<TMlsMainForm> {
     o.output_level = -10.0f;
     session = std::make_unique<HardwareSession>(o);
   }
-  TMlsMainForm& MeasureTheRoom() {
-    TMlsMainForm& w = OpenWindow({1100, 600});
+  TMlsMainForm& MeasureTheRoom(int width = 1100) {
+    TMlsMainForm& w = OpenWindow({width, 600});
     w.GoButtonClick();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.IsMeasuring(); }, 60000));
     return w;
@@ -82,6 +84,41 @@ TEST_F(RoomTableWindowTest, ShownBesideTheSchroederDecayOnly) {
   EXPECT_TRUE(room->isVisible());
   w.Button("FreqTB")->click();
   EXPECT_FALSE(room->isVisible());
+}
+
+// The time labels as the decay's graph draws them: no two texts meet. Beside the table the
+// graph is too narrow for a label at each of its ten divisions, so they thin out; without
+// the table every division is labelled again.
+TEST_F(RoomTableWindowTest, TimeLabelsKeepApartBesideTheTable) {
+  TMlsMainForm& w = MeasureTheRoom(800);
+  w.Button("TimeTB")->click();
+  w.Button("ShrTB")->click();
+  ASSERT_TRUE(w.RoomTable()->isVisible());
+  TAudioGraphLin* graph = w.TimeGraph();
+  (void)graph->Canvas();  // drawn at its present size
+  const auto labels_apart = [](const std::vector<TAudioGraphLin::AxisLabel>& labels) {
+    for (std::size_t i = 0; i < labels.size(); ++i)
+      for (std::size_t j = i + 1; j < labels.size(); ++j)
+        if (labels[i].rect.intersects(labels[j].rect)) {
+          ADD_FAILURE() << labels[i].text.toStdString() << " meets "
+                        << labels[j].text.toStdString();
+          return false;
+        }
+    return true;
+  };
+  const std::vector<TAudioGraphLin::AxisLabel> narrow = graph->TimeAxisLabels();
+  EXPECT_TRUE(labels_apart(narrow)) << "graph " << graph->width() << " px";
+  EXPECT_LT(narrow.size(), 12u) << "graph " << graph->width() << " px";
+  EXPECT_GE(narrow.size(), 3u);
+  EXPECT_EQ(narrow.front().text, "0");
+  const int narrow_width = graph->width();
+  w.Button("EtcTB")->click();
+  ASSERT_FALSE(w.RoomTable()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return graph->width() > narrow_width; }));
+  (void)graph->Canvas();
+  const std::vector<TAudioGraphLin::AxisLabel> wide = graph->TimeAxisLabels();
+  EXPECT_TRUE(labels_apart(wide));
+  EXPECT_EQ(wide.size(), 12u) << "graph " << graph->width() << " px";  // ten divisions and "ms"
 }
 
 TEST_F(RoomTableWindowTest, ExportWritesTheTableShown) {

@@ -1,15 +1,18 @@
 #include "sweep/ui/sweep_main_form.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
 #include <filesystem>
 
+#include "core/levels.h"
 #include "files/user_dialogs.h"
 #include "graph/audio_graph.h"
 #include "graph/audio_graph_lin.h"
+#include "graph/overlay_box.h"
 #include "hardware/backend.h"
 #include "hardware/board.h"
 #include "hardware/virtual_lab.h"
@@ -135,6 +138,20 @@ TEST_F(SweepWindowTest, ViewsSwitchFromTheToolbar) {
   EXPECT_NEAR(w.TimeGraph()->SampleData[0], 0.0f, 1e-3f);
 }
 
+// A sweep whose capture clipped paints the window red until the next sweep starts; one
+// that fits leaves it as it was.
+TEST_F(SweepWindowTest, AClippedCaptureColoursTheWindowUntilTheNextStart) {
+  TSweepMainForm& w = Open();
+  for (const test::ClippingCase& c : test::kClippingCases) {
+    SCOPED_TRACE(c.level_dbu);
+    test::SetLevelAndRange(c);
+    Measure(w);
+    EXPECT_EQ(SweepProcess().shown.result.overload, c.overload);
+    EXPECT_EQ(test::ShowsOverload(w), c.overload);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+}
+
 // Save As writes the measurement shown; opening the file shows it again in a fresh window.
 TEST_F(SweepWindowTest, SaveAndOpenAgain) {
   TSweepMainForm& w = Open();
@@ -157,6 +174,89 @@ TEST_F(SweepWindowTest, SaveAndOpenAgain) {
   EXPECT_NE(again.StatusSettingsText().indexOf("CH A"), -1);
 }
 
+// A file keeps whether its capture clipped: the window shows it in red as it did after the
+// sweep, a file without it gives the normal colour back, and a window opened again shows the
+// measurement it holds in its colour.
+TEST_F(SweepWindowTest, AFileSavedWithOverloadOpensRed) {
+  TSweepMainForm& w = Open();
+  Measure(w);
+  SweepDocument clipped = SweepProcess().shown;
+  clipped.result.overload = true;
+  const std::string clipped_path = (root.path() / "data/clipped.lsw").string();
+  const std::string clean_path = (root.path() / "data/clean.lsw").string();
+  SaveSweepFile(clipped_path, clipped);
+  w.SaveFile(clean_path);
+  struct Case {
+    const std::string& path;
+    bool overload;
+  };
+  for (const Case& c :
+       {Case{clipped_path, true}, Case{clean_path, false}, Case{clipped_path, true}}) {
+    SCOPED_TRACE(c.path);
+    w.OpenFile(c.path);
+    EXPECT_EQ(test::ShowsOverload(w), c.overload);
+  }
+  window.reset();
+  EXPECT_TRUE(test::ShowsOverload(Open()));
+}
+
+// Closing keeps what the user did to the graphs: an overlay stored in the frequency graph
+// is there again in the next window, beside the measurement. A damaged state file leaves
+// its graph as a new window has it, without a message.
+TEST_F(SweepWindowTest, ClosingKeepsTheStoredOverlaysForTheNextWindow) {
+  TSweepMainForm& w = Open();
+  Measure(w);
+  w.FreqGraph()->StoreOverlay(1);
+  const TCurveRecord stored = w.FreqGraph()->Display[1];
+  ASSERT_TRUE(stored.Shown);
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged);
+    window->close();
+    window.reset();
+    if (damaged) std::filesystem::resize_file(root.path() / "TEMP/swpfreq.grf", 1000);
+    TSweepMainForm& again = Open();
+    ASSERT_TRUE(again.HoldsMeasurement());
+    EXPECT_EQ(again.FreqGraph()->Display[1].Shown != 0, !damaged);
+    EXPECT_EQ(again.FreqGraph()->OverlayBox(1)->isChecked(), !damaged);
+    if (!damaged) {
+      EXPECT_EQ(again.FreqGraph()->Display[1].Points, stored.Points);
+    }
+  }
+  EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// In dBRel the levels are relative to the reference in force when the measurement
+// started (0.5 V here): the 0 dBu wire-like chain reads 20 log10(0.775 / 0.5) dB, the
+// status bar names the reference, and the file keeps it when the reference has changed.
+TEST_F(SweepWindowTest, DbRelIsRelativeToTheReferenceAtTheStart) {
+  struct Restore {
+    float r = RelativeReferenceDb();
+    ~Restore() { SetRelativeReferenceDb(r); }
+  } restore;
+  SetRelativeReferenceDb(static_cast<float>(20.0 * std::log10(0.5)));
+  SweepProcess().edited.Unit = kMlsDbrel;
+  TSweepMainForm& w = Open();
+  Measure(w);
+  const double want = 20.0 * std::log10(0.775 / 0.5);
+  for (float f : {100.0f, 1000.0f, 5000.0f})
+    EXPECT_NEAR(CurveAt(w.FreqGraph()->MainInput, f), want, 0.1) << f;
+  EXPECT_NE(w.StatusSettingsText().indexOf("dBRel 0.5000V  "), -1)
+      << w.StatusSettingsText().toStdString();
+  EXPECT_NEAR(SweepProcess().shown.settings.RelRef, -6.0206f, 1e-4f);
+  const TCurveRecord magnitude = w.FreqGraph()->MainInput;
+  const std::string path = (root.path() / "data/rel.lsw").string();
+  w.SaveFile(path);
+  SetRelativeReferenceDb(0.0f);
+  window.reset();
+  SweepProcess().data_present = false;
+  SweepProcess().shown = SweepDocument{};
+  TSweepMainForm& again = Open();
+  again.OpenFile(path);
+  ASSERT_TRUE(again.HoldsMeasurement());
+  EXPECT_EQ(again.FreqGraph()->MainInput, magnitude);
+  EXPECT_NE(again.StatusSettingsText().indexOf("dBRel 0.5000V"), -1);
+}
+
 // The dialog applies the sweep's rules: a field out of range keeps it open with the rule's
 // text and the settings unchanged; valid fields are taken.
 TEST(SweepSetDlg, RefusesWhatTheRulesRefuseAndTakesTheRest) {
@@ -166,6 +266,7 @@ TEST(SweepSetDlg, RefusesWhatTheRulesRefuseAndTakesTheRest) {
   TSweepSettings s = DefaultSweepSettings();
   const TSweepSettings before = s;
   TSweepSetDlg dlg(s);
+  EXPECT_EQ(dlg.property("helpContext").toInt(), 14100);  // F1 opens the settings' page
   struct Case {
     const char* field;
     const char* text;

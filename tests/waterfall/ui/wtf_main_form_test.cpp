@@ -1,5 +1,6 @@
 // The waterfall window on its own: the plot-size rule, what a loaded file shows, the span
-// and marker controls at their limits, and the settings dialog's checks.
+// and marker controls at their limits, the settings dialog's checks, and which window's
+// impulse "Go" takes.
 #include "waterfall/ui/wtf_main_form.h"
 
 #include <gtest/gtest.h>
@@ -7,19 +8,25 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 
 #include "files/record_io.h"
 #include "graph/graph_style.h"
 #include "mls/ui/mls_main_form.h"
 #include "picture_readers.h"
 #include "qt_test_support.h"
+#include "sweep/sweep_views.h"
+#include "sweep/ui/sweep_main_form.h"
 #include "test_support.h"
 #include "ui/graph_output.h"
 #include "waterfall/ui/wtf_set_dlg.h"
+#include "waterfall/waterfall_compute.h"
 #include "waterfall/wtf_file.h"
 #include "waterfall/wtf_process.h"
 
@@ -200,6 +207,84 @@ TEST_F(WtfWindowTest, GoFollowsTheMlsWindowAndItsData) {
   w.UpdateGo();
   EXPECT_TRUE(w.Button("GoButton")->isEnabled());
   mls.reset();
+  MlsProcess() = mls_found;
+}
+
+// With the MLS and the Log Sweep window both holding data, "Go" takes the impulse of the
+// one activated last; with only the Log Sweep window open, its impulse.
+TEST_F(WtfWindowTest, GoTakesTheImpulseOfTheWindowActiveLast) {
+  const TMlsProcess mls_found = MlsProcess();
+  TSweepProcess sweep_found = std::move(SweepProcess());
+  SweepProcess() = TSweepProcess{};
+  // A sweep file whose linear response rings at 2 kHz, decaying 3 dB per ms.
+  SweepDocument doc;
+  doc.view = SweepViewSettings(doc.settings);
+  doc.result.N = doc.settings.Size;
+  doc.result.linear.assign(static_cast<std::size_t>(doc.result.N), 0.0f);
+  for (int i = 0; i < 4800; ++i)
+    doc.result.linear[static_cast<std::size_t>(i)] = static_cast<float>(
+        std::exp(-i * 3.0 / 20.0 / std::log10(std::exp(1.0)) / 48.0) * std::sin(i * 0.2618));
+  doc.result.harmonic_size = 1024;
+  for (auto& h : doc.result.harmonics) h.assign(1024, 0.0f);
+  const std::string path = (root / "ring.lsw").string();
+  SaveSweepFile(path, doc);
+  // The MLS window's impulse: a lone pulse.
+  MlsProcess().engine.arrays.Resize(MlsProcess().settings.running.Size);
+  MlsProcess().engine.arrays.impulse_re[10] = 1.0f;
+  MlsProcess().engine.data_present = true;
+
+  // What each impulse gives.
+  const auto expected = [](const WaterfallSource& src) {
+    TWtfSettings e = WtfProcess().settings.edited;
+    return ComputeWaterfall(e, WtfProcess().requested_shift, src).curves;
+  };
+  const MlsDocument linear = SweepLinearDocument(ReadSweepFile(path));
+  const auto by_sweep = expected(WaterfallSourceOf(linear.settings, linear.arrays));
+  const auto by_mls =
+      expected(WaterfallSourceOf(MlsProcess().settings.running, MlsProcess().engine.arrays));
+  ASSERT_NE(by_sweep[0].Points, by_mls[0].Points);
+
+  TWtfMainForm& w = OpenWindow({800, 600});
+  {
+    auto sweep = std::make_unique<TSweepMainForm>();
+    sweep->setAttribute(Qt::WA_DeleteOnClose, false);
+    sweep->show();
+    w.UpdateGo();
+    EXPECT_FALSE(w.Button("GoButton")->isEnabled());  // open, but without data
+    sweep->OpenFile(path);
+    w.UpdateGo();
+    ASSERT_TRUE(w.Button("GoButton")->isEnabled());
+    w.GoButtonClick();
+    ASSERT_TRUE(WtfProcess().present);
+    EXPECT_EQ(WtfProcess().curves, by_sweep);
+  }
+  {
+    QMdiArea area;
+    auto* mls = new TMlsMainForm;
+    auto* sweep = new TSweepMainForm;
+    QMdiSubWindow* mls_sub = area.addSubWindow(mls);
+    QMdiSubWindow* sweep_sub = area.addSubWindow(sweep);
+    area.show();
+    mls->show();
+    sweep->show();
+    sweep->OpenFile(path);
+    struct Case {
+      QMdiSubWindow* active;
+      const std::vector<TCurveRecord>* curves;
+    };
+    for (const Case& c :
+         {Case{sweep_sub, &by_sweep}, Case{mls_sub, &by_mls}, Case{sweep_sub, &by_sweep}}) {
+      area.setActiveSubWindow(c.active);
+      w.GoButtonClick();
+      EXPECT_EQ(WtfProcess().curves, *c.curves) << (c.curves == &by_mls ? "MLS" : "sweep");
+    }
+    // Without data the one active last gives way to the other.
+    area.setActiveSubWindow(sweep_sub);
+    SweepProcess().data_present = false;
+    w.GoButtonClick();
+    EXPECT_EQ(WtfProcess().curves, by_mls);
+  }
+  SweepProcess() = std::move(sweep_found);
   MlsProcess() = mls_found;
 }
 
