@@ -213,7 +213,7 @@ TEST_F(SinLab, SpeakerImpedanceIsReadAfterItsResonanceHasSettled) {
       const double got = std::hypot(t[i].Re, t[i].Im);
       SCOPED_TRACE(t[i].Freq);
       EXPECT_NEAR(got, std::abs(z), 0.002 * std::abs(z));
-      EXPECT_NEAR(Deg(t[i]), std::arg(z) * 180 / kPi, 0.2);
+      EXPECT_NEAR(Deg(t[i]), std::arg(z) * 180 / std::numbers::pi, 0.2);
       worst = std::max(worst, std::abs(got / std::abs(z) - 1));
     }
     EXPECT_LE(played, static_cast<std::size_t>((1 + c.most_extra) * usual));
