@@ -205,7 +205,7 @@ TEST_F(FileCommandsTest, ExportGraphicsOfTwoGraphsAsksTwiceAndSendsWhatWasAccept
   EXPECT_EQ(dialogs.FileRequests()[1].filter, "Bitmap Files (*.bmp)");
   EXPECT_EQ(dialogs.FileRequests()[1].default_ext, "bmp");
   ASSERT_EQ(fft->Calls(test::Op::Picture).size(), 1u);
-  const auto& sent = fft->Calls(test::Op::Picture)[0];
+  const test::RecordingWindow::Received sent = fft->Calls(test::Op::Picture)[0];
   EXPECT_EQ(sent.path, "");
   EXPECT_EQ(sent.path2, "/pics/b.bmp");
   EXPECT_EQ(sent.choice, 1);
