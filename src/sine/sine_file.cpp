@@ -64,7 +64,12 @@ TSinTable ReadV4Table(const std::vector<std::uint8_t>& b, std::size_t at) {
   for (int i = 0; i < kV4Entries; ++i) {
     const float re = r.F32(), im = r.F32(), f = r.F32();
     ended = ended || !(f > 0.0f && std::isfinite(f));
-    if (!ended) t[n++] = {f, FiniteOr(re, 0.0f), FiniteOr(im, 0.0f)};
+    if (ended) continue;
+    // Every step is played, so its frequency must be one the board can play: a damaged
+    // table could otherwise ask for a period of billions of samples.
+    if (f < 1.0f || f > 24000.0f)
+      throw FileError("version-4 sinusoidal file: a frequency is out of range");
+    t[n++] = {f, FiniteOr(re, 0.0f), FiniteOr(im, 0.0f)};
   }
   if (!SinTableValid(t)) throw FileError("version-4 sinusoidal file: frequencies do not ascend");
   return t;

@@ -197,6 +197,16 @@ TEST_F(SinFiles, DamagedOldAndNewerFilesLeaveTheLoadedResult) {
     EXPECT_THROW(OpenSinFile(e, root_ / "cut.FRS", false), FileError) << keep;
     EXPECT_TRUE(EngineState(e) == before);
   }
+  // Version-4 tables whose first or last frequency no board can play (the table starts at
+  // 368 in a response file; each entry is real, imaginary, frequency).
+  for (const auto& [entry, freq] :
+       {std::pair{0, 1e-30f}, std::pair{0, 0.5f}, std::pair{39, 30000.0f}}) {
+    auto bad = v4;
+    test::Put(bad, 368 + 12 * entry + 8, freq);
+    WriteFileAtomic(root_ / "freq.FRS", bad);
+    EXPECT_THROW(OpenSinFile(e, root_ / "freq.FRS", false), FileError) << freq;
+    EXPECT_TRUE(EngineState(e) == before);
+  }
 }
 
 TEST_F(SinFiles, SetupFileDumpAndUnprocessedCopy) {
