@@ -32,11 +32,11 @@ TMlsSettings Settings() {
   return s;
 }
 
-TMlsArrays Measure(const std::string& dut, const TMlsSettings& s) {
+TMlsArrays Measure(const std::string& dut, const TMlsSettings& s, bool ideal_board = false) {
   const int range = Board().InputRange;
   TMlsArrays a;
   {
-    HardwareSession hw({.backend = "sim", .dut = dut, .noise = 0});
+    HardwareSession hw({.backend = "sim", .dut = dut, .noise = 0, .ideal_board = ideal_board});
     TMlsEngine e;
     e.autorange = true;
     e.Measure(s);
@@ -189,17 +189,7 @@ TEST_F(WaterfallLab, SweepGivesTheMlsWaterfallOfTheSameResonance) {
   ms.Window = kWinRectangular;
   ms.WindowStart = 0;
   ms.WindowStop = 16383;
-  const int range = Board().InputRange;
-  TMlsArrays mls_arrays;
-  {
-    HardwareSession hw({.backend = "sim", .dut = dut, .noise = 0, .ideal_board = true});
-    TMlsEngine e;
-    e.autorange = true;
-    e.Measure(ms);
-    EXPECT_FALSE(e.overload) << dut;
-    mls_arrays = e.arrays;
-  }
-  Board().InputRange = range;
+  const TMlsArrays mls_arrays = Measure(dut, ms, true);
   const MlsDocument sweep = SweepLinearDocument(SweepOf(dut));
   const WaterfallSource by_mls = WaterfallSourceOf(ms, mls_arrays);
   const WaterfallSource by_sweep = WaterfallSourceOf(sweep.settings, sweep.arrays);
