@@ -8,6 +8,15 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Sanitizers.cmake)
 
+# The code under test is the libraries', optimised as they are built; the test code itself
+# only checks. At -O1 instead of -O3 (Release), and at -O0 instead of -O1 in the sanitizer
+# trees (the libraries stay -O1 there), it compiles in about 60 % of the time.
+set(VORN_TEST_OPT $<$<CONFIG:Release>:-O1>)
+if(VORN_SANITIZE OR VORN_TSAN)
+  set(VORN_TEST_OPT -O0)
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
+
 # The fuzzing build: every library instrumented for libFuzzer's coverage feedback and
 # checked by ASan and UBSan; the harnesses in fuzz/ add libFuzzer's own main.
 if(VORN_FUZZ)
@@ -104,14 +113,7 @@ function(vorn_tests)
   endforeach()
   vorn_test_units(units ${A_NAME} ${srcs})
   add_executable(${A_NAME} ${units} ${srcs})
-  # The code under test is the libraries', optimised as they are built; the test code itself
-  # only checks. At -O1 instead of -O3 (Release), and at -O0 instead of -O1 in the sanitizer
-  # trees (the libraries stay -O1 there), it compiles in about 60 % of the time.
-  set(test_opt $<$<CONFIG:Release>:-O1>)
-  if(VORN_SANITIZE OR VORN_TSAN)
-    set(test_opt -O0)
-  endif()
-  target_compile_options(${A_NAME} PRIVATE ${VORN_WARNINGS} ${test_opt})
+  target_compile_options(${A_NAME} PRIVATE ${VORN_WARNINGS} ${VORN_TEST_OPT})
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} vorn_test_paths GTest::gtest GTest::gmock
                                           GTest::gtest_main)
