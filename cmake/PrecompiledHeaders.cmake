@@ -34,14 +34,14 @@ function(vorn_pch_owner name headers options libs)
   target_precompile_headers(${name} PRIVATE ${headers})
 endfunction()
 
-# vorn_links_to(<out-var> <target> <library>): whether the target links the library, itself
-# or through the project's libraries it links.
-function(vorn_links_to out target lib)
+# vorn_links_to(<out-var> <target> <regex>): whether the target links a library whose name
+# matches, itself or through the project's libraries it links.
+function(vorn_links_to out target regex)
   set(seen)
   get_target_property(todo ${target} LINK_LIBRARIES)
   while(todo)
     list(POP_FRONT todo t)
-    if(t STREQUAL lib)
+    if(t MATCHES "${regex}")
       set(${out} ON PARENT_SCOPE)
       return()
     endif()
@@ -78,7 +78,7 @@ function(vorn_precompiled_headers)
         continue()
       endif()
       get_target_property(links ${t} LINK_LIBRARIES)
-      vorn_links_to(qt ${t} Qt6::Widgets)
+      vorn_links_to(qt ${t} "^Qt6::Widgets$")
       if("GTest::gtest" IN_LIST links AND qt)
         set(kind qt_test)
       elseif("GTest::gtest" IN_LIST links)
@@ -86,7 +86,9 @@ function(vorn_precompiled_headers)
       elseif(qt)
         set(kind qt)
       else()
-        vorn_links_to(other_qt ${t} Qt6::Core)
+        # Qt without the widgets (tools that draw images): flags of their own; too few
+        # units to pay for a header of their own.
+        vorn_links_to(other_qt ${t} "^Qt6::")
         if(other_qt)
           continue()
         endif()
