@@ -80,6 +80,12 @@ function(vorn_precompiled_headers)
       get_target_property(links ${t} LINK_LIBRARIES)
       vorn_links_to(qt ${t} "^Qt6::Widgets$")
       if("GTest::gtest" IN_LIST links AND qt)
+        # QTest's headers read QT_NETWORK_LIB: the program's own test (the network part of
+        # the single instance) cannot take the window tests' header.
+        vorn_links_to(network ${t} "^Qt6::Network$")
+        if(network)
+          continue()
+        endif()
         set(kind qt_test)
       elseif("GTest::gtest" IN_LIST links)
         set(kind test)
