@@ -530,7 +530,10 @@ void FftAnalyser::MapSpectrum(int channel, TCurveRecord& curve, float& max, bool
   const bool octave = s.Axis == kFftAxisThird || s.Axis == kFftAxisSixth;
   if (octave && frozen_octave_) return;
   if (s.Axis == kFftAxisLinear) {
-    const float x1 = edited_.Graph1XStart, x2 = edited_.Graph1XStop;
+    // A zoom reaching past half the rate shows the spectrum up to there: the bins beyond
+    // are its mirror image, and a stored range of any size must not overflow the mapping.
+    const float x1 = edited_.Graph1XStart;
+    const float x2 = std::min(edited_.Graph1XStop, static_cast<float>(s.Rate) / 2.0f);
     const bool zoomed = (x1 != s.StartFreq || x2 != s.StopFreq) && x2 > x1 && x1 >= 0.0f;
     mapper_.MapLinear(d, s.Rate, s.StopFreq, zoomed, x1, x2, offset, curve.Points);
     curve.XKind = kXLin;

@@ -69,10 +69,12 @@ void SanitiseFftSettings(TFFTSettings& s) {
     if (!Finite(*f)) *f = 0.0f;
   }
   if (!std::isfinite(s.Date)) s.Date = 0.0;
-  if (!(s.StartFreq > 0.0f && s.StopFreq > s.StartFreq) &&
-      !(s.Axis == kFftAxisLinear && s.StopFreq > s.StartFreq && s.StartFreq >= 0.0f)) {
-    ApplyFrequencyRange(s);
-  }
+  // The range always comes from the rate (the rule below), so one beyond half the rate is
+  // damage, and would send the display's bin arithmetic out of range.
+  const bool ordered =
+      (s.StartFreq > 0.0f && s.StopFreq > s.StartFreq) ||
+      (s.Axis == kFftAxisLinear && s.StopFreq > s.StartFreq && s.StartFreq >= 0.0f);
+  if (!ordered || s.StopFreq > static_cast<float>(s.Rate) / 2.0f) ApplyFrequencyRange(s);
 }
 
 void CopyGraphRanges(const TFFTSettings& from, TFFTSettings& to) {

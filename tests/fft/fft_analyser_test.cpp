@@ -455,6 +455,12 @@ TEST_F(AnalyserLab, ZoomingTheLinearAxisRemapsOnlyTheZoomedBins) {
   EXPECT_NEAR(c.Points[j], -2.214, 0.05);
   EXPECT_LT(c.Points[j + 40], -150.0f);  // the neighbouring bins are empty
   EXPECT_EQ(a.Edited().Graph2XStop, 1100.0f);
+
+  // Past half the rate the curve ends there, on the same bins.
+  a.HorizontalRangeChanged(1, 1000.0f, 1e30f);
+  EXPECT_EQ(a.Curve(1).FirstX, 1000.0f);
+  EXPECT_EQ(a.Curve(1).LastX, 24000.0f);
+  EXPECT_NEAR(a.Curve(1).Points[static_cast<int>(31.25 / 23000.0 * 2048)], -2.214, 0.05);
 }
 
 TEST(AnalyserNoHardware, SimulatedBlocksAreTheGeneratorPlusUniformNoise) {

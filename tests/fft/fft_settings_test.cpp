@@ -120,6 +120,33 @@ TEST(FftSettings, FrequencyRangeRule) {
   }
 }
 
+// A stored range that the rule cannot have made (unordered, or beyond half the rate) is
+// replaced by the rule's; a narrower one inside the band stays.
+TEST(FftSettings, StoredRangeOutsideTheBandTakesTheRule) {
+  struct Case {
+    std::uint8_t axis;
+    float start, stop;
+    bool kept;
+  } cases[] = {
+      {kFftAxisLog, 100.0f, 10000.0f, true},   {kFftAxisLinear, 0.0f, 24000.0f, true},
+      {kFftAxisLog, 1.3583e30f, 2e30f, false}, {kFftAxisThird, 100.0f, 30000.0f, false},
+      {kFftAxisLinear, 0.0f, 1e30f, false},    {kFftAxisLog, 0.0f, 10000.0f, false},
+      {kFftAxisLog, 500.0f, 100.0f, false},
+  };
+  for (const Case& c : cases) {
+    TFFTSettings s;
+    s.Rate = 48000;
+    s.Axis = c.axis;
+    s.StartFreq = c.start;
+    s.StopFreq = c.stop;
+    TFFTSettings rule = s;
+    ApplyFrequencyRange(rule);
+    SanitiseFftSettings(s);
+    EXPECT_EQ(s.StartFreq, c.kept ? c.start : rule.StartFreq) << c.start << " " << c.stop;
+    EXPECT_EQ(s.StopFreq, c.kept ? c.stop : rule.StopFreq) << c.start << " " << c.stop;
+  }
+}
+
 TEST(FftSettings, HoldKindFollowsTheRecord) {
   TFFTSettings s;
   EXPECT_TRUE(HoldKindFromRecord(s, true));
