@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QVBoxLayout>
 
@@ -71,6 +72,16 @@ THelpForm::THelpForm(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
+}
+
+THelpForm::~THelpForm() {
+  // The view renders its pages on a thread of its own, which Qt's page renderer stops when it
+  // goes but never deletes (Qt 6.4 loses the thread object and its data each time a view
+  // goes). Switching the renderer back to this thread makes it stop, join and delete that
+  // thread while the view is still whole.
+  if (auto* renderer = view_->findChild<QPdfPageRenderer*>(QString(), Qt::FindDirectChildrenOnly)) {
+    renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+  }
 }
 
 void THelpForm::ShowContext(int key) {

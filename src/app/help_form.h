@@ -19,6 +19,7 @@ class THelpForm : public QWidget {
  public:
   // Reads the table ("Helppci.tab File Not Found!" when it is missing).
   explicit THelpForm(QWidget* parent = nullptr);
+  ~THelpForm() override;
   // Loads the manual (once) and shows the page of `key`.
   void ShowContext(int key);
   // The page shown, counted from 1.
