@@ -247,11 +247,17 @@ void TMainForm::Calibration() {
   auto mls = [this](const CalibrationProgress&) {
     if (MeasurementWindow* w = OpenTechnique(Technique::Mls)) w->RunCalibration();
   };
+  // The calibration talks to the box itself: a watch tick in between (the progress window
+  // lets timers run) would put its own queries into that exchange and report the box's
+  // silence a second time.
+  const bool watch = timer_wanted_;
+  EnableBoxWatch(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const CalibrationOutcome out =
       RunCalibrationSequence(CalibrationSteps(sine, mls),
                              [this](int pct, const std::string& text) { ShowProgress(pct, text); });
   QApplication::restoreOverrideCursor();
+  EnableBoxWatch(watch);
   RefreshLevels();
   UpdateHardwareBadge();
   if (!out.Ok()) {

@@ -471,7 +471,13 @@ TEST_F(MainFormTest, CalibrationWithAFailingBoxStopsWithItsMessageAndKeepsThePre
     const std::vector<float> gains = range_gains();
     dialogs.Clear();
     SetLabFault(fault);
+    // The box watch stays out of the calibration's exchange with the box (the progress
+    // window runs timers, so this one fires inside it) and is back afterwards.
+    bool watched_during = true;
+    QTimer::singleShot(0, form.get(), [&] { watched_during = form->BoxWatchRunning(); });
     form->Action("calibration")->trigger();
+    EXPECT_FALSE(watched_during);
+    EXPECT_TRUE(form->BoxWatchRunning());
     ASSERT_EQ(dialogs.Messages().size(), 2u);
     EXPECT_EQ(dialogs.Messages()[1].caption, "ERROR");
     EXPECT_EQ(dialogs.Messages()[1].text, kBoxLostText);
